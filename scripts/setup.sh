@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test, fuzz and run.
+# Idempotent, no prompts; run as root (or with sudo available).
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev
+  libqt6opengl6-dev libgl-dev
+  qt6-qpa-plugins libqt6svg6
+  pxlib-dev libxlsxwriter-dev libfreexl-dev libminizip-dev qtkeychain-qt6-dev
+  googletest libgmock-dev libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  socat xvfb xauth
+  xlsx2csv python3-openpyxl libxml2-utils gnumeric python3
+  nodejs
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
