@@ -1,0 +1,22 @@
+// The message layer of the controller simulator: what the simulated
+// controller answers to one whole request message (the bytes the link layer
+// assembled from the request packets: kind, code, password, payload).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct TSimAnswer {
+    // The answer message; nothing means the controller stays silent.
+    std::optional<std::vector<uint8_t>> message;
+    // Above 0: the controller restarts after answering: it is silent for this
+    // many milliseconds, then sends the device-online marker.
+    int restartSilenceMs = 0;
+};
+
+class ISimController {
+public:
+    virtual ~ISimController() = default;
+    virtual TSimAnswer HandleRequest(const std::vector<uint8_t>& request) = 0;
+};
