@@ -141,8 +141,9 @@ public:
     bool IsOpen() const override { return open; }
     void Close() override { open = false; }
     qint64 Write(const QByteArray& bytes) override {
-        written += bytes;
-        return bytes.size();
+        const qsizetype moved = std::min(bytes.size(), acceptAtMost);
+        written += bytes.left(moved);
+        return moved;
     }
     QByteArray ReadAll() override { return std::exchange(pending, {}); }
     bool CarrierDetect() override { return carrier; }
@@ -157,6 +158,7 @@ public:
     bool openSucceeds = true;
     bool open = false;
     bool carrier = true;
+    qsizetype acceptAtMost = 1 << 20;
     QString openedPath;
     TSerialSettings openedSettings;
     QByteArray written;
