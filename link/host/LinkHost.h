@@ -95,8 +95,8 @@ public:
     void OnClockTick();
 
 private:
-    void DisableCommandsForExchange();
-    void RestoreCommandsAfterExchange();
+    // Device-window commands and request buttons: off while a request runs.
+    void EnableRequestCommands(bool enabled);
     int RunExchanges(const TStancDescription& station, const TSimpleOrbelineQuery& query, TDataReceiv& answer);
 
     // The two lines that carry bytes here.
