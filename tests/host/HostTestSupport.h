@@ -170,10 +170,16 @@ public:
 // test may move by hand and a fixed wall clock when one is given.
 class TTestEnvironment : public TQtLinkEnvironment {
 public:
+    void WaitForEvents(int maxMs) override {
+        if (onWait)
+            onWait();
+        TQtLinkEnvironment::WaitForEvents(maxMs);
+    }
     void Sleep(int ms) override { sleeps.push_back(ms); }
     QDateTime Now() override { return fixedNow.isValid() ? fixedNow : TQtLinkEnvironment::Now(); }
     TTickClock& Clock() override { return manualClock ? clock_ : TQtLinkEnvironment::Clock(); }
 
+    std::function<void()> onWait;
     std::vector<int> sleeps;
     QDateTime fixedNow;
     bool manualClock = false;

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 class TcpHostTest : public ::testing::Test, public THostFixture {
@@ -168,5 +173,79 @@ TEST_F(TcpHostTest, ReleasedPortIsClosedAndReopenedOnTheNextSend) {
     ASSERT_TRUE(host.TransmitPacket(packet));
     EXPECT_NE(peer.Accept(), nullptr);
 }
+
+// A loopback listener whose accept queue is full, so that a further connect
+// neither completes nor fails: it hangs until given up.
+class THangingListener {
+public:
+    THangingListener() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(listener_, 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        for (int& filler : fillers_) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), length);
+        }
+    }
+    ~THangingListener() {
+        for (const int filler : fillers_)
+            ::close(filler);
+        ::close(listener_);
+    }
+    quint16 Port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int fillers_[2] = {-1, -1};
+    quint16 port_ = 0;
+};
+
+struct ConnectWaitCase {
+    const char* name;
+    std::function<void(TcpHostTest&)> endTheWait;
+    bool expectedOpen;
+};
+
+class TcpConnectWait : public TcpHostTest, public ::testing::WithParamInterface<ConnectWaitCase> {};
+
+TEST_P(TcpConnectWait, EndsWithoutTheConnection) {
+    THangingListener listener;
+    host.PortSettings().Net.IPPort = listener.Port();
+    GetParam().endTheWait(*this);
+
+    EXPECT_EQ(host.OpenPort(), GetParam().expectedOpen);
+    EXPECT_EQ(host.PortOpen(), GetParam().expectedOpen);
+    EXPECT_TRUE(ui.errors.empty());
+    if (GetParam().expectedOpen) {
+        // The connect goes on; until it completes nothing can be sent.
+        EXPECT_EQ(ui.portText, QStringLiteral("TCP/IP 127.0.0.1 (%1)").arg(listener.Port()));
+        TLinkPacket packet = PacketOf(QByteArray("x"));
+        EXPECT_FALSE(host.TransmitPacket(packet));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, TcpConnectWait,
+    ::testing::Values(ConnectWaitCase{"Closing",
+                                      [](TcpHostTest& t) {
+                                          t.env.onWait = [&t] { t.host.State().LinkClosing = true; };
+                                      },
+                                      true},
+                      ConnectWaitCase{"Terminating",
+                                      [](TcpHostTest& t) { t.env.onWait = [&t] { t.env.SetTerminating(true); }; },
+                                      false},
+                      ConnectWaitCase{"TimeOut",
+                                      [](TcpHostTest& t) {
+                                          t.env.manualClock = true;
+                                          t.env.onWait = [&t] { t.env.ticks += 1000; };
+                                      },
+                                      true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
