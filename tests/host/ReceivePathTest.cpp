@@ -45,7 +45,7 @@ TEST_F(SerialHostTest, OpensTheMappedDeviceAndShowsItsSettings) {
     EXPECT_EQ(ui.portText, QStringLiteral("COM2:19200,7,O,1,5"));
     EXPECT_TRUE(ui.readyVisible);
 
-    host.ReleasePort();
+    host.ClosePort();
     EXPECT_FALSE(serial->open);
     EXPECT_FALSE(host.PortOpen());
     EXPECT_EQ(ui.portText, QString());

@@ -164,7 +164,7 @@ TEST_F(TcpHostTest, SendAfterAConnectErrorConnectsAgain) {
 TEST_F(TcpHostTest, ReleasedPortIsClosedAndReopenedOnTheNextSend) {
     QTcpSocket* first = Connect();
     ASSERT_NE(first, nullptr);
-    host.ReleasePort();
+    host.ClosePort();
     EXPECT_FALSE(host.PortOpen());
     EXPECT_EQ(ui.portText, QString());
     EXPECT_TRUE(WaitUntil([&] { return first->state() != QAbstractSocket::ConnectedState; }));
