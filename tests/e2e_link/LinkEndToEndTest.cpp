@@ -134,6 +134,8 @@ TEST_P(LinkOnEachLine, ThreePacketRequestAndAnAnswerWhosePacketNumbersWrap) {
     EXPECT_EQ(Count(log, "frame", "code", "08"), 1);
     EXPECT_EQ(Count(log, "frame", "code", "83"), 1);
     EXPECT_EQ(Count(log, "receipt"), 130);  // the program receipts every answer packet
+    EXPECT_EQ(Count(log, "ignored"), 0);
+    EXPECT_EQ(Count(log, "frame", "check", "true"), 3);
 }
 
 TEST_P(LinkOnEachLine, OnlineMarkerIsAnsweredWhenAsked) {
@@ -161,7 +163,7 @@ TEST_P(LinkOnEachLine, StationOfTypeFourSendsTheAdditiveCheck) {
     TDinamicByteArray answer;
     ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
     EXPECT_EQ(answer, kThreePacketRequest);
-    EXPECT_EQ(Count(sim.Log(), "frame", "check", "false"), 0);
+    EXPECT_EQ(Count(sim.Log(), "frame", "check", "true"), 3);
     EXPECT_EQ(sim.Log("request").size(), 1u);
 }
 
