@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int DayColumnWidth = 32;
+constexpr int GridRowHeight = 18;
+constexpr int LegendHeight = 20;
 
 QColor ToColor(const TRgb& rgb) { return QColor(rgb.Red, rgb.Green, rgb.Blue); }
 
@@ -32,6 +34,7 @@ QLabel* ColouredLabel(const QString& text, const TRgb& colour, QWidget* parent, 
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, ToColor(colour));
     label->setPalette(palette);
+    label->setMaximumHeight(LegendHeight);
     return label;
 }
 
@@ -50,8 +53,18 @@ QTableWidget* Grid(const char* name, int rows, int columns, QWidget* parent) {
     grid->verticalHeader()->hide();
     grid->setShowGrid(true);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QFont small = grid->font();
+    small.setPointSize(7);
+    grid->setFont(small);
+    grid->verticalHeader()->setDefaultSectionSize(GridRowHeight);
+    grid->setTextElideMode(Qt::ElideNone);
+    grid->setStyleSheet(QStringLiteral("QTableWidget::item { padding: 0px; }"));
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) grid->setItem(r, c, new QTableWidgetItem);
+        for (int c = 0; c < columns; ++c) {
+            auto* item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::AlignCenter);
+            grid->setItem(r, c, item);
+        }
     }
     return grid;
 }
@@ -97,20 +110,21 @@ TAsunoSheduleForm::TAsunoSheduleForm(const TSelectedState& station, IControllerL
     panStationName_->setAutoFillBackground(true);
     panStationName_->setStyleSheet(QStringLiteral("background: grey; color: white; font-weight: bold;"));
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(BuildDayGridArea());
-    left->addWidget(BuildLegend());
-    auto* right = new QVBoxLayout;
-    right->addWidget(BuildCorrections());
-    right->addWidget(BuildGeneration());
-    right->addWidget(BuildEconomy());
-    right->addStretch();
-    auto* body = new QHBoxLayout;
-    body->addLayout(left, 3);
-    body->addLayout(right, 2);
+    // The day grid spans the window; the legend, the corrections with the
+    // generator and the economy group share the space below it.
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(BuildCorrections());
+    middle->addWidget(BuildGeneration());
+    middle->addStretch();
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(BuildLegend(), 1);
+    lower->addLayout(middle, 1);
+    lower->addWidget(BuildEconomy(), 1);
     auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
     outer->addWidget(panStationName_);
-    outer->addLayout(body);
+    outer->addWidget(BuildDayGridArea());
+    outer->addLayout(lower, 1);
 
     for (int event = 0; event < EconomyEventCount; ++event) ShowEventTime(event);
     RefreshDayGrid();
@@ -142,7 +156,11 @@ QWidget* TAsunoSheduleForm::BuildDayGridArea() {
         dayGrid_->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::number(c + 1)));
         dayGrid_->setColumnWidth(c, DayColumnWidth);
     }
-    dayGrid_->horizontalHeader()->setMinimumSectionSize(DayColumnWidth);
+    // The 31 days fill the grid's width rather than scroll.
+    dayGrid_->horizontalHeader()->setMinimumSectionSize(DayColumnWidth - 4);
+    dayGrid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    dayGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dayGrid_->setMinimumHeight(TAsunoScheduleModel::GridRows * GridRowHeight + 2 * GridRowHeight + 4);
 
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -194,11 +212,11 @@ QWidget* TAsunoSheduleForm::BuildLegend() {
     chart->setWidget(image);
     totals->addWidget(chart);
 
-    auto* layout = new QHBoxLayout(area);
+    auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(legend);
     layout->addLayout(selected);
-    layout->addLayout(totals);
+    layout->addLayout(totals, 1);
     return area;
 }
 
@@ -216,7 +234,8 @@ QWidget* TAsunoSheduleForm::BuildCorrections() {
     for (int r = 0; r < TAsunoScheduleModel::CorrectionRows; ++r) {
         for (int c = 0; c < 2; ++c) correctionsGrid_->item(r, c)->setBackground(palette().toolTipBase());
     }
-    correctionsGrid_->setMaximumHeight(140);
+    correctionsGrid_->setMaximumHeight(7 * GridRowHeight);
+    correctionsGrid_->horizontalHeader()->setStretchLastSection(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button("SpeedButton3", "Записать", area, false));
