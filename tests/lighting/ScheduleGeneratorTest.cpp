@@ -160,30 +160,29 @@ TEST(ScheduleGenerator, SwitchOnAfterMidnightGoesToTheNextDay) {
 }
 
 TEST(ScheduleGenerator, TheYearWrapsAtBothEnds) {
-    // At the equator far east of the zone the switch-on of 31 December falls
-    // after midnight; far west of it the switch-off of 1 January falls before.
-    TGeneratorInputs east = BaseInputs();
-    east.Latitude = 0;
-    east.Longitude = 120;
-    east.TimeZone = 14;
-    east.Twilight = 0;
-    // 1 January is made first, so the switch-on of 31 December comes last.
-    const TGeneratedSchedule late = Generate(east);
-    const TAsunoDay& january1 = DayOf(late, 1, 1);
-    ASSERT_EQ(january1.Count(), 2);
-    EXPECT_EQ(january1.Items(0).GetContactors(), 0);
-    EXPECT_EQ(january1.Items(1).GetHour(), 0);
-    EXPECT_EQ(january1.Items(1).GetContactors(), 0xE0);
-
-    TGeneratorInputs west = east;
-    west.Longitude = 180;
-    west.TimeZone = 0;
-    const TGeneratedSchedule early = Generate(west);
-    const TAsunoDay& december31 = DayOf(early, 12, 31);
-    ASSERT_EQ(december31.Count(), 2);
-    EXPECT_EQ(december31.Items(0).GetContactors(), 0);
-    EXPECT_GE(december31.Items(0).GetHour(), 17);
-    EXPECT_EQ(december31.Items(1).GetContactors(), 0xE0);
+    // At the equator far east of its zone the switch-on of 31 December falls
+    // after midnight and goes to 1 January (made first, so it comes last);
+    // far west of it the switch-off of 1 January falls before midnight and
+    // goes to 31 December (still empty then, so it comes first).
+    struct Case {
+        const char* what;
+        int longitude, zone, month1, day;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"east: 1 January", 120, 14, 1, 1, "12:00 00 0, 00:07 E0 0"},
+        {"east: 31 December", 120, 14, 12, 31, "00:06 E0 0, 11:59 00 0"},
+        {"west: 31 December", 180, 0, 12, 31, "18:00 00 0, 06:07 E0 0"},
+        {"west: 1 January", 180, 0, 1, 1, "06:07 E0 0, 18:00 00 0"},
+    };
+    for (const auto& c : cases) {
+        TGeneratorInputs inputs = BaseInputs();
+        inputs.Latitude = 0;
+        inputs.Longitude = c.longitude;
+        inputs.TimeZone = c.zone;
+        inputs.Twilight = 0;
+        EXPECT_EQ(DayText(DayOf(Generate(inputs), c.month1, c.day)), c.want) << c.what;
+    }
 }
 
 TEST(ScheduleGenerator, EveryDaySlotIsGeneratedImpossibleDatesIncluded) {
