@@ -64,6 +64,16 @@ TEST(ScheduleGenerator, WorkedDaysOf21March) {
              in.Dimmer = true;
          },
          "02:00 20 0, 05:00 E0 0, 06:15 00 0, 19:04 E0 0, 22:00 E0 2, 23:00 20 2"},
+        {"minimum working time 2 h keeps the lamps on in the morning",
+         [](TGeneratorInputs& in) {
+             SetPair(in.EconomyEvents, KM1Off, 10, 22);
+             SetPair(in.EconomyEvents, KM2Off, 10, 22);
+             in.MinimumWorkHours = 2;
+         },
+         "06:15 00 0, 19:04 E0 0, 23:00 20 0"},
+        {"KM1 out from 18:00: the switch-on leaves it off",
+         [](TGeneratorInputs& in) { SetPair(in.EconomyEvents, KM1Off, 0, 22); },
+         "05:00 E0 0, 06:15 00 0, 19:04 60 0"},
         {"all contactors out", [](TGeneratorInputs& in) { in.KM1 = in.KM2 = in.KM3 = false; }, "06:15 00 0"},
         {"all contactors out, dimmer window",
          [](TGeneratorInputs& in) {
