@@ -14,14 +14,20 @@
 
 #include <memory>
 
+// Sanitizer builds: fontconfig keeps a few bytes of its configuration for
+// the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 namespace {
 
+// One application for the whole run, never torn down: Qt's font caches do
+// not survive being destroyed during static destruction.
 QApplication& App() {
     static int argc = 1;
     static char name[] = "lighting_window_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 template <typename T>
