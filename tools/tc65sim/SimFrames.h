@@ -32,7 +32,7 @@ inline uint8_t PacketCode(int packetNo, bool last) {
 }
 }  // namespace line
 
-// One piece of the incoming stream: a complete frame (the bytes between STX
+// One item of the incoming stream: a complete frame (the bytes between STX
 // and ETX), a receipt byte, or a frame abandoned for being too long.
 struct TLineToken {
     enum Kind { Frame, Receipt, Oversize };
