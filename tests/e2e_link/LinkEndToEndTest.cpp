@@ -8,7 +8,6 @@
 #include "protocol/SimpleProtocol.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -112,7 +111,7 @@ protected:
 
     TSimProcess sim;
     TStancDescription station;
-    // Error boxes of the protocol (one-byte errors) and of the host.
+    // Error boxes shown through the environment (the one-byte errors).
     std::vector<QString> errorBoxes;
 };
 

@@ -90,3 +90,6 @@ std::vector<TBytes> FrameAnswer(const TBytes& message, uint16_t answerRoute, uin
 // between them. Nothing when the text is not whole bytes of hex digits.
 std::optional<TBytes> ParseHex(const QString& text);
 QString ToHex(const TBytes& bytes);
+
+// bytes begins with prefix (an empty prefix begins everything).
+bool StartsWith(const TBytes& bytes, const TBytes& prefix);
