@@ -2,7 +2,6 @@
 
 #include <QJsonObject>
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
