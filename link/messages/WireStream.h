@@ -51,6 +51,8 @@ public:
 
     size_t Remaining() const { return position_ < bytes_.size() ? bytes_.size() - position_ : 0; }
     size_t Position() const { return position_; }
+    // A read asked for more bytes than were left.
+    bool Overrun() const { return overrun_; }
 
     uint8_t ReadByte() { return static_cast<uint8_t>(ReadBigEndian(1)); }
     bool ReadBoolean() { return ReadByte() != 0; }
@@ -69,4 +71,5 @@ private:
 
     std::vector<uint8_t> bytes_;
     size_t position_ = 0;
+    bool overrun_ = false;
 };
