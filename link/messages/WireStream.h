@@ -66,6 +66,11 @@ public:
     // Up to count bytes, fewer when the end comes first.
     std::vector<uint8_t> ReadBytes(size_t count);
 
+protected:
+    // For readers of whole records that work on the bytes themselves.
+    const std::vector<uint8_t>& AllBytes() const { return bytes_; }
+    void SetPosition(size_t position) { position_ = position; }
+
 private:
     uint64_t ReadBigEndian(int size);
 

@@ -345,14 +345,21 @@ TEST_F(ModelFixture, ChannelsAndStateText) {
 }
 
 TEST_F(ModelFixture, ScheduleDaysAndCorrections) {
-    const auto days = Run(7, 0);
-    ASSERT_NE(days, nullptr);
-    EXPECT_EQ(days->ReadBytes(64), (Bytes{3, 15, 2, 0xD2, 0x9E, 0x06, 0x00}));
+    TAsunoDayList days = Run(7, 0)->ReadDayList();
+    ASSERT_EQ(days.Count(), 1);
+    EXPECT_EQ(days.Items(0).Month, 3);
+    EXPECT_EQ(days.Items(0).Day, 15);
+    ASSERT_EQ(days.Items(0).Count(), 2);
+    EXPECT_EQ(days.Items(0).Items(0), TAsunoSwitch(18, 30, TAsunoSwitch::KM1 | TAsunoSwitch::KM2, 2));
 
+    TAsunoDayList year;
+    year.Fill();
+    year.Items(0).Add(18, 10, TAsunoSwitch::KM1, 0);
+    year.Items(TAsunoDayList::SlotIndex(11, 31)).Add(7, 45, 0, 3);
     TC65Request writeDays(7, 2);
-    writeDays.AddBytes(Bytes{0, 1, 1, 0x92, 0x00, 3, 15, 0});
-    ExpectAcknowledged(Run(writeDays), "two days");
-    EXPECT_EQ(Run(7, 0)->ReadBytes(64), (Bytes{0, 1, 1, 0x92, 0x00, 3, 15, 0}));
+    writeDays.AddDayList(year);
+    ExpectAcknowledged(Run(writeDays), "the whole year");
+    EXPECT_EQ(Run(7, 0)->ReadDayList(), year) << "372 days, the empty ones included, read back in order";
 
     const struct {
         const char* what;
@@ -369,11 +376,17 @@ TEST_F(ModelFixture, ScheduleDaysAndCorrections) {
         ExpectError(Run(request), 3, b.what);
     }
 
-    EXPECT_EQ(Run(7, 3)->ReadBytes(64), (Bytes{0, 2, 17, 30, 0xFB}));
+    TAsunoCorrectionList corrections = Run(7, 3)->ReadCorrectionList();
+    ASSERT_EQ(corrections.Count(), 1);
+    EXPECT_EQ(corrections.Items(0).Correction, -5);
+    TAsunoCorrectionList written;
+    written.Add(TCorrectionTime{1, 1, 6, 0, 10});
+    written.Add(TCorrectionTime{2, 2, 18, 15, -10});
     TC65Request writeCorrections(7, 5);
-    writeCorrections.AddBytes(Bytes{1, 1, 6, 0, 10, 2, 2, 18, 15, 0xF6});
+    writeCorrections.AddCorrectionList(written);
     ExpectAcknowledged(Run(writeCorrections), "corrections");
-    EXPECT_EQ(Run(7, 3)->ReadBytes(64), (Bytes{1, 1, 6, 0, 10, 2, 2, 18, 15, 0xF6}));
+    EXPECT_EQ(Run(7, 3)->ReadCorrectionList(), written);
+
     TC65Request tooMany(7, 5);
     tooMany.AddBytes(Bytes(21 * 5, 1));
     ExpectError(Run(tooMany), 3, "21 corrections");

@@ -211,3 +211,35 @@ TEST_F(AnswerFixture, ReadUserwareVersionThroughTheLink) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TC65Response, LightingRecordsStopAtTheFirstThatIsCut) {
+    TC65Request request(7, 2);
+    TAsunoDay day(3, 15);
+    day.Add(0xD2, 0x9E);
+    day.Add(0x06, 0x00);
+    request.AddDay(day);
+    EXPECT_EQ(request.Bytes(), (Bytes{0x03, 0x0F, 0x02, 0xD2, 0x9E, 0x06, 0x00}));
+
+    Bytes answer{7, 0};
+    answer.insert(answer.end(), request.Bytes().begin(), request.Bytes().end());
+    answer.insert(answer.end(), {0x04, 0x01, 0x03, 0x10, 0x00, 0x11, 0x00});  // three points announced, two sent
+    TC65Response response = TC65Response::FromAnswer(answer);
+    const TAsunoDayList days = response.ReadDayList();
+    ASSERT_EQ(days.Count(), 1);
+    EXPECT_EQ(days.Items(0), day);
+    EXPECT_EQ(response.Remaining(), 7u) << "the cut record is left unread";
+    EXPECT_FALSE(response.ReadDay());
+
+    TC65Request corrections(7, 5);
+    corrections.AddCorrection(TCorrectionTime{0, 2, 17, 30, -5});
+    Bytes correctionAnswer{7, 3};
+    for (int i = 0; i < 21; ++i)
+        correctionAnswer.insert(correctionAnswer.end(), corrections.Bytes().begin(), corrections.Bytes().end());
+    TC65Response correctionResponse = TC65Response::FromAnswer(correctionAnswer);
+    EXPECT_EQ(correctionResponse.ReadCorrectionList().Count(), 20);
+    EXPECT_EQ(correctionResponse.ReadCorrection(), (TCorrectionTime{0, 2, 17, 30, -5})) << "the 21st is still there";
+}
+
+}  // namespace

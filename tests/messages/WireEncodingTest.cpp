@@ -10,7 +10,6 @@
 #include <QDateTime>
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,8 +24,7 @@ TDateTime At(const char* isoText) {
 }
 
 Bytes GoldenFile(const char* name) {
-    const char* root = std::getenv("DESK_SOURCE_DIR");
-    const std::string path = std::string(root ? root : ".") + "/tests/messages/golden/" + name;
+    const std::string path = std::string(MESSAGES_GOLDEN_DIR) + "/" + name;
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.good()) << path;
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
