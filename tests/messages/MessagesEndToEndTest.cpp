@@ -326,25 +326,39 @@ TEST_P(MessagesEndToEnd, ErrorAnswersCarryTheirTexts) {
 
 TEST_P(MessagesEndToEnd, RequestsWithoutAnswerReachTheControllerExactlyOnce) {
     StartSimulator(ControllerState());
-    const std::pair<uint8_t, uint8_t> silent[] = {{3, 1}, {3, 13}, {3, 14}, {3, 3}, {4, 0}, {8, 1}, {200, 7}};
+    using TKindCode = std::pair<uint8_t, uint8_t>;
+    const TKindCode silent[] = {{3, 1}, {3, 13}, {3, 14}, {3, 3}, {4, 0}, {8, 1}, {200, 7}};
     for (const auto& [kind, code] : silent)
         EXPECT_EQ(Run(kind, code), nullptr) << int(kind) << "/" << int(code);
     Expect(TC65Request(6, 1), rsData);  // every request before it has reached the simulator
-    EXPECT_EQ(Run(3, 2), nullptr);
-    // The marker is logged when it is planned; the program's answer to it comes after the silence.
-    ASSERT_TRUE(WaitUntil([&] { return !LogEntries("online_answer").empty(); }, 20000));
+
+    const TKindCode restarts[] = {{3, 2}, {3, 4}, {3, 7}, {3, 9}};
+    size_t online = 0;
+    for (const auto& [kind, code] : restarts) {
+        EXPECT_EQ(Run(kind, code), nullptr) << int(kind) << "/" << int(code);
+        // The marker is logged when it is planned; the program's answer to it comes after the silence.
+        ASSERT_TRUE(WaitUntil([&] { return LogEntries("online_answer").size() > online; }, 20000));
+        ++online;
+    }
     Expect(TC65Request(6, 1), rsData);
 
     std::map<QString, int> arrivals;
     for (const QJsonObject& entry : LogEntries("request"))
         ++arrivals[entry.value(QStringLiteral("hex")).toString().left(4)];
-    for (const auto& [kind, code] : silent) {
-        const QString prefix = QStringLiteral("%1%2").arg(kind, 2, 16, QLatin1Char('0')).arg(code, 2, 16, QLatin1Char('0')).toUpper();
-        EXPECT_EQ(arrivals[prefix], 1) << prefix.toStdString();
-    }
-    EXPECT_EQ(arrivals[QStringLiteral("0302")], 1);
-    EXPECT_EQ(LogEntries("restart").size(), 1u);
-    EXPECT_EQ(LogEntries("restart")[0].value(QStringLiteral("silenceMs")).toInt(), kRestartSilenceMs);
+    const auto arrivalsOf = [&](const TKindCode& request) {
+        return arrivals[QStringLiteral("%1%2")
+                            .arg(request.first, 2, 16, QLatin1Char('0'))
+                            .arg(request.second, 2, 16, QLatin1Char('0'))
+                            .toUpper()];
+    };
+    for (const TKindCode& request : silent)
+        EXPECT_EQ(arrivalsOf(request), 1) << int(request.first) << "/" << int(request.second);
+    for (const TKindCode& request : restarts)
+        EXPECT_EQ(arrivalsOf(request), 1) << int(request.first) << "/" << int(request.second);
+    const std::vector<QJsonObject> restartLog = LogEntries("restart");
+    ASSERT_EQ(restartLog.size(), std::size(restarts));
+    for (const QJsonObject& entry : restartLog)
+        EXPECT_EQ(entry.value(QStringLiteral("silenceMs")).toInt(), kRestartSilenceMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, MessagesEndToEnd, ::testing::Values(TTransport::Tcp, TTransport::Pty),
