@@ -125,7 +125,10 @@ int TLinkHost::OpenChannel(const TStancDescription& station, const TSimpleOrbeli
 
 int TLinkHost::RunExchanges(const TStancDescription& station, const TSimpleOrbelineQuery& query,
                             TDataReceiv& answer) {
-    int attemptsLeft = state_.ProtocolSettings.DataAttempts;
+    // A request that expects no answer ends its exchange once delivered, with
+    // nothing to tell a delivery from a loss: repeating it would carry out a
+    // restart or a power-off again.
+    int attemptsLeft = query.AnswerExpected ? state_.ProtocolSettings.DataAttempts : 1;
     for (;;) {
         if (exchangeStep_)
             exchangeStep_(station, query, answer);
