@@ -39,6 +39,29 @@ TConfigSections ReadWithConfigParser(const QString& path) {
     return sections;
 }
 
+namespace {
+
+// One CSV line as ssconvert writes it: cells with commas are quoted, a
+// quote inside one is doubled.
+QStringList SplitCsvLine(const QString& line) {
+    QStringList cells(QString{});
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        QChar c = line[i];
+        if (c == QLatin1Char('"') && quoted && i + 1 < line.size() && line[i + 1] == QLatin1Char('"'))
+            cells.last() += line[++i];
+        else if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(',') && !quoted)
+            cells << QString();
+        else
+            cells.last() += c;
+    }
+    return cells;
+}
+
+}  // namespace
+
 std::vector<QStringList> ReadWithSsconvert(const QString& tablePath) {
     // ssconvert's Paradox import fails its header read on about half of all
     // runs, whatever the file (it depends on where memory is mapped), so a
@@ -53,10 +76,7 @@ std::vector<QStringList> ReadWithSsconvert(const QString& tablePath) {
         for (const QString& line : QString::fromUtf8(ssconvert.readAllStandardOutput()).split(QLatin1Char('\n'))) {
             if (line.isEmpty())
                 continue;
-            QStringList cells;
-            for (QString cell : line.split(QLatin1Char(',')))
-                cells << cell.remove(QLatin1Char('"'));
-            rows.push_back(cells);
+            rows.push_back(SplitCsvLine(line));
         }
         return rows;
     }

@@ -17,6 +17,6 @@ QByteArray ReadFile(const QString& path);
 using TConfigSections = std::map<std::string, std::map<std::string, std::string>>;
 TConfigSections ReadWithConfigParser(const QString& path);
 
-// The table as CSV rows (first row: "Name,Type,Size" headers), converted by
+// The table as CSV rows (first row: one "Name,Type,Size" cell per field), converted by
 // gnumeric's ssconvert; empty when ssconvert cannot read it.
 std::vector<QStringList> ReadWithSsconvert(const QString& tablePath);
