@@ -211,6 +211,13 @@ void TIniFile::WriteBool(QStringView section, QStringView key, bool value) {
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+bool TIniFile::DeleteKey(QStringView section, QStringView key) {
+    auto place = FindKey(section, key);
+    if (place)
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(place->line));
+    return place.has_value();
+}
+
 void TIniFile::InsertIntoSection(const TSectionRange& range, const std::string& keyLine) {
     // After the section's last non-blank line, so the blank line that
     // separates it from the next section stays where it was.

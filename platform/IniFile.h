@@ -56,6 +56,8 @@ public:
     bool WriteString(QStringView section, QStringView key, const QString& value);
     void WriteInteger(QStringView section, QStringView key, int32_t value);
     void WriteBool(QStringView section, QStringView key, bool value);
+    // Removes the key's line; false when there was none.
+    bool DeleteKey(QStringView section, QStringView key);
 
 private:
     struct TKeyPlace {
