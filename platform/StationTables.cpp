@@ -64,6 +64,12 @@ std::vector<TNetParamsRow> ReadNetParams(const QString& folder) {
     return ReadAll<TNetParamsRow>(folder, kNetParamsTable, ToNetParams);
 }
 
+std::optional<TStancRow> FindStationRow(const QString& folder, int32_t stationId) {
+    auto table = TParadoxTable::Open(StationTableFile(folder, kStationTable));
+    const auto* row = table.FindFirst([&](const TParadoxRecord& r) { return Int32(r, u"Id") == stationId; });
+    return row ? std::optional<TStancRow>(ToStation(*row)) : std::nullopt;
+}
+
 std::optional<TPathRow> FindChosenRoute(const QString& folder, int32_t stationId) {
     auto table = TParadoxTable::Open(StationTableFile(folder, kRouteTable));
     const auto* row = table.FindFirst(

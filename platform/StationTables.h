@@ -64,6 +64,8 @@ std::vector<TStationTypeRow> ReadStationTypes(const QString& folder);
 std::vector<TPathRow> ReadRoutes(const QString& folder);
 std::vector<TNetParamsRow> ReadNetParams(const QString& folder);
 
+// The station's row; nothing when the table has none with that Id.
+std::optional<TStancRow> FindStationRow(const QString& folder, int32_t stationId);
 // The route marked in Label for the station (the first, in file order).
 std::optional<TPathRow> FindChosenRoute(const QString& folder, int32_t stationId);
 std::optional<TNetParamsRow> FindNetParams(const QString& folder, int32_t stationId);
