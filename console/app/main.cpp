@@ -1,0 +1,23 @@
+// desktc65: the operator program. Its settings ("Configurators.ini"), the
+// documentation ("Doc") and the configurators of other station types lie
+// next to the executable.
+#include "mainwin/DeskMainForm.h"
+
+#include <QApplication>
+#include <QLocale>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(kProgramTitle);
+    app.setApplicationDisplayName(kProgramTitle);
+    // Numbers with the decimal comma, dates as dd.MM.yyyy and times as
+    // HH:mm:ss wherever the program shows them in the locale's form.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+
+    TDeskServices services;
+    services.ProgramFolder = QCoreApplication::applicationDirPath();
+    services.Arguments = app.arguments().mid(1);
+    TDeskMainForm window(std::move(services));
+    window.show();
+    return app.exec();
+}

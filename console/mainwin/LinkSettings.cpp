@@ -1,0 +1,48 @@
+#include "LinkSettings.h"
+
+void ApplyLinkSettings(const TDeskSettings& settings, TLinkState& state, TPortSettings& ports) {
+    const auto& com = settings.ComPort;
+    const auto& others = settings.Others;
+
+    ports.Serial.Port = com.Port;
+    ports.Serial.BaudRate = com.BaudRate;
+    ports.Serial.Stopbits = com.Stopbits;
+    ports.Serial.Parity = com.Parity;
+    ports.Serial.Databits = com.Databits;
+    ports.ReceiptsOff = com.CommTicketOff;
+    ports.PortType = others.GlobalPortTyp;
+
+    TModemSettings& modem = state.ModemSettings;
+    modem.ModemIni = com.ModemIni;
+    modem.bCarrierDetect = com.bCarrierDetect;
+    modem.CDTimeout = com.CDTimeoutMs;
+    modem.ATTimeout = com.ATTimeoutMs;
+    modem.RingCount = others.RingCount;
+    modem.DialTime = others.DialTimeMs;
+
+    TProtocolSettings& protocol = state.ProtocolSettings;
+    protocol.ReceiptTimeout = others.TimeOutTicketMs;
+    protocol.DataTimeout = others.TimeOutDataMs;
+    protocol.DataAttempts = others.NPovtorData;
+    protocol.ReceiptSends = others.NPovtorTicket;
+
+    state.SelectedState.RefreshAfterWrite = others.NRefreshSave;
+    state.SelectedState.ErrorDialog = others.ErrorDialog;
+    state.DevicePassword.Password = others.DefaultPassword;
+    state.DevicePassword.Entered = false;
+    state.PathCollection.ConfigDB = settings.ConfigDB;
+}
+
+void CollectLinkSettings(const TLinkState& state, const TPortSettings& ports, TDeskSettings& settings) {
+    auto& com = settings.ComPort;
+    com.Port = ports.Serial.Port;
+    com.BaudRate = ports.Serial.BaudRate;
+    com.Stopbits = ports.Serial.Stopbits;
+    com.Parity = ports.Serial.Parity;
+    com.Databits = ports.Serial.Databits;
+    com.CommTicketOff = ports.ReceiptsOff;
+    com.ModemIni = state.ModemSettings.ModemIni;
+    com.bCarrierDetect = state.ModemSettings.bCarrierDetect;
+    settings.Others.GlobalPortTyp = ports.PortType;
+    settings.Others.NRefreshSave = state.SelectedState.RefreshAfterWrite;
+}

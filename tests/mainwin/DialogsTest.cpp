@@ -1,0 +1,187 @@
+// The password dialog over the password store and the station choice over
+// the station tables.
+#include "MainWinTestSupport.h"
+
+#include "mainwin/PasswordDialog.h"
+#include "mainwin/StationSelectDialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QLineEdit* Field(QDialog& dialog) { return dialog.findChild<QLineEdit*>("ePassword"); }
+void Click(QDialog& dialog, const char* button) { dialog.findChild<QPushButton*>(button)->click(); }
+
+TEST(PasswordDialog, OffersTheRememberedPasswordElseTheConfiguredDefault) {
+    App();
+    TMemoryPasswordStore store;
+    TScriptedMessageBoxes boxes;
+    TPswRecordDlgTC65 fresh(store, 4321, boxes);
+    EXPECT_EQ(Field(fresh)->text(), "4321");
+    EXPECT_EQ(Field(fresh)->echoMode(), QLineEdit::Password);
+
+    store.Remember("55");
+    TPswRecordDlgTC65 remembered(store, 4321, boxes);
+    EXPECT_EQ(Field(remembered)->text(), "55");
+}
+
+TEST(PasswordDialog, AcceptsOnlyWholeNumbersUpToTheLimit) {
+    struct Case {
+        const char* text;
+        std::optional<int32_t> password;
+    };
+    const Case cases[] = {
+        {"0", 0}, {"2147483647", 2147483647}, {"2147483648", std::nullopt}, {"-1", std::nullopt},
+        {"12a", std::nullopt}, {"", std::nullopt}, {" 42 ", 42},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParsePassword(c.text), c.password) << c.text;
+}
+
+TEST(PasswordDialog, RemembersOnlyAConfirmedValidPassword) {
+    App();
+    TMemoryPasswordStore store;
+    TScriptedMessageBoxes boxes;
+    {
+        TPswRecordDlgTC65 dialog(store, 5907, boxes);
+        Field(dialog)->setText("abc");
+        Click(dialog, "btnOk");
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].Text, kBadPasswordText);
+        EXPECT_TRUE(boxes.Shown()[0].Caption.isEmpty());
+        Click(dialog, "btnCancel");
+        EXPECT_FALSE(store.Recall().has_value());  // nothing stored on cancel
+    }
+    {
+        TPswRecordDlgTC65 dialog(store, 5907, boxes);
+        Field(dialog)->setText("2468");
+        Click(dialog, "btnCancel");
+        EXPECT_FALSE(store.Recall().has_value());
+    }
+    {
+        TPswRecordDlgTC65 dialog(store, 5907, boxes);
+        Field(dialog)->setText("2468");
+        Click(dialog, "btnOk");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.Password(), 2468);
+        EXPECT_EQ(store.Recall(), "2468");
+    }
+}
+
+TEST(PasswordDialog, WithoutKeyringNothingIsRememberedButThePasswordIsUsed) {
+    App();
+    TMemoryPasswordStore store;
+    store.SetAvailable(false);
+    TScriptedMessageBoxes boxes;
+    TDevicePassword password{1, false};
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        Field(*dialog)->setText("31");
+        Click(*dialog, "btnOk");
+    });
+    AskControllerPassword(password, store, 5907, boxes, nullptr);
+    EXPECT_EQ(password.Password, 31);
+    EXPECT_TRUE(password.Entered);
+    store.SetAvailable(true);
+    EXPECT_FALSE(store.Recall().has_value());
+}
+
+TEST(PasswordDialog, CancelClearsEnteredAndKeepsThePassword) {
+    App();
+    TMemoryPasswordStore store;
+    TScriptedMessageBoxes boxes;
+    TDevicePassword password{99, true};
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        Click(*dialog, "btnCancel");
+    });
+    AskControllerPassword(password, store, 5907, boxes, nullptr);
+    EXPECT_EQ(password.Password, 99);
+    EXPECT_FALSE(password.Entered);
+}
+
+class StationChoice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        folder.WriteSampleTables();
+    }
+    TStationChooser Chooser() { return TStationChooser(folder.Data(), folder.Path(), boxes); }
+    TProgramFolder folder;
+    TScriptedMessageBoxes boxes;
+};
+
+TEST_F(StationChoice, OwnTypeNeedsNoProgramFileAndIsMarkedAlone) {
+    TStationChooser chooser = Chooser();
+    const auto station = chooser.Find(3);
+    ASSERT_TRUE(station.has_value());
+    EXPECT_EQ(station->Id, 3);
+    EXPECT_EQ(station->Num, 103);
+    EXPECT_EQ(station->NetId, 3);
+    EXPECT_EQ(station->Typ, 10);
+    EXPECT_EQ(station->Name, "Подстанция Северная");
+    EXPECT_EQ(station->Program, "desktc65");
+    EXPECT_TRUE(boxes.Shown().empty());
+    int marked = 0;
+    for (const TStancRow& row : ReadStations(folder.Data())) {
+        marked += row.Label;
+        EXPECT_EQ(row.Label, row.Id == 3);
+    }
+    EXPECT_EQ(marked, 1);
+}
+
+TEST_F(StationChoice, OtherTypeNeedsItsConfigurator) {
+    TStationChooser chooser = Chooser();
+    EXPECT_FALSE(chooser.Find(2).has_value());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, kNoConfiguratorText);
+    EXPECT_TRUE(ReadStations(folder.Data())[0].Label);  // the mark stays where it was
+
+    folder.WriteProgram("other/tc3conf", "#!/bin/sh\n");
+    const auto station = chooser.Find(2);
+    ASSERT_TRUE(station.has_value());
+    EXPECT_EQ(station->Program, "other/tc3conf");
+}
+
+TEST_F(StationChoice, UnknownIdOrTypeChoosesNothing) {
+    TStationChooser chooser = Chooser();
+    EXPECT_FALSE(chooser.Find(42).has_value());
+    TStancRow orphan{9, 0, 9, "x", 77};
+    EXPECT_FALSE(chooser.Choose(orphan).has_value());
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(StationChoice, DialogOpensOnTheStationChosenLastAndReturnsTheChoice) {
+    TStationChooser chooser = Chooser();
+    ASSERT_TRUE(chooser.Find(3).has_value());
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TStancSelectForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->CurrentRow(), 2);
+        EXPECT_EQ(dialog->Grid()->model()->data(dialog->Grid()->model()->index(1, 2)).toString(),
+                  "Счётчик электроэнергии");
+        dialog->Grid()->selectRow(0);
+        dialog->accept();
+    });
+    const auto station = SelectStation(chooser, boxes, nullptr);
+    ASSERT_TRUE(station.has_value());
+    EXPECT_EQ(station->Id, 1);
+    EXPECT_TRUE(ReadStations(folder.Data())[0].Label);
+}
+
+TEST_F(StationChoice, DialogOverMissingTablesReportsTheDatabase) {
+    TStationChooser chooser(folder.Path() + "/nowhere", folder.Path(), boxes);
+    EXPECT_FALSE(SelectStation(chooser, boxes, nullptr).has_value());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text, kDatabaseErrorText);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The main window started with a station Id over station tables whose
+// route reaches tc65sim, over a pseudo-terminal (serial port type 0) and
+// over TCP: the start-up opens the port, the password is asked, and a
+// request through the window's link reaches the simulated controller.
+#include "MainWinTestSupport.h"
+
+#include "SimProcess.h"
+#include "messages/TC65.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Station 1 of the sample tables: route "1" (1AAA), NetId 1, type 10.
+const QByteArray kScenario =
+    R"({"station": {"address": "1AAA", "netId": 1, "type": 10},
+        "controller": {"password": 777, "params": {"35": "3.10.1"}}})";
+
+enum class TLine { Pty, Tcp };
+
+class MainWindowEndToEnd : public ::testing::TestWithParam<TLine> {};
+
+TEST_P(MainWindowEndToEnd, StartUpOpensThePortAndARequestSucceeds) {
+    App();
+    const TLine line = GetParam();
+    TSimProcess sim;
+    QString error;
+    const QStringList lineArgs = line == TLine::Pty ? QStringList{"--pty"} : QStringList{"--tcp", "0"};
+    ASSERT_TRUE(sim.Start(TSimProcess::Program(), lineArgs, kScenario, error)) << error.toStdString();
+
+    TProgramFolder folder;
+    if (line == TLine::Pty) {
+        folder.WriteSampleTables();
+        folder.WriteIni(QStringLiteral("[COMPORT]\nPort=%1\n[Others]\nGlobalPortTyp=0\nTimeOutData=5\n")
+                            .arg(sim.Address())
+                            .toUtf8());
+    } else {
+        folder.WriteSampleTables(QStringLiteral("127.0.0.1"), sim.Port());
+        folder.WriteIni("[Others]\nGlobalPortTyp=4\nTimeOutData=5\n");
+    }
+
+    TMainWindowRig rig(folder, {"1"});
+    rig.window->show();
+    rig.window->StartTimerTimer();
+    EXPECT_EQ(rig.passwordDialogs, 1);
+    EXPECT_TRUE(rig.boxes.Shown().empty());
+    if (line == TLine::Pty) {
+        EXPECT_TRUE(rig.window->Host().PortOpen());  // serial: opened by the start-up
+        EXPECT_EQ(rig.window->StatusPanelText(1), sim.Address() + ":9600,8,E,2");
+    } else {
+        EXPECT_FALSE(rig.window->Host().PortOpen());  // TCP: opened by the first request
+    }
+
+    int32_t version = 0;
+    IControllerLink& link = rig.window->Link();
+    EXPECT_EQ(ReadUserwareVersion(version, link, *link.GetSelectedState()), 3100100);
+    EXPECT_EQ(version, 3100100);
+    EXPECT_TRUE(rig.boxes.Shown().empty());
+    if (line == TLine::Tcp)
+        EXPECT_EQ(rig.window->StatusPanelText(1), QStringLiteral("TCP/IP 127.0.0.1 (%1)").arg(sim.Port()));
+    ASSERT_TRUE(sim.WaitForLog([](const TSimProcess::TEvents& log) {
+        return std::any_of(log.begin(), log.end(), [](const QJsonObject& e) { return e.value("ev") == "request"; });
+    }));
+    rig.window->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, MainWindowEndToEnd, ::testing::Values(TLine::Pty, TLine::Tcp),
+                         [](const auto& info) { return info.param == TLine::Pty ? "Pty" : "Tcp"; });
+
+}  // namespace

@@ -1,0 +1,259 @@
+// The main window's creation and start-up, offscreen, over sample station
+// tables in a temporary program folder, with the dialogs and boxes scripted.
+#include "MainWinTestSupport.h"
+
+#include "messages/TC65Consts.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList DocumentCaptions(TDeskMainForm& window) {
+    QStringList captions;
+    for (QAction* action : window.findChildren<QAction*>("Document"))
+        captions << action->text();
+    return captions;
+}
+
+class MainWindowStartup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        folder.WriteSampleTables("127.0.0.1", 4711);
+        // Port type 4: nothing is opened at start.
+        folder.WriteIni("[Others]\nGlobalPortTyp=4\n");
+        QDir(folder.Path()).mkpath("Doc");
+        QFile doc(QDir(folder.Path()).filePath("Doc/manual.pdf"));
+        doc.open(QIODevice::WriteOnly);
+    }
+    TProgramFolder folder;
+};
+
+TEST_F(MainWindowStartup, StationIdsOnTheCommandLine) {
+    struct Case {
+        QStringList args;
+        QString caption;        // station name on the tool bar
+        int stationDialogs;
+        bool routeEnabled;
+    };
+    const Case cases[] = {
+        {{"1"}, "Котельная №1", 0, true},
+        {{"$3"}, "Подстанция Северная", 0, true},
+        {{"42"}, "Не выбран", 0, false},  // unknown: no station, no dialog
+        {{"-devpool", "2"}, "Не выбран", 1, false},
+        {{"-1"}, "Не выбран", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        TMainWindowRig rig(folder, c.args);
+        rig.window->StartTimerTimer();
+        EXPECT_EQ(rig.window->StationCaption(), c.caption);
+        EXPECT_EQ(rig.stationDialogs, c.stationDialogs);
+        EXPECT_EQ(rig.window->Command("dxBarButton1")->isEnabled(), c.routeEnabled);
+        EXPECT_EQ(rig.passwordDialogs, c.stationDialogs ? 0 : 1);  // the cancelled dialog ends the start-up
+        EXPECT_TRUE(rig.starter.starts.empty());
+        EXPECT_EQ(DocumentCaptions(*rig.window), QStringList{"manual.pdf"});
+        EXPECT_TRUE(rig.boxes.Shown().empty());
+    }
+}
+
+TEST_F(MainWindowStartup, LoadedStationShowsItsRouteAndAddress) {
+    TMainWindowRig rig(folder, {"3"});
+    rig.window->StartTimerTimer();
+    EXPECT_EQ(rig.window->Command("dxBarButton1")->text(), "Маршрут  -  Модем");
+    const TSelectedState& selected = *rig.window->Link().GetSelectedState();
+    EXPECT_EQ(selected.Station.Id, 3);
+    EXPECT_EQ(selected.Station.Num, 103);
+    EXPECT_EQ(rig.window->Host().PortSettings().Net.IPAddress, "");
+    EXPECT_EQ(rig.window->Host().PortSettings().Net.IPPort, 0);
+    EXPECT_EQ(rig.window->Link().GetPasswordPtr()->Password, 777);
+    EXPECT_TRUE(rig.window->Link().GetPasswordPtr()->Entered);
+
+    TMainWindowRig first(folder, {"1"});
+    first.window->StartTimerTimer();
+    EXPECT_EQ(first.window->Command("dxBarButton1")->text(), "Маршрут  -  Прямой по TCP");
+    EXPECT_EQ(first.window->Host().PortSettings().Net.IPAddress, "127.0.0.1");
+    EXPECT_EQ(first.window->Host().PortSettings().Net.IPPort, 4711);
+}
+
+TEST_F(MainWindowStartup, StationWithoutChosenRoute) {
+    TStationFixture fixture = SampleStationFixture({});
+    fixture.Routes.clear();
+    folder.WriteTables(fixture);
+    TMainWindowRig rig(folder, {"1"});
+    rig.window->StartTimerTimer();
+    EXPECT_EQ(rig.window->Command("dxBarButton1")->text(), "Маршрут не задан");
+}
+
+TEST_F(MainWindowStartup, CancelledDialogStillSetsTheFolderAndTheDocuments) {
+    TMainWindowRig rig(folder, {});
+    rig.window->StartTimerTimer();
+    EXPECT_EQ(rig.stationDialogs, 1);
+    EXPECT_EQ(rig.passwordDialogs, 0);
+    EXPECT_EQ(rig.window->StationCaption(), "Не выбран");
+    EXPECT_FALSE(rig.window->Command("dxBarButton1")->isEnabled());
+    TPathCollection paths;
+    rig.window->Link().GetPathCollection(paths);
+    EXPECT_EQ(paths.ConfigDB, folder.Data());
+    EXPECT_EQ(DocumentCaptions(*rig.window), QStringList{"manual.pdf"});
+    rig.window->findChildren<QAction*>("Document").first()->trigger();
+    EXPECT_EQ(rig.openedDocuments, std::vector<QString>{QDir(folder.Path()).filePath("Doc/manual.pdf")});
+}
+
+TEST_F(MainWindowStartup, DialogChoiceLoadsTheStation) {
+    TMainWindowRig rig(folder, {});
+    rig.dialogChoice = 1;
+    rig.window->StartTimerTimer();
+    EXPECT_EQ(rig.window->StationCaption(), "Котельная №1");
+    EXPECT_EQ(rig.passwordDialogs, 1);
+    EXPECT_TRUE(rig.window->Command("dxBarButton1")->isEnabled());
+}
+
+TEST_F(MainWindowStartup, OtherTypeIsHandedOverToItsConfiguratorAndTheWindowCloses) {
+    // The configurator of type 3 is a script that records its folder and
+    // arguments.
+    const QString record = QDir(folder.Path()).filePath("handed-over.txt");
+    folder.WriteProgram("other/tc3conf",
+                        QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > '%1'\n")
+                            .arg(record)
+                            .toUtf8());
+    TMainWindowRig rig(folder, {"2"});
+    TQtProgramStarter real;
+    rig.starter.forward = &real;
+    rig.window->show();
+    rig.window->StartTimerTimer();
+    ASSERT_EQ(rig.starter.starts.size(), 1u);
+    EXPECT_EQ(rig.passwordDialogs, 0);
+    EXPECT_FALSE(rig.window->isVisible());
+    EXPECT_TRUE(rig.boxes.Shown().empty());
+    ASSERT_TRUE(WaitUntil([&] { return QFile(record).size() > 0; }));
+    QFile file(record);
+    file.open(QIODevice::ReadOnly);
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QDir(folder.Path()).filePath("other") + "\n[2]\n");
+}
+
+TEST_F(MainWindowStartup, HandOverThatCannotStartSaysSoAndStays) {
+    folder.WriteProgram("other/tc3conf", "#!/bin/sh\n");
+    TMainWindowRig rig(folder, {"2"});
+    rig.starter.result = false;
+    rig.window->show();
+    rig.window->StartTimerTimer();
+    EXPECT_TRUE(rig.window->isVisible());
+    ASSERT_EQ(rig.boxes.Shown().size(), 1u);
+    EXPECT_EQ(rig.boxes.Shown()[0].Text, HandOverFailedText(QDir(folder.Path()).filePath("other/tc3conf")));
+    EXPECT_EQ(rig.window->StationCaption(), "Не выбран");
+    rig.window->close();
+}
+
+TEST_F(MainWindowStartup, ControllerCommandAsksBeforeHandingOver) {
+    folder.WriteProgram("other/tc3conf", "#!/bin/sh\n");
+    TMainWindowRig rig(folder, {"1"});
+    rig.window->show();
+    rig.window->StartTimerTimer();
+    rig.dialogChoice = 2;
+    rig.boxes.Answer(TMessageAnswer::No);
+    rig.window->Command("dxBarButton63")->trigger();
+    ASSERT_EQ(rig.boxes.Shown().size(), 1u);
+    EXPECT_EQ(rig.boxes.Shown()[0].Caption, "Предупреждение");
+    EXPECT_EQ(rig.boxes.Shown()[0].Buttons, TMessageButtons::YesNo);
+    EXPECT_TRUE(rig.starter.starts.empty());
+    EXPECT_EQ(rig.window->StationCaption(), "Котельная №1");
+
+    rig.boxes.Answer(TMessageAnswer::Yes);
+    rig.window->Command("dxBarButton63")->trigger();
+    ASSERT_EQ(rig.starter.starts.size(), 1u);
+    EXPECT_EQ(rig.starter.starts[0].Arguments, QStringList{"2"});
+    EXPECT_FALSE(rig.window->isVisible());
+}
+
+TEST_F(MainWindowStartup, SettingsSwitchFeaturesAndTheLogPane) {
+    struct Case {
+        QByteArray ini;
+        bool schedule;
+        bool logPane;
+        bool serviceRows;
+        bool refresh;
+    };
+    const Case cases[] = {
+        {"", false, true, true, true},
+        {"[Others]\nAsunoMode=1\nLogListBox=0\nDisableExclusive=1\nNRefreshSave=0\n", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini.toStdString());
+        folder.WriteIni(c.ini);
+        TMainWindowRig rig(folder, {});
+        rig.window->show();
+        EXPECT_EQ(rig.window->Command("dxBarButtonAsunoShedule")->isVisible(), c.schedule);
+        EXPECT_EQ(AsunoMode(), c.schedule);
+        EXPECT_EQ(rig.window->findChild<QPlainTextEdit*>("LogListBox")->isVisible(), c.logPane);
+        EXPECT_EQ(rig.window->Command("dxBarButton28")->isChecked(), c.logPane);
+        EXPECT_EQ(rig.window->ServiceRows(), c.serviceRows);
+        EXPECT_EQ(rig.window->Command("NRefreshSave")->isChecked(), c.refresh);
+        EXPECT_EQ(rig.window->Link().GetSelectedState()->RefreshAfterWrite, c.refresh);
+        rig.window->close();
+    }
+    SetAsunoMode(true);
+}
+
+TEST_F(MainWindowStartup, CloseWritesBackTheKeptSettingsOnly) {
+    folder.WriteIni("[Others]\nGlobalPortTyp=4\nTimeOutData=9\nUnknownKey=keep\n[COMPORT]\nPort=COM7\n");
+    TMainWindowRig rig(folder, {});
+    rig.window->Command("dxBarButton28")->setChecked(false);
+    rig.window->Command("NRefreshSave")->setChecked(false);
+    EXPECT_TRUE(rig.window->close());
+    TIniFile ini;
+    ASSERT_TRUE(ini.Load(DeskSettingsPath(folder.Path())));
+    EXPECT_EQ(ini.ReadString(u"Others", u"TimeOutData", {}), "9");
+    EXPECT_EQ(ini.ReadString(u"Others", u"UnknownKey", {}), "keep");
+    EXPECT_EQ(ini.ReadString(u"COMPORT", u"Port", {}), "COM7");
+    EXPECT_EQ(ini.ReadString(u"Others", u"GlobalPortTyp", {}), "4");
+    EXPECT_EQ(ini.ReadString(u"Others", u"LogListBox", {}), "0");
+    EXPECT_EQ(ini.ReadString(u"Others", u"NRefreshSave", {}), "0");
+    EXPECT_FALSE(ini.ValueExists(u"Others", u"DefaultPassword"));
+}
+
+TEST_F(MainWindowStartup, CloseIsRefusedWhileARequestRunsAndRetried) {
+    TMainWindowRig rig(folder, {});
+    rig.window->show();
+    TLinkState& state = rig.window->Host().State();
+    state.LinkBusy = true;
+    EXPECT_FALSE(rig.window->close());
+    EXPECT_TRUE(state.LinkAbort);
+    EXPECT_TRUE(state.LinkClosing);
+    EXPECT_TRUE(rig.window->isVisible());
+    state.LinkBusy = false;  // the request ends; the retry lets the close through
+    EXPECT_TRUE(WaitUntil([&] { return !rig.window->isVisible(); }));
+}
+
+TEST_F(MainWindowStartup, CloseAllLeavesBusyChildrenOpen) {
+    TMainWindowRig rig(folder, {});
+    rig.window->show();
+    struct Stubborn : QWidget {
+        void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    };
+    QMdiArea* area = rig.window->MdiArea();
+    area->addSubWindow(new QWidget)->show();
+    area->addSubWindow(new Stubborn)->show();
+    area->addSubWindow(new QWidget)->show();
+    rig.window->Command("N34")->trigger();
+    WaitUntil([&] { return area->subWindowList().size() == 1; }, 2000);
+    EXPECT_EQ(area->subWindowList().size(), 1);
+
+    area->addSubWindow(new QWidget)->show();
+    rig.window->Command("N30")->trigger();  // one above the other
+    const auto children = area->subWindowList();
+    EXPECT_EQ(children[0]->width(), area->viewport()->width());
+    EXPECT_EQ(children[1]->y(), children[0]->height());
+    rig.window->Command("N34")->trigger();
+}
+
+}  // namespace
