@@ -1,5 +1,7 @@
 #include "export/ExportTable.h"
 
+#include "messages/WireEncoding.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
@@ -12,8 +14,6 @@
 #include <memory>
 
 namespace {
-
-const char* const kDateTimeFormat = "dd.MM.yyyy HH:mm:ss";
 
 bool IsNumber(const QVariant& cell) {
     switch (cell.typeId()) {
@@ -166,7 +166,7 @@ private:
 
 QString ExportCellText(const QVariant& cell) {
     if (cell.typeId() == QMetaType::QDateTime)
-        return cell.toDateTime().toString(QLatin1String(kDateTimeFormat));
+        return DateTimeToText(QDateTimeToDateTime(cell.toDateTime()));
     return cell.toString();
 }
 
