@@ -30,3 +30,15 @@ void TCommandStates::EnableWindowCommands(bool enable) {
                          TConsoleCommand::Print, TConsoleCommand::Preview})
         SetEnabled(command, enable);
 }
+
+void TCommandStates::SetToolButtonEnabled(TToolButton button, bool enabled) {
+    switch (button) {
+    case TToolButton::Stop: return SetEnabled(TConsoleCommand::Stop, enabled);
+    case TToolButton::AutoPoll: return SetEnabled(TConsoleCommand::AutoPoll, enabled);
+    case TToolButton::Refresh: return SetEnabled(TConsoleCommand::Refresh, enabled);
+    case TToolButton::Write: return SetEnabled(TConsoleCommand::Write, enabled);
+    case TToolButton::Save: return SetEnabled(TConsoleCommand::Save, enabled);
+    case TToolButton::Print: return SetEnabled(TConsoleCommand::Print, enabled);
+    case TToolButton::Preview: return SetEnabled(TConsoleCommand::Preview, enabled);
+    }
+}

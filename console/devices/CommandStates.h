@@ -3,6 +3,8 @@
 // host's enabling around every exchange change it.
 #pragma once
 
+#include "host/LinkHostUi.h"
+
 #include <array>
 #include <functional>
 
@@ -34,6 +36,8 @@ public:
     void EnableViewCommands(bool enable);
     // "Запись", "Обновить", "Сохранить", "Печать" and "Просмотр".
     void EnableWindowCommands(bool enable);
+    // The link host's enabling around an exchange.
+    void SetToolButtonEnabled(TToolButton button, bool enabled);
 
 private:
     std::array<bool, size_t(TConsoleCommand::Count_)> enabled_{};

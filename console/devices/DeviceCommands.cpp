@@ -59,7 +59,9 @@ void TDeviceCommands::HotRestart() {
 }
 
 void TDeviceCommands::Restart() {
-    Accepted(kCommandKind, ccRestart);
+    // No answer comes to a restart, so every further attempt would restart
+    // the controller again: one attempt, like the other restarts.
+    SendOnce(ccRestart);
 }
 
 void TDeviceCommands::TimeSync() {

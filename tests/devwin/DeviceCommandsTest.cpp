@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "FakeLink.h"
 #include "FakeMessages.h"
 #include "WireBytes.h"
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCommandCase{"HotRestart", &TDeviceCommands::HotRestart, {true}, TOutcome::Silent, {{3, 2}}, {-1},
                      {kHot, QStringLiteral("info: Команда горячего перезапуска передана устройству.")}, {false}},
         TCommandCase{"HotRestartDeclined", &TDeviceCommands::HotRestart, {false}, TOutcome::Accepted, {}, {}, {kHot}, {}},
-        TCommandCase{"Restart", &TDeviceCommands::Restart, {}, TOutcome::Silent, {{3, 4}}, {5}, {}, {}},
+        TCommandCase{"Restart", &TDeviceCommands::Restart, {}, TOutcome::Silent, {{3, 4}}, {-1}, {}, {}},
         TCommandCase{"TimeSync", &TDeviceCommands::TimeSync, {}, TOutcome::Accepted, {{3, 6}}, {5},
                      {QStringLiteral("info: Команда синхронизации времени отправлена устройству.")}, {}},
         TCommandCase{"EthalonAccepted", &TDeviceCommands::SetEthalon, {true}, TOutcome::Accepted, {{3, 8}}, {5},

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "FakeLink.h"
 #include "devices/DeviceDispatch.h"
 

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "FakeLink.h"
 #include "FakeMessages.h"
 #include "WireBytes.h"

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "FakeClock.h"
 #include "FakeLink.h"
 #include "FakeMessages.h"
