@@ -42,7 +42,6 @@ public:
     virtual void SetInterval(int ms) = 0;
     virtual void Start() = 0;  // the first timeout comes one interval from now
     virtual void Stop() = 0;
-    virtual bool IsActive() const = 0;
 };
 
 inline const QString kCommandNotSupported = QStringLiteral("Форма не поддерживает эту операцию");

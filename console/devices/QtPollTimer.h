@@ -13,7 +13,6 @@ public:
     void SetInterval(int ms) override { timer_.setInterval(ms); }
     void Start() override { timer_.start(); }
     void Stop() override { timer_.stop(); }
-    bool IsActive() const override { return timer_.isActive(); }
 
 private:
     QTimer timer_;

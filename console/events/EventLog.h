@@ -12,9 +12,8 @@
 #include <memory>
 #include <vector>
 
-// The registrators of "Все регистраторы"; 6 holds the lighting events.
+// The registrators of "Все регистраторы" (6, the lighting events, has a command of its own).
 inline const std::vector<uint8_t> kAllRegistrators = {0, 1, 2, 3, 4, 5};
-constexpr uint8_t kLightingRegistrator = 6;
 
 struct TEventInterval {
     TDateTime Start = 0;

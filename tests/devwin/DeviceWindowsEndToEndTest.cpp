@@ -5,6 +5,7 @@
 #include "ConsoleHostUi.h"
 #include "ExternalTool.h"
 #include "FakeMessages.h"
+#include "HostTestSupport.h"
 #include "QtApp.h"
 #include "SimProcess.h"
 #include "datetime/DateTimeForm.h"
@@ -28,20 +29,8 @@
 namespace {
 
 struct TApplicationFirst {
-    TApplicationFirst() { EnsureApplication(); }
+    TApplicationFirst() { EnsureWidgetApplication(); }
 };
-
-// Serves events until the condition holds; false when time ran out.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
 
 void ServeEventsFor(int ms) {
     QElapsedTimer timer;
@@ -111,7 +100,6 @@ protected:
         void SetInterval(int) override {}
         void Start() override { active = true; }
         void Stop() override { active = false; }
-        bool IsActive() const override { return active; }
         bool active = false;
     } manualTimer_;
     TAutoPoll autoPoll_{children_, manualTimer_, host_, ui_.commands};

@@ -71,7 +71,6 @@ public:
         ++starts;
     }
     void Stop() override { active = false; }
-    bool IsActive() const override { return active; }
 };
 
 const std::string kUnsupported = "Форма не поддерживает эту операцию";

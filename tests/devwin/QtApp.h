@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-inline void EnsureApplication() {
+inline void EnsureWidgetApplication() {
     static int argc = 1;
     static char name[] = "devwin-tests";
     static char* argv[] = {name, nullptr};
