@@ -44,33 +44,27 @@ void TAsunoSwitch::SetTime(double dateTime) {
     SetMinute(static_cast<uint8_t>(ms / 60000 % 60));
 }
 
-int TAsunoSwitchList::AddPoint(TAsunoSwitch point) {
-    points_.push_back(point);
-    return Count() - 1;
-}
-
 int TAsunoSwitchList::Add(uint8_t first, uint8_t second) {
     if (Count() >= MaxPoints) return -1;
-    return AddPoint(TAsunoSwitch(first, second));
+    return Append(TAsunoSwitch(first, second));
 }
 
 int TAsunoSwitchList::Add(uint8_t hour, uint8_t minute, uint8_t contactors, uint8_t dimmer) {
     if (Count() >= MaxPoints) return -1;
-    return AddPoint(TAsunoSwitch(hour, minute, contactors, dimmer));
+    return Append(TAsunoSwitch(hour, minute, contactors, dimmer));
 }
 
 void TAsunoDayList::Fill() {
-    days_.clear();
-    days_.reserve(SlotCount);
+    items_.clear();
+    items_.reserve(SlotCount);
     for (int month = 0; month < Months; ++month) {
         for (int day = 1; day <= DaysPerMonth; ++day) {
-            days_.emplace_back(static_cast<uint8_t>(month), static_cast<uint8_t>(day));
+            items_.emplace_back(static_cast<uint8_t>(month), static_cast<uint8_t>(day));
         }
     }
 }
 
 int TAsunoCorrectionList::Add(const TCorrectionTime& correction) {
     if (Count() >= MaxCorrections) return -1;
-    corrections_.push_back(correction);
-    return Count() - 1;
+    return Append(correction);
 }

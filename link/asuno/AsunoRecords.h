@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // One switch point, kept as the two bytes it travels as:
@@ -48,8 +49,32 @@ private:
     uint8_t second_;
 };
 
+// An owning list of records in the order they were added; each list
+// decides how records get in.
+template <typename T>
+class TRecordList {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    const T& Items(int index) const { return items_.at(index); }
+    T& Items(int index) { return items_.at(index); }
+    void Clear() { items_.clear(); }
+
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+    bool operator==(const TRecordList&) const = default;
+
+protected:
+    int Append(T item) {
+        items_.push_back(std::move(item));
+        return Count() - 1;
+    }
+
+    std::vector<T> items_;
+};
+
 // The switch points of one day in the order they were added.
-class TAsunoSwitchList {
+class TAsunoSwitchList : public TRecordList<TAsunoSwitch> {
 public:
     static constexpr int MaxPoints = 8;
 
@@ -58,21 +83,10 @@ public:
     int Add(uint8_t first, uint8_t second);
     int Add(uint8_t hour, uint8_t minute, uint8_t contactors, uint8_t dimmer);
 
-    int Count() const { return static_cast<int>(points_.size()); }
-    const TAsunoSwitch& Items(int index) const { return points_.at(index); }
-    TAsunoSwitch& Items(int index) { return points_.at(index); }
-    void Clear() { points_.clear(); }
-
-    auto begin() const { return points_.begin(); }
-    auto end() const { return points_.end(); }
-
     bool operator==(const TAsunoSwitchList&) const = default;
 
 private:
     friend class TAsunoWireAccess;
-    int AddPoint(TAsunoSwitch point);
-
-    std::vector<TAsunoSwitch> points_;
 };
 
 class TAsunoDay : public TAsunoSwitchList {
@@ -85,7 +99,7 @@ public:
     bool operator==(const TAsunoDay&) const = default;
 };
 
-class TAsunoDayList {
+class TAsunoDayList : public TRecordList<TAsunoDay> {
 public:
     static constexpr int Months = 12;
     static constexpr int DaysPerMonth = 31;
@@ -95,20 +109,9 @@ public:
 
     // Clears the list and adds the 372 empty day slots, month 0 day 1 first.
     void Fill();
-    void Add(TAsunoDay day) { days_.push_back(std::move(day)); }
-
-    int Count() const { return static_cast<int>(days_.size()); }
-    const TAsunoDay& Items(int index) const { return days_.at(index); }
-    TAsunoDay& Items(int index) { return days_.at(index); }
-    void Clear() { days_.clear(); }
-
-    auto begin() const { return days_.begin(); }
-    auto end() const { return days_.end(); }
+    void Add(TAsunoDay day) { Append(std::move(day)); }
 
     bool operator==(const TAsunoDayList&) const = default;
-
-private:
-    std::vector<TAsunoDay> days_;
 };
 
 // A shift of one switch point of one day by some minutes.
@@ -122,23 +125,12 @@ struct TCorrectionTime {
     bool operator==(const TCorrectionTime&) const = default;
 };
 
-class TAsunoCorrectionList {
+class TAsunoCorrectionList : public TRecordList<TCorrectionTime> {
 public:
     static constexpr int MaxCorrections = 20;
 
     // Index of the new correction, or -1 (nothing added) when the list is full.
     int Add(const TCorrectionTime& correction);
 
-    int Count() const { return static_cast<int>(corrections_.size()); }
-    const TCorrectionTime& Items(int index) const { return corrections_.at(index); }
-    TCorrectionTime& Items(int index) { return corrections_.at(index); }
-    void Clear() { corrections_.clear(); }
-
-    auto begin() const { return corrections_.begin(); }
-    auto end() const { return corrections_.end(); }
-
     bool operator==(const TAsunoCorrectionList&) const = default;
-
-private:
-    std::vector<TCorrectionTime> corrections_;
 };

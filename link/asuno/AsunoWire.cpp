@@ -13,7 +13,7 @@ size_t Remaining(std::span<const uint8_t> bytes, size_t position) {
 // Lets the day reader keep more points than Add allows.
 class TAsunoWireAccess {
 public:
-    static void AddReadPoint(TAsunoSwitchList& list, TAsunoSwitch point) { list.AddPoint(point); }
+    static void AddReadPoint(TAsunoSwitchList& list, TAsunoSwitch point) { list.Append(point); }
 };
 
 void AppendDay(TDinamicByteArray& payload, const TAsunoDay& day) {

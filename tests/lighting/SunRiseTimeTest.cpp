@@ -63,24 +63,29 @@ TEST(SunRiseTime, EventFractionWithinTheHour) {
     }
 }
 
-TEST(SunRiseTime, EquinoxAt56North) {
-    TSunRiseTime sun;
-    const TSunTimes t = sun.CalcSunTimes(56, 0, 3, 0, 21, 2024, 6);
-    EXPECT_NEAR(t.Rise, 5.983, 0.0005);
-    EXPECT_NEAR(t.Set, 18.287, 0.0005);
-    EXPECT_NEAR(t.TwilightHours, 0.618, 0.0005);
-    EXPECT_EQ(CutToMinutes(t.Rise), 5 * 60 + 58);
-    EXPECT_EQ(CutToMinutes(t.Set), 18 * 60 + 17);
-    EXPECT_FALSE(t.NoSunrise || t.NoSunset || t.UpAllDay || t.DownAllDay);
-}
-
-TEST(SunRiseTime, WhiteNightHasNoTwilightButRiseAndSet) {
-    TSunRiseTime sun;
-    const TSunTimes t = sun.CalcSunTimes(62, 0, 6, 0, 22, 2024, 6);
-    EXPECT_EQ(t.TwilightHours, 0.0);
-    EXPECT_EQ(CutToMinutes(t.Rise), 2 * 60 + 10);
-    EXPECT_EQ(CutToMinutes(t.Set), 21 * 60 + 54);
-    EXPECT_FALSE(t.NoSunrise || t.NoSunset || t.UpAllDay || t.DownAllDay);
+TEST(SunRiseTime, WorkedDays) {
+    struct Case {
+        const char* what;
+        int latitude, month, day;
+        double rise, set, twilight;  // hours
+        int riseMinutes, setMinutes;  // cut to whole minutes
+    };
+    const Case cases[] = {
+        {"equinox at 56 N", 56, 3, 21, 5.983, 18.287, 0.618, 5 * 60 + 58, 18 * 60 + 17},
+        // 90 - 62 - 6 = 22 degrees, below the declination of 23.4: the
+        // Sun never sinks to the twilight depression.
+        {"white night at 62 N", 62, 6, 22, 2.172, 21.914, 0.0, 2 * 60 + 10, 21 * 60 + 54},
+    };
+    for (const auto& c : cases) {
+        TSunRiseTime sun;
+        const TSunTimes t = sun.CalcSunTimes(c.latitude, 0, c.month, 0, c.day, 2024, 6);
+        EXPECT_NEAR(t.Rise, c.rise, 0.0005) << c.what;
+        EXPECT_NEAR(t.Set, c.set, 0.0005) << c.what;
+        EXPECT_NEAR(t.TwilightHours, c.twilight, 0.0005) << c.what;
+        EXPECT_EQ(CutToMinutes(t.Rise), c.riseMinutes) << c.what;
+        EXPECT_EQ(CutToMinutes(t.Set), c.setMinutes) << c.what;
+        EXPECT_FALSE(t.NoSunrise || t.NoSunset || t.UpAllDay || t.DownAllDay) << c.what;
+    }
 }
 
 TEST(SunRiseTime, TwilightZeroIsTheShortStepBelowTheHorizon) {

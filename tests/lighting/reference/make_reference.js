@@ -1,7 +1,8 @@
 // Makes the independent sunrise and sunset reference that the lighting tests
 // compare against. Needs the npm package suncalc at version 2 (version 1.x
-// runs about 1.3 minutes late):
-//   cd /tmp/ref && npm install suncalc@2 && NODE_PATH=/tmp/ref/node_modules node make_reference.js
+// runs about 1.3 minutes late; the files here were made with 2.0.2):
+//   mkdir -p /tmp/ref && (cd /tmp/ref && npm install suncalc@2)
+//   NODE_PATH=/tmp/ref/node_modules node tests/lighting/reference/make_reference.js
 // Writes sun.csv and places.csv next to this script.
 'use strict';
 const fs = require('fs');
