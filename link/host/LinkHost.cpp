@@ -109,11 +109,11 @@ int TLinkHost::OpenChannel(const TStancDescription& station, const TSimpleOrbeli
     }
 
     state_.LineLost = false;
-    DisableCommandsForExchange();
+    EnableRequestCommands(false);
     const int result = RunExchanges(routed, query, answer);
     const bool autoPoll = state_.SelectedState.AutoPoll;
     if (!(autoPoll && ui_.ContinuousButtonDown()))
-        RestoreCommandsAfterExchange();
+        EnableRequestCommands(true);
     if (result < 0 && result != ocLineLost && !autoPoll)
         ui_.RunStopCommand();
 
@@ -125,7 +125,10 @@ int TLinkHost::OpenChannel(const TStancDescription& station, const TSimpleOrbeli
 
 int TLinkHost::RunExchanges(const TStancDescription& station, const TSimpleOrbelineQuery& query,
                             TDataReceiv& answer) {
-    int attemptsLeft = state_.ProtocolSettings.DataAttempts;
+    // A request that expects no answer ends its exchange once delivered, with
+    // nothing to tell a delivery from a loss: repeating it would carry out a
+    // restart or a power-off again.
+    int attemptsLeft = query.AnswerExpected ? state_.ProtocolSettings.DataAttempts : 1;
     for (;;) {
         if (exchangeStep_)
             exchangeStep_(station, query, answer);
@@ -145,24 +148,15 @@ int TLinkHost::RunExchanges(const TStancDescription& station, const TSimpleOrbel
     }
 }
 
-void TLinkHost::DisableCommandsForExchange() {
-    ui_.EnableViewCommands(false);
+void TLinkHost::EnableRequestCommands(bool enabled) {
+    ui_.EnableViewCommands(enabled);
+    // Auto-poll owns Stop and AutoPoll while it runs.
     if (!state_.SelectedState.AutoPoll) {
-        ui_.SetToolButtonEnabled(TToolButton::Stop, true);
-        ui_.SetToolButtonEnabled(TToolButton::AutoPoll, false);
+        ui_.SetToolButtonEnabled(TToolButton::Stop, !enabled);
+        ui_.SetToolButtonEnabled(TToolButton::AutoPoll, enabled);
     }
     for (const TToolButton button : kRequestButtons)
-        ui_.SetToolButtonEnabled(button, false);
-}
-
-void TLinkHost::RestoreCommandsAfterExchange() {
-    ui_.EnableViewCommands(true);
-    if (!state_.SelectedState.AutoPoll) {
-        ui_.SetToolButtonEnabled(TToolButton::Stop, false);
-        ui_.SetToolButtonEnabled(TToolButton::AutoPoll, true);
-    }
-    for (const TToolButton button : kRequestButtons)
-        ui_.SetToolButtonEnabled(button, true);
+        ui_.SetToolButtonEnabled(button, enabled);
 }
 
 bool TLinkHost::AskPassword(bool force) {

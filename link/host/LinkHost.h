@@ -82,21 +82,22 @@ public:
     void SetModemLineCheck(TModemLineCheck check) { modemLineCheck_ = std::move(check); }
     void SetSerialPort(std::unique_ptr<ISerialPort> port);
 
+    // Opens the transport of the port type. The owner opens the serial port at
+    // start; every send opens a closed port itself.
     bool OpenPort();
+    // Also the menu command "Освободить порт".
     void ClosePort();
     bool PortOpen() const { return portOpen_; }
 
     // Menu "Положить трубку": hangs up the current line.
     void HangUp();
-    // Menu "Освободить порт".
-    void ReleasePort() { ClosePort(); }
 
     // The 1000 ms tick: the status-bar clock and the modem carrier watchdog.
     void OnClockTick();
 
 private:
-    void DisableCommandsForExchange();
-    void RestoreCommandsAfterExchange();
+    // Device-window commands and request buttons: off while a request runs.
+    void EnableRequestCommands(bool enabled);
     int RunExchanges(const TStancDescription& station, const TSimpleOrbelineQuery& query, TDataReceiv& answer);
 
     // The two lines that carry bytes here.

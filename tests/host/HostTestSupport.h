@@ -141,8 +141,9 @@ public:
     bool IsOpen() const override { return open; }
     void Close() override { open = false; }
     qint64 Write(const QByteArray& bytes) override {
-        written += bytes;
-        return bytes.size();
+        const qsizetype moved = std::min(bytes.size(), acceptAtMost);
+        written += bytes.left(moved);
+        return moved;
     }
     QByteArray ReadAll() override { return std::exchange(pending, {}); }
     bool CarrierDetect() override { return carrier; }
@@ -157,6 +158,7 @@ public:
     bool openSucceeds = true;
     bool open = false;
     bool carrier = true;
+    qsizetype acceptAtMost = 1 << 20;
     QString openedPath;
     TSerialSettings openedSettings;
     QByteArray written;
@@ -168,10 +170,16 @@ public:
 // test may move by hand and a fixed wall clock when one is given.
 class TTestEnvironment : public TQtLinkEnvironment {
 public:
+    void WaitForEvents(int maxMs) override {
+        if (onWait)
+            onWait();
+        TQtLinkEnvironment::WaitForEvents(maxMs);
+    }
     void Sleep(int ms) override { sleeps.push_back(ms); }
     QDateTime Now() override { return fixedNow.isValid() ? fixedNow : TQtLinkEnvironment::Now(); }
     TTickClock& Clock() override { return manualClock ? clock_ : TQtLinkEnvironment::Clock(); }
 
+    std::function<void()> onWait;
     std::vector<int> sleeps;
     QDateTime fixedNow;
     bool manualClock = false;

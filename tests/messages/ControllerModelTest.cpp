@@ -16,8 +16,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 QJsonObject Scenario(const char* controllerJson) {
-    const QJsonObject controller = QJsonDocument::fromJson(QByteArray(controllerJson)).object();
-    return QJsonObject{{QStringLiteral("controller"), controller}};
+    return QJsonDocument::fromJson(QByteArray(controllerJson)).object();
 }
 
 const char* const kScenario = R"({
@@ -268,8 +267,6 @@ TEST_F(ModelFixture, RequestsWithoutAnswerAreCountedAndRestartsGoSilent) {
         {3, 1, 0}, {3, 2, 1500}, {3, 4, 1500}, {3, 7, 1500}, {3, 9, 1500},
         {3, 13, 0}, {3, 14, 0}, {3, 3, 0}, {4, 0, 0}, {8, 1, 0}, {255, 255, 0},
     };
-    std::vector<QJsonObject> logged;
-    model.SetLogSink([&logged](const QJsonObject& entry) { logged.push_back(entry); });
     for (const auto& c : cases) {
         restartSilenceMs = -1;
         EXPECT_EQ(Run(c.kind, c.code), nullptr) << int(c.kind) << "/" << int(c.code);
@@ -277,10 +274,6 @@ TEST_F(ModelFixture, RequestsWithoutAnswerAreCountedAndRestartsGoSilent) {
         EXPECT_EQ(model.SilentCount(c.kind, c.code), 1) << int(c.kind) << "/" << int(c.code);
     }
     EXPECT_EQ(model.RestartCount(), 4);
-    ASSERT_EQ(logged.size(), std::size(cases));
-    EXPECT_EQ(logged[1][QStringLiteral("event")].toString(), QStringLiteral("silentRequest"));
-    EXPECT_EQ(logged[1][QStringLiteral("kind")].toInt(), 3);
-    EXPECT_EQ(logged[1][QStringLiteral("code")].toInt(), 2);
 
     link.Password.Password = 1;
     EXPECT_EQ(Run(3, 2), nullptr);

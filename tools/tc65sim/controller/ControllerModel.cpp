@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-std::unique_ptr<ISimController> MakeControllerModel(const QJsonObject& scenario) {
-    return std::make_unique<TControllerModel>(scenario);
+std::unique_ptr<ISimController> MakeControllerModel(const QJsonObject& controller) {
+    return std::make_unique<TControllerModel>(controller);
 }
 
 namespace {
@@ -99,14 +99,14 @@ const std::pair<int, QJsonValue> kDefaultParams[] = {
 
 }  // namespace
 
-TControllerModel::TControllerModel(const QJsonObject& scenario) {
+TControllerModel::TControllerModel(const QJsonObject& controller) {
     outputs_.fill(-1);
     for (int id = 0; id < kParamCount; ++id)
         if (ParamWireType(id) != ptNone)
             params_[id] = DefaultValue(ParamWireType(id));
     for (const auto& [id, value] : kDefaultParams)
         params_[id] = JsonParamValue(ParamWireType(id), value);
-    Load(scenario.value(QStringLiteral("controller")).toObject());
+    Load(controller);
 }
 
 void TControllerModel::Load(const QJsonObject& controller) {
@@ -221,12 +221,7 @@ uint32_t TControllerModel::InputWord() const {
 }
 
 TSimAnswer TControllerModel::Silent(uint8_t kind, uint8_t code) {
-    const int count = ++silentCounts_[{kind, code}];
-    if (logSink_)
-        logSink_(QJsonObject{{QStringLiteral("event"), QStringLiteral("silentRequest")},
-                             {QStringLiteral("kind"), kind},
-                             {QStringLiteral("code"), code},
-                             {QStringLiteral("count"), count}});
+    ++silentCounts_[{kind, code}];
     return {};
 }
 

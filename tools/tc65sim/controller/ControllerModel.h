@@ -1,6 +1,7 @@
 // The simulated controller behind the simulator's link layer: it answers
 // every request kind and code the operator program sends, from a state
-// loaded from the scenario's "controller" object.
+// loaded from the scenario's "controller" object. The simulator logs each
+// request and answer (silence included) itself.
 #pragma once
 
 #include "../SimController.h"
@@ -15,12 +16,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
-
-std::unique_ptr<ISimController> MakeControllerModel(const QJsonObject& scenario);
 
 struct TSimEvent {
     int64_t TimeMs = 0;  // wire time: ms since 1970-01-01 on the controller's local scale
@@ -57,16 +55,11 @@ public:
     static constexpr int kMaxCorrections = 20;
     static constexpr int kDefaultRestartSilenceMs = 2000;
 
-    // Loads the "controller" object of the scenario; anything it leaves out
-    // keeps a plausible default.
-    explicit TControllerModel(const QJsonObject& scenario);
+    // Anything the scenario's "controller" object leaves out keeps a
+    // plausible default.
+    explicit TControllerModel(const QJsonObject& controller);
 
     TSimAnswer HandleRequest(const std::vector<uint8_t>& request) override;
-
-    // Gets one JSON object per request that got no answer (the simulator's
-    // log writes it out): {"event":"silentRequest","kind":k,"code":c,"count":n}.
-    using TLogSink = std::function<void(const QJsonObject&)>;
-    void SetLogSink(TLogSink sink) { logSink_ = std::move(sink); }
 
     // How often a request of kind and code arrived that gets no answer.
     int SilentCount(uint8_t kind, uint8_t code) const;
@@ -129,5 +122,4 @@ private:
 
     std::map<std::pair<uint8_t, uint8_t>, int> silentCounts_;
     int restarts_ = 0;
-    TLogSink logSink_;
 };
