@@ -93,6 +93,17 @@ protected:
         return result;
     }
 
+    // The program took the marker: the ready indicator, the count-down
+    // message, and 06 02 EE 39 03 on the line, as the simulator saw it.
+    void ExpectOnlineMarkerAnswered() {
+        ASSERT_TRUE(WaitUntil([&] { return !ui.countdowns.empty(); }));
+        EXPECT_TRUE(ui.readyIndicator);
+        EXPECT_TRUE(ui.Raw("TX").contains(TOnlineMarkerWindow::Answer()));
+        ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "online_answer") == 1; }));
+        EXPECT_TRUE(sim.Log("online_answer")[0].value("receiptBefore").toBool());
+        EXPECT_EQ(sim.Log("in").back().value("hex").toString(), QStringLiteral("0602EE3903"));
+    }
+
     bool Logged(const QString& text) const {
         return std::any_of(ui.logs.begin(), ui.logs.end(), [&](const auto& log) { return log.second.contains(text); });
     }
@@ -125,19 +136,23 @@ TEST_P(LinkOnEachLine, ThreePacketRequestAndAnAnswerWhosePacketNumbersWrap) {
     EXPECT_EQ(Count(log, "receipt"), 130);  // the program receipts every answer packet
 }
 
-TEST_P(LinkOnEachLine, OnlineMarkerIsAnswered) {
+TEST_P(LinkOnEachLine, OnlineMarkerIsAnsweredWhenAsked) {
     StartSimulator(GetParam(), "{}");
     ASSERT_TRUE(host.OpenPort());
     if (GetParam() == TLine::Tcp) {
         ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "connect") == 1; }));
     }
     sim.Command("online");
-    ASSERT_TRUE(WaitUntil([&] { return !ui.countdowns.empty(); }));
-    EXPECT_TRUE(ui.readyIndicator);
-    EXPECT_TRUE(ui.Raw("TX").contains(TOnlineMarkerWindow::Answer()));
-    ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "online_answer") == 1; }));
-    EXPECT_TRUE(sim.Log("online_answer")[0].value("receiptBefore").toBool());
-    EXPECT_EQ(sim.Log("in").back().value("hex").toString(), QStringLiteral("0602EE3903"));
+    ExpectOnlineMarkerAnswered();
+}
+
+TEST_P(LinkOnEachLine, OnlineMarkerOnConnectIsAnswered) {
+    StartSimulator(GetParam(), R"({"link": {"onlineMarkerOnConnect": true}})");
+    if (GetParam() == TLine::Pty) {
+        ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "online_marker") == 1; }));
+    }
+    ASSERT_TRUE(host.OpenPort());
+    ExpectOnlineMarkerAnswered();
 }
 
 TEST_P(LinkOnEachLine, StationOfTypeFourSendsTheAdditiveCheck) {

@@ -47,13 +47,9 @@ std::optional<TFault> FaultFromJson(const QJsonObject& entry, QString& error) {
     fault.kind = *kind;
     if (entry.contains("request"))
         fault.request = entry.value("request").toInt();
-    if (entry.contains("match")) {
-        const auto match = ParseHex(entry.value("match").toString());
-        if (!match) {
-            error = QStringLiteral("fault %1: \"match\" is not hex").arg(name);
-            return std::nullopt;
-        }
-        fault.match = *match;
+    if (!ReadHexField(entry, "match", fault.match) || !ReadHexField(entry, "bytes", fault.bytes)) {
+        error = QStringLiteral("fault %1: \"match\" and \"bytes\" must be hex").arg(name);
+        return std::nullopt;
     }
     fault.times = entry.value("times").toInt(fault.times);
     fault.delayMs = entry.value("delayMs").toInt(fault.delayMs);
@@ -69,14 +65,6 @@ std::optional<TFault> FaultFromJson(const QJsonObject& entry, QString& error) {
         }
         fault.code = code->front();
     }
-    if (entry.contains("bytes")) {
-        const auto bytes = ParseHex(entry.value("bytes").toString());
-        if (!bytes) {
-            error = QStringLiteral("fault %1: \"bytes\" is not hex").arg(name);
-            return std::nullopt;
-        }
-        fault.bytes = *bytes;
-    }
     return fault;
 }
 
@@ -89,6 +77,15 @@ bool Matches(const TFault& fault, int ordinal, const TBytes& request) {
 }
 
 }  // namespace
+
+bool ReadHexField(const QJsonObject& entry, const QString& key, TBytes& bytes) {
+    if (!entry.contains(key))
+        return true;
+    const auto parsed = ParseHex(entry.value(key).toString());
+    if (parsed)
+        bytes = *parsed;
+    return parsed.has_value();
+}
 
 std::optional<TFaultPlan> TFaultPlan::FromJson(const QJsonArray& entries, QString& error) {
     TFaultPlan plan;

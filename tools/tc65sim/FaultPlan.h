@@ -7,6 +7,7 @@
 #include "SimFrames.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -64,3 +65,7 @@ private:
     std::vector<TFault> Take(int ordinal, const TBytes& request, bool onReceipt);
     std::vector<TFault> faults_;
 };
+
+// Reads the hex text of entry[key] into bytes; false when it is there but not
+// hex (bytes then stay as they were).
+bool ReadHexField(const QJsonObject& entry, const QString& key, TBytes& bytes);

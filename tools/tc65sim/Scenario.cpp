@@ -36,19 +36,13 @@ bool ParseAnswers(const QJsonArray& json, std::vector<TScriptedAnswer>& answers,
     for (const QJsonValue& value : json) {
         const QJsonObject entry = value.toObject();
         TScriptedAnswer answer;
-        const auto match = ParseHex(entry.value("match").toString());
-        if (!match) {
-            error = QStringLiteral("answers: \"match\" is not hex");
+        TBytes bytes;
+        if (!ReadHexField(entry, "match", answer.match) || !ReadHexField(entry, "answer", bytes)) {
+            error = QStringLiteral("answers: \"match\" and \"answer\" must be hex");
             return false;
         }
-        answer.match = *match;
-        if (entry.contains("answer")) {
-            answer.answer = ParseHex(entry.value("answer").toString());
-            if (!answer.answer) {
-                error = QStringLiteral("answers: \"answer\" is not hex");
-                return false;
-            }
-        }
+        if (entry.contains("answer"))
+            answer.answer = bytes;
         answer.restartMs = entry.value("restartMs").toInt(0);
         answers.push_back(std::move(answer));
     }

@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -98,6 +99,9 @@ bool TPtyTransport::Open(const QString& linkPath, QString& error) {
     }
     notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TPtyTransport::ReadMaster);
+    // The line is there from the start, so it counts as a client that has
+    // just come (once the event loop runs and the owner listens).
+    QTimer::singleShot(0, this, [this] { emit ClientConnected(); });
     return true;
 }
 

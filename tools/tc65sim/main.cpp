@@ -100,20 +100,22 @@ TOptions ParseArguments(QCommandLineParser& args, const QCoreApplication& app) {
 
 std::unique_ptr<TSimTransport> OpenTransport(const TOptions& options) {
     QString error;
+    std::unique_ptr<TSimTransport> transport;
     if (options.pty) {
         auto pty = std::make_unique<TPtyTransport>();
         if (!pty->Open(options.ptyLink, error))
             Fail(QStringLiteral("pseudo-terminal: %1").arg(error));
-        std::printf("PTY=%s\n", qPrintable(pty->Address()));
-        std::fflush(stdout);
-        return pty;
+        transport = std::move(pty);
+    } else {
+        auto tcp = std::make_unique<TTcpTransport>();
+        if (!tcp->Listen(options.tcpPort, error))
+            Fail(QStringLiteral("listen: %1").arg(error));
+        transport = std::move(tcp);
     }
-    auto tcp = std::make_unique<TTcpTransport>();
-    if (!tcp->Listen(options.tcpPort, error))
-        Fail(QStringLiteral("listen: %1").arg(error));
-    std::printf("PORT=%s\n", qPrintable(tcp->Address()));
+    // The first line of output tells the starter where to reach us.
+    std::printf("%s=%s\n", options.pty ? "PTY" : "PORT", qPrintable(transport->Address()));
     std::fflush(stdout);
-    return tcp;
+    return transport;
 }
 
 // Commands on standard input, one a line: "online" sends the device-online
