@@ -144,12 +144,13 @@ inline uint8_t AnswerPacketCode(size_t index, size_t count) {
 
 // A frame around already packed data, with the CRC the controller computes.
 inline TBytes CheckedFrame(uint16_t answerRoute, uint8_t requestNo, uint8_t code, const TBytes& packed) {
-    TBytes body{requestNo, code};
-    body.insert(body.end(), packed.begin(), packed.end());
-    const uint16_t crc = FrameCrc(body.data(), static_cast<int>(body.size()));
-    TBytes frame{0x02, uint8_t(answerRoute >> 8), uint8_t(answerRoute)};
-    frame.insert(frame.end(), body.begin(), body.end());
-    frame.insert(frame.end(), {uint8_t(crc), uint8_t(crc >> 8), 0x03});
+    TBytes frame{0x02, uint8_t(answerRoute >> 8), uint8_t(answerRoute), requestNo, code};
+    frame.reserve(frame.size() + packed.size() + 3);
+    frame.insert(frame.end(), packed.begin(), packed.end());
+    const uint16_t crc = FrameCrc(frame.data() + 3, static_cast<int>(frame.size()) - 3);
+    frame.push_back(uint8_t(crc));
+    frame.push_back(uint8_t(crc >> 8));
+    frame.push_back(0x03);
     return frame;
 }
 
