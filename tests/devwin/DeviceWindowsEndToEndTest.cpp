@@ -61,14 +61,7 @@ protected:
     void StartSimulator(const QString& controller) { StartSimulator(sim_, controller); }
     void StartSimulator(TSimProcess& sim, const QString& controller) {
         QString error;
-        // The controller state stands both at the top of the "controller"
-        // object and under its own "controller" key: the simulator and its
-        // model do not yet agree on which of the two the model reads.
-        QJsonObject state = QJsonDocument::fromJson(controller.toUtf8()).object();
-        ASSERT_FALSE(state.isEmpty()) << controller.toStdString();
-        QJsonObject both = state;
-        both.insert("controller", state);
-        const QByteArray scenario = QJsonDocument(QJsonObject{{"controller", both}}).toJson();
+        const QByteArray scenario = QStringLiteral(R"({"controller": %1})").arg(controller).toUtf8();
         ASSERT_TRUE(sim.Start(TSimProcess::Program(), {"--tcp", "0"}, scenario, error)) << error.toStdString();
         host_.ClosePort();
         host_.PortSettings().PortType = ptTcp;
