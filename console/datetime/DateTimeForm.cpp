@@ -54,8 +54,8 @@ void TDateTimeForm::ReadFromDevice() {
 }
 
 void TDateTimeForm::WriteToDevice() {
-    logic_.Write();
-    ShowDeviceDateTime();
+    if (logic_.Write())
+        ShowDeviceDateTime();
 }
 
 TClockTexts TDateTimeForm::ShownTexts() const {

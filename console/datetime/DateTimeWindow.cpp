@@ -32,18 +32,19 @@ bool TDateTimeWindow::Read() {
     return true;
 }
 
-void TDateTimeWindow::Write() {
+bool TDateTimeWindow::Write() {
     TBusyScope busy(busy_);
     if (!link_.AskPassword(false))
-        return;
+        return false;
     const QDateTime computer = WaitForNextWholeSecond(clock_);
     const TDateTime value = DeviceTimeToWrite(QDateTimeToDateTime(computer), device_);
     if (!SetDeviceDateTime(link_, state_, value, messages_))
-        return;
+        return false;
     const TDeviceDateTime read = ReadDeviceDateTime(link_, state_, messages_);
     if (read.HasValue())
         device_ = read;
     messages_.ShowInfo(QStringLiteral("Дата и время установлены."));
+    return true;
 }
 
 TClockTexts TDateTimeWindow::Texts() {

@@ -22,8 +22,9 @@ public:
     // that gives a value. True when it did.
     bool Read();
     // Asks for the password, waits for the next whole second and writes it;
-    // after the controller's acknowledgement reads the clock again.
-    void Write();
+    // after the controller's acknowledgement reads the clock again. True
+    // when the clock was set.
+    bool Write();
 
     bool Busy() const { return busy_; }
     const TDeviceDateTime& Device() const { return device_; }
