@@ -201,7 +201,7 @@ protected:
 TEST_F(DateTimeWindowTest, WriteFollowsTheSummerFlagsOfTheLatestRead) {
     TDateTimeWindow window(link_, messages_, clock_, link_.selected, Opened(false, false));
     ASSERT_TRUE(window.Read());  // the controller has gone over to summer time since
-    window.Write();
+    EXPECT_TRUE(window.Write());
     EXPECT_EQ(WrittenTime(), QDateTime(QDate(2026, 7, 1), QTime(9, 0, 1, 0), Qt::UTC));
     EXPECT_EQ(messages_.shown, QStringList{QStringLiteral("info: Дата и время установлены.")});
     EXPECT_EQ(link_.requests.size(), 3u) << "read, write, read again";
@@ -218,7 +218,7 @@ TEST_F(DateTimeWindowTest, FailedReadKeepsTheFlagsAndTheShownTime) {
 TEST_F(DateTimeWindowTest, NoPasswordNoWrite) {
     link_.passwordGiven = false;
     TDateTimeWindow window(link_, messages_, clock_, link_.selected, Opened(false, false));
-    window.Write();
+    EXPECT_FALSE(window.Write());
     EXPECT_TRUE(link_.requests.empty());
     EXPECT_TRUE(messages_.shown.isEmpty());
     EXPECT_EQ(link_.passwordAsked, 1);
@@ -227,7 +227,7 @@ TEST_F(DateTimeWindowTest, NoPasswordNoWrite) {
 TEST_F(DateTimeWindowTest, RefusedWriteShowsTheErrorAndReadsNothing) {
     link_.answer = [](const TBytes&) { return ErrorAnswer(2, 0); };
     TDateTimeWindow window(link_, messages_, clock_, link_.selected, Opened(false, false));
-    window.Write();
+    EXPECT_FALSE(window.Write());
     EXPECT_EQ(link_.requests.size(), 1u);
     EXPECT_EQ(messages_.shown, QStringList{QStringLiteral("error: Неверный пароль.")});
 }
