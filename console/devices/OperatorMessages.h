@@ -15,6 +15,19 @@ public:
     virtual bool AskYesNo(const QString& text) = 0;   // "Подтверждение"; true only for Yes
 };
 
+// The boxes themselves: modal, owned by the given window.
+class QWidget;
+class TMessageBoxes : public IOperatorMessages {
+public:
+    explicit TMessageBoxes(QWidget* owner = nullptr) : owner_(owner) {}
+    void ShowError(const QString& text) override;
+    void ShowInfo(const QString& text) override;
+    bool AskYesNo(const QString& text) override;
+
+private:
+    QWidget* owner_;
+};
+
 // Shows the error text of a response with ShowError; a missing or a good
 // response has none and shows nothing (the link reported its own failures).
 void ShowResponseError(IOperatorMessages& messages, const TC65Response* response);

@@ -12,6 +12,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMdiSubWindow>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -154,6 +156,37 @@ TEST_F(FormsTest, EventsWindowShowsNewestFirstAndExportsInTheShownOrder) {
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines[1], QStringLiteral("01.01.2026 00:00:00\t|5001\t|Включение устройства\t|COM1: По умолчанию; COM2: По умолчанию"));
+}
+
+// Answers the next modal box with the given button and records its caption;
+// looks again every 10 ms until the box is up.
+void AnswerNextBox(QMessageBox::StandardButton button, QString& caption, int triesLeft = 500) {
+    QTimer::singleShot(10, [button, &caption, triesLeft] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (triesLeft > 0)
+                AnswerNextBox(button, caption, triesLeft - 1);
+            return;
+        }
+        caption = box->windowTitle();
+        box->button(button)->click();
+    });
+}
+
+TEST_F(FormsTest, MessageBoxesCarryTheirCaptionsAndOnlyYesAgrees) {
+    TMessageBoxes boxes;
+    QString caption;
+    AnswerNextBox(QMessageBox::Ok, caption);
+    boxes.ShowError("e");
+    EXPECT_EQ(caption, QStringLiteral("Ошибка"));
+    AnswerNextBox(QMessageBox::Ok, caption);
+    boxes.ShowInfo("i");
+    EXPECT_EQ(caption, QStringLiteral("Информация"));
+    AnswerNextBox(QMessageBox::Yes, caption);
+    EXPECT_TRUE(boxes.AskYesNo("q"));
+    EXPECT_EQ(caption, QStringLiteral("Подтверждение"));
+    AnswerNextBox(QMessageBox::No, caption);
+    EXPECT_FALSE(boxes.AskYesNo("q"));
 }
 
 }  // namespace
