@@ -143,26 +143,6 @@ TEST(ClockWrite, OnlyTheNoDataAcknowledgementCountsAsSuccess) {
     }
 }
 
-TEST(TimeSync, MessagesByOutcome) {
-    struct Case {
-        std::optional<TBytes> answer;
-        bool ok;
-        QStringList shown;
-    } cases[] = {
-        {Answer(3, 6, {0}), true, {QStringLiteral("info: Команда синхронизации времени отправлена устройству.")}},
-        {ErrorAnswer(6, 6), false, {QStringLiteral("error: Операция не поддерживается.")}},
-        {std::nullopt, false, {}},
-    };
-    for (const auto& c : cases) {
-        TFakeLink link;
-        TFakeMessages messages;
-        link.answer = [&](const TBytes&) { return c.answer; };
-        EXPECT_EQ(SyncDeviceTime(link, messages), c.ok);
-        EXPECT_EQ(messages.shown, c.shown);
-        EXPECT_EQ(link.requests, std::vector<TBytes>({{3, 6, 1, 2, 3, 4}}));
-    }
-}
-
 class DateTimeWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {

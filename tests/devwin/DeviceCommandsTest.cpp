@@ -2,7 +2,9 @@
 #include "FakeLink.h"
 #include "FakeMessages.h"
 #include "WireBytes.h"
+#include "datetime/DeviceClock.h"
 #include "devices/DeviceCommands.h"
+#include "events/EventLog.h"
 #include "messages/TC65.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,40 @@ INSTANTIATE_TEST_SUITE_P(
                      {}},
         TCommandCase{"ClearDeclined", &TDeviceCommands::ClearRegistrators, {false}, TOutcome::Accepted, {}, {}, {kClear}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The two routines the commands share with their windows: true only for an
+// answer that is no error answer, the error text shown otherwise.
+TEST(CommandRoutines, OutcomeMessagesAndRequestBytes) {
+    struct Routine {
+        const char* name;
+        bool (*run)(IControllerLink&, IOperatorMessages&);
+        TBytes request;
+        QStringList acceptedShown;
+    } routines[] = {
+        {"time sync", SyncDeviceTime, {3, 6, 1, 2, 3, 4},
+         {QStringLiteral("info: Команда синхронизации времени отправлена устройству.")}},
+        {"clear registrators", ClearRegistrators, {1, 31, 1, 2, 3, 4}, {}},
+    };
+    for (const auto& routine : routines) {
+        for (const TOutcome outcome : {TOutcome::Accepted, TOutcome::Refused, TOutcome::Silent}) {
+            TFakeLink link;
+            TFakeMessages messages;
+            link.answer = [&](const TBytes& request) -> std::optional<TBytes> {
+                if (outcome == TOutcome::Accepted)
+                    return Answer(request[0], request[1], {1});
+                if (outcome == TOutcome::Refused)
+                    return ErrorAnswer(request[1], 6);
+                return std::nullopt;
+            };
+            EXPECT_EQ(routine.run(link, messages), outcome == TOutcome::Accepted) << routine.name;
+            const QStringList expected = outcome == TOutcome::Accepted ? routine.acceptedShown
+                                         : outcome == TOutcome::Refused ? QStringList{kRefusedText}
+                                                                        : QStringList{};
+            EXPECT_EQ(messages.shown, expected) << routine.name << int(outcome);
+            EXPECT_EQ(link.requests, std::vector<TBytes>{routine.request}) << routine.name;
+        }
+    }
+}
 
 class TFakeSerial : public ISerialCommandPort {
 public:

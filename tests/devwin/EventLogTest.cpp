@@ -138,24 +138,4 @@ TEST_F(EventLogRead, WideCodesAndTheirTextsReachTheExport) {
     EXPECT_EQ(table.rows[1].cells[3].toString(), QStringLiteral("Версия Userware"));
 }
 
-TEST(ClearRegistratorsCommand, AcceptedOnlyWithoutAnErrorAnswer) {
-    struct Case {
-        std::optional<TBytes> answer;
-        bool ok;
-        QStringList shown;
-    } cases[] = {
-        {Answer(1, 31, {0}), true, {}},
-        {ErrorAnswer(31, 6), false, {QStringLiteral("error: Операция не поддерживается.")}},
-        {std::nullopt, false, {}},
-    };
-    for (const auto& c : cases) {
-        TFakeLink link;
-        TFakeMessages messages;
-        link.answer = [&](const TBytes&) { return c.answer; };
-        EXPECT_EQ(ClearRegistrators(link, messages), c.ok);
-        EXPECT_EQ(messages.shown, c.shown);
-        EXPECT_EQ(link.requests, std::vector<TBytes>({{1, 31, 1, 2, 3, 4}}));
-    }
-}
-
 }  // namespace
