@@ -42,7 +42,8 @@ IFrameChild* TMdiChildFrame::Child(int index) {
 }
 
 IFrameChild* TMdiChildFrame::ActiveChild() {
-    return Wrap(area_.activeSubWindow());
+    // The current child stays current while another application has the focus.
+    return Wrap(area_.currentSubWindow());
 }
 
 void TMdiChildFrame::ShowPlainMessage(const QString& text) {
