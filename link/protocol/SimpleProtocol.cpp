@@ -429,9 +429,9 @@ void TSimpleProtocolObject::HandleErrorAnswer(uint8_t code) {
 
 void TSimpleProtocolObject::Log(const QString& text) { link_.AddLogLine(DateTimeToLogText(env_.Now()) + text); }
 
+// An answer longer than the caller expected would carry the bar past its end.
 void TSimpleProtocolObject::ReportProgress() {
-    if (totalPackets_ > 0)
-        link_.SetProgress(std::clamp(donePackets_ * 100 / totalPackets_, 0, 100));
+    link_.SetProgress(std::clamp(donePackets_ * 100 / totalPackets_, 0, 100));
 }
 
 void TSimpleProtocolObject::SetResult(int result) { answer_->Result = result; }

@@ -63,6 +63,7 @@ protected:
         station.Address = 0x1AAA;
         station.NetId = 0;
         station.Typ = 10;
+        env.SetErrorBox([this](const QString& text) { errorBoxes.push_back(text); });
     }
     ~LinkEndToEnd() override { host.ClosePort(); }
 
@@ -110,6 +111,8 @@ protected:
 
     TSimProcess sim;
     TStancDescription station;
+    // Error boxes of the protocol (one-byte errors) and of the host.
+    std::vector<QString> errorBoxes;
 };
 
 class LinkOnEachLine : public LinkEndToEnd, public ::testing::WithParamInterface<TLine> {};
@@ -134,6 +137,8 @@ TEST_P(LinkOnEachLine, ThreePacketRequestAndAnAnswerWhosePacketNumbersWrap) {
     EXPECT_EQ(Count(log, "frame", "code", "08"), 1);
     EXPECT_EQ(Count(log, "frame", "code", "83"), 1);
     EXPECT_EQ(Count(log, "receipt"), 130);  // the program receipts every answer packet
+    EXPECT_EQ(Count(log, "ignored"), 0);
+    EXPECT_EQ(Count(log, "frame", "check", "true"), 3);
 }
 
 TEST_P(LinkOnEachLine, OnlineMarkerIsAnsweredWhenAsked) {
@@ -161,7 +166,7 @@ TEST_P(LinkOnEachLine, StationOfTypeFourSendsTheAdditiveCheck) {
     TDinamicByteArray answer;
     ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
     EXPECT_EQ(answer, kThreePacketRequest);
-    EXPECT_EQ(Count(sim.Log(), "frame", "check", "false"), 0);
+    EXPECT_EQ(Count(sim.Log(), "frame", "check", "true"), 3);
     EXPECT_EQ(sim.Log("request").size(), 1u);
 }
 
@@ -252,6 +257,7 @@ TEST_P(LinkRecovery, RetriesBringTheRightAnswer) {
     ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
     EXPECT_EQ(answer, kThreePacketRequest);
     EXPECT_TRUE(ui.errors.empty());
+    EXPECT_TRUE(errorBoxes.empty());
 
     const auto requests = sim.Log("request");
     EXPECT_EQ(static_cast<int>(requests.size()), c.requests);
@@ -266,6 +272,31 @@ TEST_P(LinkRecovery, RetriesBringTheRightAnswer) {
 INSTANTIATE_TEST_SUITE_P(Faults, LinkRecovery, ::testing::ValuesIn(RecoveryParams()), [](const auto& info) {
     return std::string(info.param.c->name) + LineName(info.param.line);
 });
+
+TEST_F(LinkEndToEnd, OneByteErrorsThatEndTheRequestAtOnce) {
+    const struct {
+        const char* code;
+        const char* text;
+    } cases[] = {{"E1", "Нехватает памяти для выполнения запроса"}, {"E5", "Неверный номер пакета"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        TSimProcess simulator;
+        QString error;
+        ASSERT_TRUE(simulator.Start(TSimProcess::Program(), {"--tcp", "0"},
+                                    QStringLiteral(R"({"faults": [{"fault": "linkError", "code": "%1"}]})")
+                                        .arg(c.code)
+                                        .toUtf8(),
+                                    error))
+            << error.toStdString();
+        host.ClosePort();
+        UseSimulator(TLine::Tcp, simulator);
+        errorBoxes.clear();
+        TDinamicByteArray answer;
+        EXPECT_EQ(Request(kThreePacketRequest, answer), ocFailed);
+        EXPECT_EQ(simulator.Log("request").size(), 1u);  // not tried again
+        EXPECT_EQ(errorBoxes, std::vector<QString>{QString::fromUtf8(c.text)});
+    }
+}
 
 TEST_F(LinkEndToEnd, DroppedReceiptIsMadeUpByTheRepeatedPacket) {
     StartSimulator(TLine::Pty, R"({"faults": [{"fault": "noReceipt", "request": 1}]})");

@@ -413,10 +413,11 @@ TEST(ControllerModel, ShortAndMalformedMessages) {
         << "default password 0, no inputs";
 }
 
-TEST(ControllerModel, FactoryMakesAModel) {
-    const std::unique_ptr<ISimController> model = MakeControllerModel(QJsonObject{});
+TEST(ControllerModel, FactoryRefusesUnknownKeys) {
+    const std::unique_ptr<ISimController> model = MakeControllerModel(Scenario(kScenario));
     ASSERT_NE(model, nullptr);
-    EXPECT_TRUE(model->HandleRequest({6, 1, 0, 0, 0, 0}).message);
+    EXPECT_TRUE(model->HandleRequest({6, 1, 0, 0, 0x10, 0x92}).message);
+    EXPECT_EQ(MakeControllerModel(Scenario(R"({"pasword": 1})")), nullptr);
 }
 
 }  // namespace

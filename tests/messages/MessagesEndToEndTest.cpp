@@ -6,15 +6,13 @@
 #include "messages/TC65.h"
 #include "messages/TC65Consts.h"
 #include "protocol/SimpleProtocol.h"
+#include "SimProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <map>
@@ -48,34 +46,21 @@ class MessagesEndToEnd : public ::testing::TestWithParam<TTransport> {
 protected:
     void StartSimulator(QJsonObject controller) {
         EnsureApplication();
-        ASSERT_TRUE(dir_.isValid());
         const QJsonObject scenario{{QStringLiteral("controller"), controller}};
-        QFile file(dir_.filePath(QStringLiteral("scenario.json")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(scenario).toJson());
-        file.close();
-
-        QStringList args{QStringLiteral("--scenario"), file.fileName(), QStringLiteral("--log"), LogPath()};
-        args << (GetParam() == TTransport::Tcp ? QStringList{QStringLiteral("--tcp"), QStringLiteral("0")}
-                                               : QStringList{QStringLiteral("--pty")});
-        sim_.start(QStringLiteral(TC65SIM_PATH), args);
-        ASSERT_TRUE(sim_.waitForStarted(10000));
-        QString address;
-        ASSERT_TRUE(WaitUntil([&] {
-            const QString line = QString::fromLatin1(sim_.readLine()).trimmed();
-            if (line.contains(QLatin1Char('=')))
-                address = line.section(QLatin1Char('='), 1);
-            return !address.isEmpty();
-        }, 20000)) << sim_.readAllStandardError().toStdString();
+        const QStringList line = GetParam() == TTransport::Tcp ? QStringList{QStringLiteral("--tcp"), QStringLiteral("0")}
+                                                               : QStringList{QStringLiteral("--pty")};
+        QString error;
+        ASSERT_TRUE(sim_.Start(TSimProcess::Program(QStringLiteral(TC65SIM_PATH)), line, QJsonDocument(scenario).toJson(), error))
+            << error.toStdString();
 
         TPortSettings& ports = host_.PortSettings();
         if (GetParam() == TTransport::Tcp) {
             ports.PortType = ptTcp;
-            ports.Net = {QStringLiteral("127.0.0.1"), address.toInt()};
+            ports.Net = {QStringLiteral("127.0.0.1"), sim_.Port()};
         } else {
             ports.PortType = ptSerial;
             ports.Serial.Port = QStringLiteral("COM9");
-            ports.Serial.DeviceMap = {{QStringLiteral("COM9"), address}};
+            ports.Serial.DeviceMap = {{QStringLiteral("COM9"), sim_.Address()}};
             ports.Serial.Parity = 0;
             ports.Serial.Stopbits = 0;
         }
@@ -93,24 +78,10 @@ protected:
 
     void TearDown() override {
         host_.ClosePort();
-        sim_.closeWriteChannel();  // the simulator ends with its input
-        if (!sim_.waitForFinished(5000))
-            sim_.kill();
+        sim_.Stop();
     }
 
-    QString LogPath() const { return dir_.filePath(QStringLiteral("sim.jsonl")); }
-
-    std::vector<QJsonObject> LogEntries(const char* event) const {
-        QFile file(LogPath());
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        std::vector<QJsonObject> entries;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const QJsonObject entry = QJsonDocument::fromJson(line).object();
-            if (entry.value(QStringLiteral("ev")).toString() == QLatin1String(event))
-                entries.push_back(entry);
-        }
-        return entries;
-    }
+    std::vector<QJsonObject> LogEntries(const char* event) const { return sim_.Log(QString::fromLatin1(event)); }
 
     std::unique_ptr<TC65Response> Run(const TC65Request& request) { return request.Execute(host_, state_); }
     std::unique_ptr<TC65Response> Run(uint8_t kind, uint8_t code) { return Run(TC65Request(kind, code)); }
@@ -124,8 +95,7 @@ protected:
         return response;
     }
 
-    QTemporaryDir dir_;
-    QProcess sim_;
+    TSimProcess sim_;
     TRecordingUi ui_;
     TTestEnvironment env_;
     TLinkHost host_{ui_, env_};

@@ -174,6 +174,7 @@ TEST(ParamDictionary, GroupAndRegisterNames) {
         QStringLiteral("Информация и статистика"),
     };
     EXPECT_EQ(ParamGroupNames(), groups);
+    EXPECT_EQ(groups.size(), kParamGroupCount);
     const QStringList registers{
         QStringLiteral("Включение, выключение, перезапуск"), QStringLiteral("Установка и коррекция времени"),
         QStringLiteral("Связь и обмен данными"),             QStringLiteral("Конфигурирование"),

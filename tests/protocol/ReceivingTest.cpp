@@ -204,6 +204,7 @@ TEST_F(Receiving, PacketNumbersWrapAfter121AndProgressStaysInRange) {
     EXPECT_EQ(AnswerPacketCode(124, 125), 0x84);
     EXPECT_EQ(answer.Result, 250);
     EXPECT_EQ(answer.Data[2 * 124 + 1], 124);
+    EXPECT_EQ(host.statusTexts.count("Принят очередной пакет"), 124);
     ASSERT_FALSE(host.progress.empty());
     for (int percent : host.progress) {
         EXPECT_GE(percent, 0);

@@ -104,6 +104,8 @@ TEST_F(SimSessionTest, FramesTheStationMustNotTakeOrCannotUse) {
     } cases[] = {
         {"another route", RequestFrames(0x82, Hex("01"), 26, 0x2AAA).front(), {}},
         {"another NetId", RequestFrames(0x82, Hex("01"), 26, kAddress, 0x81).front(), {}},
+        {"request number below 0x81", RequestFrames(0x80, Hex("01")).front(), {}},
+        {"packet code that is none", BuildRequestFrame(kAddress, 0x82, 0x80, 0x80, Hex("01"), 10), {}},
         {"bad check: checksum error", [&] {
              TBytes f = RequestFrames(0x83, Hex("01")).front();
              f[f.size() - 3] ^= 0x01;

@@ -9,6 +9,8 @@ namespace {
 // One-byte link errors of the controller.
 constexpr uint8_t kChecksumError = 0xE2;
 constexpr uint8_t kPacketNumberError = 0xE5;
+// Request numbers run 0x81..0xFF.
+constexpr uint8_t kFirstRequestNo = 0x81;
 
 QString Hex2(int value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
 QString Hex4(int value) { return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper(); }
@@ -88,8 +90,8 @@ TOutPlan TSimSession::OnFrame(const TBytes& content, qint64 nowMs) {
                          {"packet", frame->PacketNo()},
                          {"last", frame->Last()},
                          {"data", ToHex(frame->data)}});
-    if (!ForThisStation(*frame)) {
-        log_.Write("ignored", {{"why", "another station"}});
+    if (const QString refusal = Refusal(*frame); !refusal.isEmpty()) {
+        log_.Write("ignored", {{"why", refusal}});
         return {};
     }
     if (!frame->checkOk)
@@ -157,6 +159,12 @@ TOutPlan TSimSession::LinkError(uint8_t requestNo, uint8_t code) {
     return planner_.Plan(requestNo, {code}, {});
 }
 
-bool TSimSession::ForThisStation(const TRequestFrame& frame) const {
-    return frame.route == station_.address && frame.netIdByte == static_cast<uint8_t>(station_.netId + 0x80);
+QString TSimSession::Refusal(const TRequestFrame& frame) const {
+    if (frame.route != station_.address || frame.netIdByte != static_cast<uint8_t>(station_.netId + 0x80))
+        return QStringLiteral("another station");
+    if (frame.requestNo < kFirstRequestNo)
+        return QStringLiteral("request number");
+    if (frame.PacketNo() == 0)
+        return QStringLiteral("packet code");
+    return {};
 }

@@ -32,7 +32,8 @@ private:
     TOutPlan Receipt(const TBytes& gathered);
     TOutPlan Answer(uint8_t requestNo, const TBytes& request, qint64 nowMs);
     TOutPlan LinkError(uint8_t requestNo, uint8_t code);
-    bool ForThisStation(const TRequestFrame& frame) const;
+    // Why the frame is none this station takes; empty when it takes it.
+    QString Refusal(const TRequestFrame& frame) const;
 
     TSimStation station_;
     TSimLinkSettings link_;

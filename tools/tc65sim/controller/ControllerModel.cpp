@@ -9,7 +9,25 @@
 
 #include <algorithm>
 
+namespace {
+
+// A misspelt key would otherwise leave the model in a state the test did not ask for.
+bool KnowsEveryKey(const QJsonObject& controller) {
+    static const QStringList kKeys{
+        QStringLiteral("password"), QStringLiteral("params"),      QStringLiteral("clock"),
+        QStringLiteral("events"),   QStringLiteral("inputs"),      QStringLiteral("channels"),
+        QStringLiteral("stateText"), QStringLiteral("at"),         QStringLiteral("schedule"),
+        QStringLiteral("corrections"), QStringLiteral("errors"),   QStringLiteral("restartSilenceMs"),
+    };
+    const QStringList keys = controller.keys();
+    return std::all_of(keys.begin(), keys.end(), [](const QString& key) { return kKeys.contains(key); });
+}
+
+}  // namespace
+
 std::unique_ptr<ISimController> MakeControllerModel(const QJsonObject& controller) {
+    if (!KnowsEveryKey(controller))
+        return nullptr;
     return std::make_unique<TControllerModel>(controller);
 }
 
