@@ -66,16 +66,17 @@ TDateTime DeviceTimeToWrite(TDateTime computerTime, const TDeviceDateTime& flags
 
 QDateTime WaitForNextWholeSecond(ILocalClock& clock) {
     // Sleeps through most of the second, then reads the clock without pause
-    // for the last millisecond, so the result is as close to the edge as
-    // reading the clock allows.
+    // for the last few milliseconds, so that a late wake-up cannot carry the
+    // result far past the edge.
+    constexpr int kSpinMs = 20;
     const int startSecond = clock.Now().time().second();
     for (;;) {
         const QDateTime now = clock.Now();
         if (now.time().second() != startSecond)
             return now;
         const int leftMs = 1000 - now.time().msec();
-        if (leftMs > 1)
-            clock.SleepMs(leftMs - 1);
+        if (leftMs > kSpinMs)
+            clock.SleepMs(leftMs - kSpinMs);
     }
 }
 
