@@ -138,4 +138,20 @@ TEST_F(EventLogRead, WideCodesAndTheirTextsReachTheExport) {
     EXPECT_EQ(table.rows[1].cells[3].toString(), QStringLiteral("Версия Userware"));
 }
 
+TEST_F(EventLogRead, TimesBeyondAnyCalendarStayWithinRange) {
+    // The extreme wire values of time and date-time argument (code 5006).
+    link_.answer = [](const TBytes&) {
+        return std::optional<TBytes>(Answer(1, 0, Events({EventRecord(INT64_MAX, 5006, INT64_MIN),
+                                                          EventRecord(INT64_MIN, 5006, INT64_MAX)})));
+    };
+    TEventLog log(link_, messages_, link_.selected, {0}, RequestedInterval({0, 0, true}));
+    log.Read(QDateTime::currentDateTime());
+    ASSERT_EQ(log.Rows().size(), 2u);
+    const TExportTable table = log.ExportTable(QStringLiteral("Журнал"), {0, 1});
+    ASSERT_EQ(table.rows.size(), 2u);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EXPECT_GT(table.rows[0].cells[0].toDateTime(), now) << "the far future stays in the future";
+    EXPECT_LT(table.rows[1].cells[0].toDateTime(), now) << "the far past stays in the past";
+}
+
 }  // namespace
