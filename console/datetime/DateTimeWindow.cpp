@@ -17,7 +17,7 @@ private:
 
 }  // namespace
 
-TDateTimeWindow::TDateTimeWindow(IControllerLink& link, IOperatorMessages& messages, ILocalClock& clock,
+TDateTimeWindow::TDateTimeWindow(IControllerLink& link, IMessageBoxes& messages, ILocalClock& clock,
                                  const TSelectedState& state, const TDeviceDateTime& opened)
     : link_(link), messages_(messages), clock_(clock), state_(state), device_(opened) {}
 

@@ -15,7 +15,7 @@ struct TClockTexts {
 class TDateTimeWindow {
 public:
     // opened: the read that let the window open.
-    TDateTimeWindow(IControllerLink& link, IOperatorMessages& messages, ILocalClock& clock,
+    TDateTimeWindow(IControllerLink& link, IMessageBoxes& messages, ILocalClock& clock,
                     const TSelectedState& state, const TDeviceDateTime& opened);
 
     // A fresh read; the labels and the summer-time flags follow every read
@@ -32,7 +32,7 @@ public:
 
 private:
     IControllerLink& link_;
-    IOperatorMessages& messages_;
+    IMessageBoxes& messages_;
     ILocalClock& clock_;
     TSelectedState state_;
     TDeviceDateTime device_;

@@ -43,7 +43,7 @@ std::optional<TDeviceDateTime> DecodeClockAnswer(TWireReader payload) {
     return result;
 }
 
-TDeviceDateTime ReadDeviceDateTime(IControllerLink& link, const TSelectedState& state, IOperatorMessages& messages) {
+TDeviceDateTime ReadDeviceDateTime(IControllerLink& link, const TSelectedState& state, IMessageBoxes& messages) {
     const auto response = RequestParams({cpDateTime, cpSummerTimeEnabled, cpSummerTimeNow}, link, state);
     if (!ResponseAccepted(response.get())) {
         ShowResponseError(messages, response.get());
@@ -81,7 +81,7 @@ QDateTime WaitForNextWholeSecond(ILocalClock& clock) {
 }
 
 bool SetDeviceDateTime(IControllerLink& link, const TSelectedState& state, TDateTime value,
-                       IOperatorMessages& messages) {
+                       IMessageBoxes& messages) {
     TC65Request request(kParamsKind, kWriteParamsCode);
     request.AddByte(cpDateTime);
     request.AddDateTime(value);
@@ -92,7 +92,7 @@ bool SetDeviceDateTime(IControllerLink& link, const TSelectedState& state, TDate
     return false;
 }
 
-bool SyncDeviceTime(IControllerLink& link, IOperatorMessages& messages) {
+bool SyncDeviceTime(IControllerLink& link, IMessageBoxes& messages) {
     const auto response = ExecuteCommand(kCommandKind, kTimeSyncCode, link, *link.GetSelectedState());
     if (ResponseAccepted(response.get())) {
         messages.ShowInfo(QStringLiteral("Команда синхронизации времени отправлена устройству."));

@@ -56,7 +56,7 @@ std::optional<TDeviceDateTime> DecodeClockAnswer(TWireReader payload);
 // Reads the clock with the given state. A failed request shows the response's
 // error, a malformed answer the format message; both set the link's abort
 // flag and give no value.
-TDeviceDateTime ReadDeviceDateTime(IControllerLink& link, const TSelectedState& state, IOperatorMessages& messages);
+TDeviceDateTime ReadDeviceDateTime(IControllerLink& link, const TSelectedState& state, IMessageBoxes& messages);
 
 // The time to write: one hour earlier when the controller is on summer time
 // with switching enabled (it adds the hour itself).
@@ -70,7 +70,7 @@ QDateTime WaitForNextWholeSecond(ILocalClock& clock);
 // controller acknowledged it with its no-data status; else the response's
 // error is shown.
 bool SetDeviceDateTime(IControllerLink& link, const TSelectedState& state, TDateTime value,
-                       IOperatorMessages& messages);
+                       IMessageBoxes& messages);
 
 // "Синхронизация по серверам": command 3/6 with the link's selected state.
-bool SyncDeviceTime(IControllerLink& link, IOperatorMessages& messages);
+bool SyncDeviceTime(IControllerLink& link, IMessageBoxes& messages);

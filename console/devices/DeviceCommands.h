@@ -41,7 +41,7 @@ private:
 
 struct TDeviceCommandHost {
     IControllerLink& link;
-    IOperatorMessages& messages;
+    IMessageBoxes& messages;
     TProtocolSettings& settings;  // the link's own settings, not a copy
     std::function<void(bool ready)> setReadyIndicator;
     std::function<bool()> setEthalonSettings;  // the parameter window's command 3/8

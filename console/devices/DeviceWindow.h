@@ -15,7 +15,7 @@ class QMdiSubWindow;
 
 struct TDeviceWindowContext {
     IControllerLink& link;
-    IOperatorMessages& messages;
+    IMessageBoxes& messages;
 };
 
 class TDeviceWindow : public QWidget, public IDeviceForm {

@@ -43,7 +43,7 @@ std::unique_ptr<TC65Response> RequestEvents(IControllerLink& link, const TSelect
     return request.Execute(link, state);
 }
 
-TEventLog::TEventLog(IControllerLink& link, IOperatorMessages& messages, const TSelectedState& state,
+TEventLog::TEventLog(IControllerLink& link, IMessageBoxes& messages, const TSelectedState& state,
                      std::vector<uint8_t> registrators, TEventInterval requested)
     : link_(link), messages_(messages), state_(state), registrators_(std::move(registrators)),
       requested_(requested) {}
@@ -85,7 +85,7 @@ TExportTable TEventLog::ExportTable(const QString& title, const std::vector<size
     return table;
 }
 
-bool ClearRegistrators(IControllerLink& link, IOperatorMessages& messages) {
+bool ClearRegistrators(IControllerLink& link, IMessageBoxes& messages) {
     const auto response = ExecuteCommand(kEventsKind, kClearRegistratorsCode, link, *link.GetSelectedState());
     if (ResponseAccepted(response.get()))
         return true;

@@ -46,7 +46,7 @@ struct TEventRow {
 // the last read.
 class TEventLog {
 public:
-    TEventLog(IControllerLink& link, IOperatorMessages& messages, const TSelectedState& state,
+    TEventLog(IControllerLink& link, IMessageBoxes& messages, const TSelectedState& state,
               std::vector<uint8_t> registrators, TEventInterval requested);
 
     // Reads every registrator in order into a fresh list; the first request
@@ -66,7 +66,7 @@ private:
     void AddEvents(TC65Response& response);
 
     IControllerLink& link_;
-    IOperatorMessages& messages_;
+    IMessageBoxes& messages_;
     TSelectedState state_;
     std::vector<uint8_t> registrators_;
     TEventInterval requested_;
@@ -80,4 +80,4 @@ inline const TTextLayout kEventTextLayout{QStringLiteral("\t|"), {}, {}};
 
 // Command 1/31 with the link's selected state; true when the controller
 // accepted it, else its error is shown.
-bool ClearRegistrators(IControllerLink& link, IOperatorMessages& messages);
+bool ClearRegistrators(IControllerLink& link, IMessageBoxes& messages);

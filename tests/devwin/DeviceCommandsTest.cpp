@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandRoutines, OutcomeMessagesAndRequestBytes) {
     struct Routine {
         const char* name;
-        bool (*run)(IControllerLink&, IOperatorMessages&);
+        bool (*run)(IControllerLink&, IMessageBoxes&);
         TBytes request;
         QStringList acceptedShown;
     } routines[] = {

@@ -2,21 +2,29 @@
 // script (Yes unless told otherwise).
 #pragma once
 
-#include "devices/OperatorMessages.h"
+#include "MessageBoxes.h"
 
 #include <QStringList>
 
 #include <deque>
 
-class TFakeMessages : public IOperatorMessages {
+class TFakeMessages : public IMessageBoxes {
 public:
     QStringList shown;  // "error: ...", "info: ...", "ask: ..."
     std::deque<bool> answers;
 
-    void ShowError(const QString& text) override { shown << QStringLiteral("error: ") + text; }
-    void ShowInfo(const QString& text) override { shown << QStringLiteral("info: ") + text; }
-    bool AskYesNo(const QString& text) override {
-        shown << QStringLiteral("ask: ") + text;
+    TMessageAnswer Show(const TMessageBoxRequest& request) override {
+        if (request.Buttons == TMessageButtons::YesNo) {
+            shown << QStringLiteral("ask: ") + request.Text;
+            return NextAnswer() ? TMessageAnswer::Yes : TMessageAnswer::No;
+        }
+        const bool error = request.Icon == TMessageIcon::Error;
+        shown << (error ? QStringLiteral("error: ") : QStringLiteral("info: ")) + request.Text;
+        return TMessageAnswer::Ok;
+    }
+
+private:
+    bool NextAnswer() {
         if (answers.empty())
             return true;
         const bool answer = answers.front();

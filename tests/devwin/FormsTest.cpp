@@ -8,12 +8,14 @@
 #include "devices/MdiChildFrame.h"
 #include "events/EventsForm.h"
 #include "events/TimeIntervalDialog.h"
+#include "widgets/QtMessageBoxes.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QMdiSubWindow>
 #include <QStandardItemModel>
@@ -212,7 +214,7 @@ void AnswerNextBox(QMessageBox::StandardButton button, QString& caption, int tri
 }
 
 TEST_F(FormsTest, MessageBoxesCarryTheirCaptionsAndOnlyYesAgrees) {
-    TMessageBoxes boxes;
+    TQtMessageBoxes boxes;
     QString caption;
     AnswerNextBox(QMessageBox::Ok, caption);
     boxes.ShowError("e");
