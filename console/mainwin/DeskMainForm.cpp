@@ -8,11 +8,16 @@
 #include "StartupArguments.h"
 
 #include "AsunoSheduleForm.h"
+#include "datetime/DateTimeForm.h"
+#include "devices/MdiChildFrame.h"
+#include "devices/QtPollTimer.h"
+#include "events/EventsForm.h"
 #include "forms/DeviceForm.h"
 #include "messages/TC65Consts.h"
 #include "protocol/SimpleProtocol.h"
 #include "widgets/QtMessageBoxes.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QLabel>
@@ -27,6 +32,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -55,6 +61,42 @@ QIcon ReadyIcon(bool ready) {
     return QIcon(pixmap);
 }
 
+// The userware start writes its AT command straight to the serial line: a
+// request packet goes out on the serial port as its bytes stand.
+class THostSerialCommandPort : public ISerialCommandPort {
+public:
+    explicit THostSerialCommandPort(TLinkHost& host) : host_(host) {}
+    bool IsOpen() override { return host_.PortOpen(); }
+    bool Open() override { return host_.OpenPort(); }
+    bool Write(const QByteArray& bytes, QString& error) override {
+        TLinkPacket packet;
+        packet.Count = int32_t(std::min<qsizetype>(bytes.size(), TLinkPacket::kBytesSize));
+        std::copy_n(bytes.constData(), packet.Count, packet.Bytes.begin());
+        if (host_.TransmitPacket(packet))
+            return true;
+        error = QStringLiteral("Не удалось записать в СОМ-порт.");
+        return false;
+    }
+
+private:
+    TLinkHost& host_;
+};
+
+// The names of the items that mirror the command model.
+const QHash<TConsoleCommand, QString>& CommandItemNames() {
+    static const QHash<TConsoleCommand, QString> names = {
+        {TConsoleCommand::Write, QStringLiteral("dxBarLargeButton5")},
+        {TConsoleCommand::Refresh, QStringLiteral("dxBarLargeButton3")},
+        {TConsoleCommand::Stop, QStringLiteral("dxBarLargeButton2")},
+        {TConsoleCommand::Save, QStringLiteral("dxBarLargeButton4")},
+        {TConsoleCommand::Print, QStringLiteral("dxBarLargeButton6")},
+        {TConsoleCommand::Preview, QStringLiteral("dxBarLargeButton7")},
+        {TConsoleCommand::AutoPoll, QStringLiteral("dxBarLargeButton1")},
+        {TConsoleCommand::Controller, QStringLiteral("dxBarButton63")},
+    };
+    return names;
+}
+
 }  // namespace
 
 TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
@@ -71,6 +113,7 @@ TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
     host_.SetRouteSetup(&routeSetup_);
 
     BuildWindow();
+    BuildDeviceCommands();
     SetReadyIndicator(false);
     ReadSettings();
     log_ = std::make_unique<TLoger>(QString(), logLines_.get());
@@ -164,6 +207,13 @@ QAction* TDeskMainForm::AddCommand(QMenu* menu, const QString& name, const QStri
 
 QAction* TDeskMainForm::Command(const QString& name) const { return findChild<QAction*>(name); }
 
+QMenu* TDeskMainForm::Menu(const QString& title) const {
+    for (QMenu* menu : mainMenus_)
+        if (menu->title() == title)
+            return menu;
+    return nullptr;
+}
+
 void TDeskMainForm::BuildMenus() {
     QMenuBar* bar = menuBar();
     QMenu* control = bar->addMenu(QStringLiteral("Управление"));
@@ -175,8 +225,7 @@ void TDeskMainForm::BuildMenus() {
     tools->setObjectName(QStringLiteral("mTools"));
     helpMenu_->setObjectName(QStringLiteral("N11"));
 
-    AddCommand(control, QStringLiteral("dxBarButtonAsunoShedule"), QStringLiteral("АСУ НО Расписание"),
-               [this] { ShowAsunoShedule(); });
+    BuildControlMenu(control);
 
     // The port dialog is not part of the program yet; its item stays off.
     AddCommand(settings, QStringLiteral("N8"), QStringLiteral("Пароль"), [this] { PasswordClick(); });
@@ -220,21 +269,51 @@ void TDeskMainForm::BuildToolBars() {
         requests->addAction(action);
         return action;
     };
-    add(QStringLiteral("dxBarLargeButton5"), QStringLiteral("Запись"), Qt::Key_F2,
-        [this] { DispatchToActiveChild([](IDeviceForm& form) { form.WriteToDevice(); }); });
-    add(QStringLiteral("dxBarLargeButton3"), QStringLiteral("Обновить"), Qt::Key_F5,
-        [this] { DispatchToActiveChild([](IDeviceForm& form) { form.ReadFromDevice(); }); });
-    add(QStringLiteral("dxBarLargeButton2"), QStringLiteral("Стоп"), Qt::Key_F12, [this] { RunStopCommand(); })
+    add(QStringLiteral("dxBarLargeButton5"), QStringLiteral("Запись"), Qt::Key_F2, [this] { dispatch_->Write(); });
+    add(QStringLiteral("dxBarLargeButton3"), QStringLiteral("Обновить"), Qt::Key_F5, [this] { dispatch_->Refresh(); });
+    add(QStringLiteral("dxBarLargeButton2"), QStringLiteral("Стоп"), Qt::Key_F12, [this] { autoPoll_->Stop(); })
         ->setEnabled(false);
     requests->addSeparator();
-    add(QStringLiteral("dxBarLargeButton4"), QStringLiteral("Сохранить"), {},
-        [this] { DispatchToActiveChild([](IDeviceForm& form) { form.ExportToFile(efText); }); });
+
+    // "Сохранить" opens its menu of export formats; "Как XML" is never shown.
+    QAction* save = add(QStringLiteral("dxBarLargeButton4"), QStringLiteral("Сохранить"), {}, {});
+    auto* formats = new QMenu(this);
+    formats->setObjectName(QStringLiteral("dxBarPopupMenu2"));
+    const std::pair<const char*, TExportFormat> exports[] = {
+        {"dxBarButton29", efText}, {"dxBarButton30", efHtml}, {"dxBarButton31", efSpreadsheet}, {"dxBarButton69", efXml}};
+    const QString exportCaptions[] = {QStringLiteral("Как текст"), QStringLiteral("Файл HTML"),
+                                      QStringLiteral("Таблица Excel"), QStringLiteral("Как XML")};
+    for (size_t i = 0; i < std::size(exports); ++i) {
+        const TExportFormat format = exports[i].second;
+        AddCommand(formats, QLatin1String(exports[i].first), exportCaptions[i],
+                   [this, format] { dispatch_->Export(format); })
+            ->setVisible(format != efXml);
+    }
+    save->setMenu(formats);
+    if (auto* button = qobject_cast<QToolButton*>(requests->widgetForAction(save)))
+        button->setPopupMode(QToolButton::InstantPopup);
     requests->addSeparator();
-    add(QStringLiteral("dxBarLargeButton6"), QStringLiteral("Печать"), {},
-        [this] { DispatchToActiveChild([](IDeviceForm& form) { form.Print(); }); });
-    add(QStringLiteral("dxBarLargeButton7"), QStringLiteral("Просмотр"), {},
-        [this] { DispatchToActiveChild([](IDeviceForm& form) { form.Preview(); }); });
+    add(QStringLiteral("dxBarLargeButton6"), QStringLiteral("Печать"), {}, [this] { dispatch_->Print(); });
+    add(QStringLiteral("dxBarLargeButton7"), QStringLiteral("Просмотр"), {}, [this] { dispatch_->Preview(); });
     requests->addSeparator();
+
+    // "Автоопрос" with its drop-down of periods, one checked.
+    QAction* autoPoll =
+        add(QStringLiteral("dxBarLargeButton1"), QStringLiteral("Автоопрос"), Qt::Key_F9, [this] { autoPoll_->Start(); });
+    auto* periods = new QMenu(this);
+    periods->setObjectName(QStringLiteral("dxBarPopupMenu1"));
+    auto* periodGroup = new QActionGroup(periods);
+    for (size_t i = 0; i < AutoPollPeriods().size(); ++i) {
+        QAction* period = periods->addAction(AutoPollPeriods()[i].caption);
+        period->setObjectName(QStringLiteral("AutoPollPeriod%1").arg(i));
+        period->setCheckable(true);
+        period->setChecked(i == 0);
+        periodGroup->addAction(period);
+        connect(period, &QAction::triggered, this, [this, i] { autoPoll_->SelectPeriod(i); });
+    }
+    autoPoll->setMenu(periods);
+    if (auto* button = qobject_cast<QToolButton*>(requests->widgetForAction(autoPoll)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
     auto* spacer = new QWidget(requests);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     requests->addWidget(spacer);
@@ -256,6 +335,106 @@ void TDeskMainForm::BuildToolBars() {
     // The route list dialog is not part of the program yet: the button shows
     // the chosen route.
     object->addAction(AddCommand(nullptr, QStringLiteral("dxBarButton1"), kRouteCaption));
+
+    // The device commands that have no menu item: hidden at start, shown from
+    // the context menu of the tool-bar area.
+    QToolBar* device = addToolBar(QStringLiteral("Команды устройства"));
+    device->setObjectName(QStringLiteral("DeviceCommandsBar"));
+    device->addAction(AddDeviceCommand(nullptr, QStringLiteral("dxBarButtonGC"), QStringLiteral("Сборка мусора"),
+                                       &TDeviceCommands::GarbageCollection));
+    device->addAction(AddDeviceCommand(nullptr, QStringLiteral("dxBarButtonPowerOff"), QStringLiteral("Выключение"),
+                                       &TDeviceCommands::PowerOff));
+    device->addAction(AddDeviceCommand(nullptr, QStringLiteral("dxBarButtonRestart"), QStringLiteral("Перезагрузка"),
+                                       &TDeviceCommands::Restart));
+    device->addAction(AddCommand(nullptr, QStringLiteral("dxBarButtonStartApp"),
+                                 QStringLiteral("Запуск (только через COM-порт)"),
+                                 [this] { deviceCommands_->StartUserware(*commandPort_); }));
+    device->hide();
+}
+
+QAction* TDeskMainForm::AddDeviceCommand(QMenu* menu, const QString& name, const QString& caption,
+                                         void (TDeviceCommands::*command)()) {
+    return AddCommand(menu, name, caption, [this, command] { ((*deviceCommands_).*command)(); });
+}
+
+void TDeskMainForm::BuildControlMenu(QMenu* control) {
+    AddCommand(control, QStringLiteral("N10"), QStringLiteral("Дата и время"),
+               [this] { ShowDateTimeForm(*mdiArea_, DeviceContext(), localClock_); });
+    AddDeviceCommand(control, QStringLiteral("dxBarButtonTimeSync"), QStringLiteral("Синхронизация по серверам"),
+                     &TDeviceCommands::TimeSync);
+    AddDeviceCommand(control, QStringLiteral("dxbItvSetTime"), QStringLiteral("Установка времени на ИТВ"),
+                     &TDeviceCommands::ItvSetTime);
+    control->addSeparator();
+    QMenu* registrators = control->addMenu(QStringLiteral("Регистраторы"));
+    registrators->setObjectName(QStringLiteral("dxBarSubItemRegistrators"));
+    BuildRegistratorsMenu(registrators);
+    control->addSeparator();
+    AddDeviceCommand(control, QStringLiteral("dxBarButtonReboot"), QStringLiteral("Горячий перезапуск"),
+                     &TDeviceCommands::HotRestart);
+    AddDeviceCommand(control, QStringLiteral("dxBarSubItemToggleSim"), QStringLiteral("Переключение SIM-карты"),
+                     &TDeviceCommands::ToggleSim);
+    control->addSeparator();
+    AddCommand(control, QStringLiteral("dxBarButtonAsunoShedule"), QStringLiteral("АСУ НО Расписание"),
+               [this] { ShowAsunoShedule(); });
+    control->addSeparator();
+    AddDeviceCommand(control, QStringLiteral("dxBarButtonColdReset"), QStringLiteral("Холодный перезапуск"),
+                     &TDeviceCommands::ColdReset);
+}
+
+void TDeskMainForm::BuildRegistratorsMenu(QMenu* registrators) {
+    struct TRegistratorItem {
+        const char* name;
+        QString caption;
+        std::vector<uint8_t> numbers;
+    };
+    const TRegistratorItem items[] = {
+        {"dxBarButtonReg0", QStringLiteral("Включение, выключение, перезапуск"), {0}},
+        {"dxBarButtonReg1", QStringLiteral("Установка и коррекция времени"), {1}},
+        {"dxBarButtonReg2", QStringLiteral("Связь и обмен данными"), {2}},
+        {"dxBarButtonReg3", QStringLiteral("Конфигурирование"), {3}},
+        {"dxBarButtonReg4", QStringLiteral("Телесигнализация и телеуправление"), {4}},
+        {"dxBarButtonReg5", QStringLiteral("Служебные события"), {5}},
+        {"dxRegistrAsuno6", QStringLiteral("События АСУНО"), {6}},
+        {"dxBarButtonRegAll", QStringLiteral("Все регистраторы"), {0, 1, 2, 3, 4, 5}},
+    };
+    for (const TRegistratorItem& item : items) {
+        if (item.numbers.size() > 1)
+            registrators->addSeparator();
+        AddCommand(registrators, QLatin1String(item.name), item.caption,
+                   [this, caption = item.caption, numbers = item.numbers] {
+                       ShowEventsForm(*mdiArea_, DeviceContext(), caption, numbers);
+                   });
+    }
+    registrators->addSeparator();
+    AddDeviceCommand(registrators, QStringLiteral("dxBarButtonRegClear"), QStringLiteral("Очистка регистраторов"),
+                     &TDeviceCommands::ClearRegistrators);
+}
+
+void TDeskMainForm::BuildDeviceCommands() {
+    frame_ = std::make_unique<TMdiChildFrame>(
+        *mdiArea_, TMdiChildFrame::TFrameUi{
+                       [this](const QString& text) { boxes_.Show({kProgramTitle, text}); },
+                       [this](const QString& text) { SetStatusText(text); },
+                       [](int) {},  // no plug-ins are loaded
+                   });
+    dispatch_ = std::make_unique<TDeviceDispatch>(*frame_);
+    pollTimer_ = std::make_unique<TQtPollTimer>([this] { autoPoll_->Tick(); });
+    autoPoll_ = std::make_unique<TAutoPoll>(*frame_, *pollTimer_, host_, commands_);
+    commandPort_ = std::make_unique<THostSerialCommandPort>(host_);
+    deviceCommands_ = std::make_unique<TDeviceCommands>(TDeviceCommandHost{
+        host_, boxes_, host_.State().ProtocolSettings, [this](bool ready) { SetReadyIndicator(ready); },
+        {}});  // "Принять параметры как эталонные" comes with the parameter window
+    commands_.SetChangeHandler([this](TConsoleCommand command, bool enabled) { MirrorCommandState(command, enabled); });
+}
+
+void TDeskMainForm::MirrorCommandState(TConsoleCommand command, bool enabled) {
+    const int menu = int(command) - int(TConsoleCommand::MenuControl);
+    if (menu >= 0 && menu < int(mainMenus_.size()))
+        mainMenus_[size_t(menu)]->menuAction()->setEnabled(enabled);
+    else if (command == TConsoleCommand::Route)
+        UpdateRouteCommand();
+    else if (QAction* action = Command(CommandItemNames().value(command)))
+        action->setEnabled(enabled);
 }
 
 void TDeskMainForm::BuildStatusBar() {
@@ -411,7 +590,7 @@ void TDeskMainForm::BuildDocumentationMenu() {
 
 void TDeskMainForm::UpdateRouteCommand() {
     const bool stationLoaded = host_.State().SelectedState.Station.Num >= 0;
-    Command(QStringLiteral("dxBarButton1"))->setEnabled(stationLoaded && viewCommandsEnabled_);
+    Command(QStringLiteral("dxBarButton1"))->setEnabled(stationLoaded && commands_.IsEnabled(TConsoleCommand::Route));
 }
 
 // ----------------------------------------------------------------- commands
@@ -428,16 +607,6 @@ void TDeskMainForm::ControllerClick() {
 }
 
 void TDeskMainForm::PasswordClick() { RunPasswordDialog(host_.State().DevicePassword); }
-
-void TDeskMainForm::DispatchToActiveChild(const std::function<void(IDeviceForm&)>& operation) {
-    QMdiSubWindow* active = mdiArea_->activeSubWindow();
-    if (!active)
-        return;
-    if (auto* form = dynamic_cast<IDeviceForm*>(active->widget()))
-        operation(*form);
-    else
-        boxes_.Show({kProgramTitle, QStringLiteral("Форма не поддерживает эту операцию")});
-}
 
 void TDeskMainForm::TileChildren(TTileDirection direction) {
     QList<QMdiSubWindow*> children;
@@ -486,41 +655,17 @@ void TDeskMainForm::AddLog(int level, const QString& text) {
 // raw blocks.
 void TDeskMainForm::LogRawBlock(const QString&, const QByteArray&) {}
 
-void TDeskMainForm::RunStopCommand() {
-    TLinkState& state = host_.State();
-    if (state.SelectedState.AutoPoll) {
-        state.SelectedState.AutoPoll = false;
-        state.SelectedState.ContinuousPoll = false;
-        SetToolButtonEnabled(TToolButton::Stop, false);
-        SetToolButtonEnabled(TToolButton::AutoPoll, true);
-    }
-    if (state.LinkBusy)
-        state.LinkAbort = true;
-}
+void TDeskMainForm::RunStopCommand() { autoPoll_->Stop(); }
 
-void TDeskMainForm::EnableViewCommands(bool enabled) {
-    viewCommandsEnabled_ = enabled;
-    for (QMenu* menu : mainMenus_)
-        menu->menuAction()->setEnabled(enabled);
-    Command(QStringLiteral("dxBarButton63"))->setEnabled(enabled);
-    UpdateRouteCommand();
-}
+void TDeskMainForm::EnableViewCommands(bool enabled) { commands_.EnableViewCommands(enabled); }
 
 void TDeskMainForm::SetToolButtonEnabled(TToolButton button, bool enabled) {
-    static const QHash<TToolButton, QString> names = {
-        {TToolButton::Stop, QStringLiteral("dxBarLargeButton2")},
-        {TToolButton::AutoPoll, QStringLiteral("dxBarLargeButton1")},
-        {TToolButton::Refresh, QStringLiteral("dxBarLargeButton3")},
-        {TToolButton::Write, QStringLiteral("dxBarLargeButton5")},
-        {TToolButton::Save, QStringLiteral("dxBarLargeButton4")},
-        {TToolButton::Print, QStringLiteral("dxBarLargeButton6")},
-        {TToolButton::Preview, QStringLiteral("dxBarLargeButton7")},
-    };
-    if (QAction* action = Command(names.value(button)))
-        action->setEnabled(enabled);
+    commands_.SetToolButtonEnabled(button, enabled);
 }
 
-bool TDeskMainForm::ContinuousButtonDown() { return false; }
+bool TDeskMainForm::ContinuousButtonDown() {
+    return AutoPollPeriods()[autoPoll_->SelectedPeriod()].continuous;
+}
 
 void TDeskMainForm::ShowErrorMessage(const QString& text) { boxes_.ShowErrorMessage(text); }
 

@@ -12,6 +12,11 @@
 #include "PasswordStore.h"
 #include "StationChoice.h"
 #include "WindowArrangement.h"
+#include "datetime/DeviceClock.h"
+#include "devices/CommandStates.h"
+#include "devices/DeviceCommands.h"
+#include "devices/DeviceDispatch.h"
+#include "devices/DeviceWindow.h"
 #include "host/LinkHost.h"
 #include "route/Chanels.h"
 
@@ -31,6 +36,8 @@ class QPlainTextEdit;
 class QProgressBar;
 class QSplitter;
 class QToolBar;
+class TMdiChildFrame;
+class TQtPollTimer;
 
 inline const QString kProgramTitle = QStringLiteral("Оперативный сбор Tessor ТС65, Tessor ТС65i, QXR-TC65");
 
@@ -49,7 +56,7 @@ struct TDeskServices {
     bool StartTimer = true;  // false: the caller runs StartTimerTimer itself
 };
 
-class TDeskMainForm : public QMainWindow, private ILinkHostUi {
+class TDeskMainForm : public QMainWindow, public ILinkHostUi {
     Q_OBJECT
 public:
     static constexpr int kStartDelayMs = 100;
@@ -66,6 +73,7 @@ public:
     QMdiArea* MdiArea() const { return mdiArea_; }
     // A menu or tool-bar command by its object name ("N8", "dxBarButton1" ...).
     QAction* Command(const QString& name) const;
+    QMenu* Menu(const QString& title) const;
     QString StationCaption() const;
     QString StatusPanelText(int panel) const;
     bool ReadyIndicator() const { return ready_; }
@@ -119,7 +127,13 @@ private:
     std::optional<TStancDescription> RunStationDialog();
     void ControllerClick();
     void PasswordClick();
-    void DispatchToActiveChild(const std::function<void(class IDeviceForm&)>& operation);
+    void BuildDeviceCommands();
+    void BuildControlMenu(QMenu* control);
+    void BuildRegistratorsMenu(QMenu* registrators);
+    QAction* AddDeviceCommand(QMenu* menu, const QString& name, const QString& caption,
+                              void (TDeviceCommands::*command)());
+    void MirrorCommandState(TConsoleCommand command, bool enabled);
+    TDeviceWindowContext DeviceContext() { return {host_, boxes_}; }
     void TileChildren(TTileDirection direction);
     void CloseAllChildren();
     void ShowAsunoShedule();
@@ -142,7 +156,17 @@ private:
     QString settingsPath_;
     bool serviceRows_ = true;
     bool ready_ = false;
-    bool viewCommandsEnabled_ = true;
+
+    // The commands on the child windows, auto-poll and the one-shot device
+    // commands; they need the frame, so they come after the widgets.
+    TCommandStates commands_;
+    std::unique_ptr<TMdiChildFrame> frame_;
+    std::unique_ptr<TDeviceDispatch> dispatch_;
+    std::unique_ptr<TQtPollTimer> pollTimer_;
+    std::unique_ptr<TAutoPoll> autoPoll_;
+    std::unique_ptr<TDeviceCommands> deviceCommands_;
+    std::unique_ptr<ISerialCommandPort> commandPort_;
+    TSystemLocalClock localClock_;
 
     QMdiArea* mdiArea_ = nullptr;
     QSplitter* splitter_ = nullptr;

@@ -7,6 +7,8 @@
 #include "SimProcess.h"
 #include "messages/TC65.h"
 
+#include <QMdiArea>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +60,11 @@ TEST_P(MainWindowEndToEnd, StartUpOpensThePortAndARequestSucceeds) {
     EXPECT_TRUE(rig.boxes.Shown().empty());
     if (line == TLine::Tcp)
         EXPECT_EQ(rig.window->StatusPanelText(1), QStringLiteral("TCP/IP 127.0.0.1 (%1)").arg(sim.Port()));
+    // A device window from the menu reads the controller before it opens.
+    rig.window->Command("N10")->trigger();
+    EXPECT_EQ(rig.window->MdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(rig.boxes.Shown().empty());
+
     ASSERT_TRUE(sim.WaitForLog([](const TSimProcess::TEvents& log) {
         return std::any_of(log.begin(), log.end(), [](const QJsonObject& e) { return e.value("ev") == "request"; });
     }));

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,53 @@ TEST_F(MainWindowStartup, CloseAllLeavesBusyChildrenOpen) {
     EXPECT_EQ(children[0]->width(), area->viewport()->width());
     EXPECT_EQ(children[1]->y(), children[0]->height());
     rig.window->Command("N34")->trigger();
+}
+
+TEST_F(MainWindowStartup, LinkEnablingReachesMenusAndButtons) {
+    TMainWindowRig rig(folder, {"1"});
+    rig.window->show();
+    rig.window->StartTimerTimer();
+    ILinkHostUi& ui = *rig.window;
+    const QStringList menus = {"Управление", "Инструменты", "Настройки", "Вид", "П&омощь"};
+    ui.EnableViewCommands(false);
+    for (const QString& title : menus)
+        EXPECT_FALSE(rig.window->Menu(title)->menuAction()->isEnabled()) << title.toStdString();
+    EXPECT_FALSE(rig.window->Command("dxBarButton1")->isEnabled());
+    EXPECT_FALSE(rig.window->Command("dxBarButton63")->isEnabled());
+    ui.SetToolButtonEnabled(TToolButton::Stop, true);
+    ui.SetToolButtonEnabled(TToolButton::Refresh, false);
+    EXPECT_TRUE(rig.window->Command("dxBarLargeButton2")->isEnabled());
+    EXPECT_FALSE(rig.window->Command("dxBarLargeButton3")->isEnabled());
+    ui.EnableViewCommands(true);
+    for (const QString& title : menus)
+        EXPECT_TRUE(rig.window->Menu(title)->menuAction()->isEnabled()) << title.toStdString();
+    EXPECT_TRUE(rig.window->Command("dxBarButton1")->isEnabled());
+    EXPECT_TRUE(ui.ContinuousButtonDown());  // "Непрерывно" is checked at start
+    rig.window->findChild<QAction*>("AutoPollPeriod1")->trigger();
+    EXPECT_FALSE(ui.ContinuousButtonDown());
+    rig.window->close();
+}
+
+TEST_F(MainWindowStartup, DeviceCommandsWithoutMenuWaitOnAHiddenToolBar) {
+    TMainWindowRig rig(folder, {});
+    rig.window->show();
+    auto* bar = rig.window->findChild<QToolBar*>("DeviceCommandsBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(bar->actions().size(), 4);
+    std::unique_ptr<QMenu> context(rig.window->createPopupMenu());
+    QAction* toggle = nullptr;
+    for (QAction* action : context->actions())
+        if (action->text() == "Команды устройства")
+            toggle = action;
+    ASSERT_NE(toggle, nullptr);
+    toggle->trigger();
+    EXPECT_TRUE(bar->isVisible());
+    // Over TCP the userware start only says it needs the serial port.
+    rig.window->Command("dxBarButtonStartApp")->trigger();
+    EXPECT_TRUE(rig.window->findChild<QPlainTextEdit*>("LogListBox")->toPlainText().contains(
+        "Запуск клиентского ПО возможен только через COM-порт."));
+    rig.window->close();
 }
 
 }  // namespace
