@@ -474,23 +474,22 @@ void TDeskMainForm::StartTimerTimer() {
         return;
     }
     const QString folder = host_.State().PathCollection.ConfigDB;
-    bool handedOver = false;
-    std::optional<TStancDescription> station = ChooseStationFromArguments(handedOver);
-    if (handedOver)
-        return;
+    bool stopped = false;
+    std::optional<TStancDescription> station = ChooseStationFromArguments(stopped);
     // An Id that names no station loads none and shows no dialog.
     const std::optional<int32_t> id = StationIdArgument(services_.Arguments);
-    if (!id || *id < 0) {
+    if (!stopped && (!id || *id < 0)) {
         station = RunStationDialog();
-        if (!station) {
-            // Without a station the program stays usable: the tables and the
-            // documentation are still there for a later choice.
+        stopped = !station || !CheckStationType(*station, false);
+    }
+    if (stopped) {
+        // Handed over: the window is closing. Otherwise the program stays
+        // usable without a station, with its tables and documentation.
+        if (!host_.State().LinkClosing) {
             SetDatabasePath(folder);
             BuildDocumentationMenu();
-            return;
         }
-        if (!CheckStationType(*station, false))
-            return;
+        return;
     }
     try {
         if (station)
@@ -505,7 +504,7 @@ void TDeskMainForm::StartTimerTimer() {
         host_.OpenPort();
 }
 
-std::optional<TStancDescription> TDeskMainForm::ChooseStationFromArguments(bool& handedOver) {
+std::optional<TStancDescription> TDeskMainForm::ChooseStationFromArguments(bool& stopped) {
     const std::optional<int32_t> id = StationIdArgument(services_.Arguments);
     if (!id || *id < 0)
         return std::nullopt;
@@ -517,7 +516,7 @@ std::optional<TStancDescription> TDeskMainForm::ChooseStationFromArguments(bool&
         return std::nullopt;  // an unreadable table counts as an unknown station
     }
     if (station && !CheckStationType(*station, false)) {
-        handedOver = true;
+        stopped = true;
         return std::nullopt;
     }
     return station;

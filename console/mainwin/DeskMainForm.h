@@ -123,7 +123,7 @@ private:
     void ApplyFeatureSwitches();
     void ApplyLogPane(bool shown);
 
-    std::optional<TStancDescription> ChooseStationFromArguments(bool& handedOver);
+    std::optional<TStancDescription> ChooseStationFromArguments(bool& stopped);
     std::optional<TStancDescription> RunStationDialog();
     void ControllerClick();
     void PasswordClick();

@@ -1,5 +1,6 @@
 #include "StationSelectDialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -88,7 +89,7 @@ std::optional<TStancDescription> SelectStation(TStationChooser& chooser, IMessag
             return std::nullopt;
         return chooser.Choose(list.Stations[size_t(dialog.CurrentRow())]);
     } catch (const std::exception&) {
-        boxes.ShowError(kDatabaseErrorText);
+        boxes.Show({QCoreApplication::applicationName(), kDatabaseErrorText});
         return std::nullopt;
     }
 }

@@ -152,6 +152,7 @@ TEST_F(MainWindowStartup, HandOverThatCannotStartSaysSoAndStays) {
     ASSERT_EQ(rig.boxes.Shown().size(), 1u);
     EXPECT_EQ(rig.boxes.Shown()[0].Text, HandOverFailedText(QDir(folder.Path()).filePath("other/tc3conf")));
     EXPECT_EQ(rig.window->StationCaption(), "Не выбран");
+    EXPECT_EQ(DocumentCaptions(*rig.window), QStringList{"manual.pdf"});  // still usable
     rig.window->close();
 }
 
