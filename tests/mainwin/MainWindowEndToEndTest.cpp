@@ -8,6 +8,7 @@
 #include "messages/TC65.h"
 
 #include <QMdiArea>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 // Station 1 of the sample tables: route "1" (1AAA), NetId 1, type 10.
 const QByteArray kScenario =
     R"({"station": {"address": "1AAA", "netId": 1, "type": 10},
-        "controller": {"password": 777, "params": {"35": "3.10.1"}}})";
+        "controller": {"password": 24681357, "params": {"35": "3.10.1"}}})";
 
 enum class TLine { Pty, Tcp };
 
@@ -42,6 +43,7 @@ TEST_P(MainWindowEndToEnd, StartUpOpensThePortAndARequestSucceeds) {
     }
 
     TMainWindowRig rig(folder, {"1"});
+    rig.passwordAnswer = 24681357;
     rig.window->show();
     rig.window->StartTimerTimer();
     EXPECT_EQ(rig.passwordDialogs, 1);
@@ -68,6 +70,8 @@ TEST_P(MainWindowEndToEnd, StartUpOpensThePortAndARequestSucceeds) {
     ASSERT_TRUE(sim.WaitForLog([](const TSimProcess::TEvents& log) {
         return std::any_of(log.begin(), log.end(), [](const QJsonObject& e) { return e.value("ev") == "request"; });
     }));
+    // The access password travels with every request but is never logged.
+    EXPECT_FALSE(rig.window->findChild<QPlainTextEdit*>("LogListBox")->toPlainText().contains("24681357"));
     rig.window->close();
 }
 

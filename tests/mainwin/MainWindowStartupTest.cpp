@@ -236,6 +236,30 @@ TEST_F(MainWindowStartup, CloseIsRefusedWhileARequestRunsAndRetried) {
     EXPECT_TRUE(WaitUntil([&] { return !rig.window->isVisible(); }));
 }
 
+TEST_F(MainWindowStartup, CloseStopsAutoPoll) {
+    TMainWindowRig rig(folder, {});
+    rig.window->show();
+    rig.window->Command("dxBarLargeButton1")->trigger();
+    TSelectedState& selected = *rig.window->Link().GetSelectedState();
+    EXPECT_TRUE(selected.AutoPoll);
+    EXPECT_TRUE(selected.ContinuousPoll);
+    EXPECT_TRUE(rig.window->close());
+    EXPECT_FALSE(selected.AutoPoll);
+    EXPECT_FALSE(selected.ContinuousPoll);
+}
+
+TEST_F(MainWindowStartup, LogPaneKeepsTheNewest200LinesAlsoWhenHidden) {
+    folder.WriteIni("[Others]\nGlobalPortTyp=4\nLogListBox=0\n");
+    TMainWindowRig rig(folder, {});
+    for (int i = 1; i <= 205; ++i)
+        rig.window->Link().AddLogLine(QStringLiteral("line %1").arg(i));
+    const QStringList lines =
+        rig.window->findChild<QPlainTextEdit*>("LogListBox")->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 200);
+    EXPECT_TRUE(lines.first().endsWith(" — line 6"));
+    EXPECT_TRUE(lines.last().endsWith(" — line 205"));
+}
+
 TEST_F(MainWindowStartup, CloseAllLeavesBusyChildrenOpen) {
     TMainWindowRig rig(folder, {});
     rig.window->show();
