@@ -16,6 +16,7 @@ extern "C" {
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -138,6 +139,13 @@ public:
             fields.push_back({DecodeCp866(QByteArray(array[i].px_fname)), static_cast<uint8_t>(array[i].px_ftype),
                               array[i].px_flen});
         return fields;
+    }
+
+    // The leading fields that form a keyed table's primary key; pxlib does
+    // not maintain the key's index file, so they must not change in place.
+    int KeyFieldCount() {
+        const pxhead_t* head = px_->px_head;
+        return head && head->px_filetype == pxfFileTypIndexDB ? head->px_primarykeyfields : 0;
     }
 
     int CodePage() {
@@ -404,14 +412,18 @@ int TParadoxTable::Edit(const QString& path, const TEditor& editor) {
     editor(after);
     if (after.size() != before.size())
         Fail(QStringLiteral("rows of %1 cannot be added or removed in place").arg(path));
+    const size_t keyFields = static_cast<size_t>(std::max(doc.KeyFieldCount(), 0));
     std::vector<size_t> changed;
     for (size_t i = 0; i < after.size(); ++i) {
         if (after[i].RecordNo() != before[i].RecordNo())
             Fail(QStringLiteral("rows of %1 cannot be moved in place").arg(path));
-        if (after[i].Values() != before[i].Values()) {
-            CheckRow(*fields, after[i].Values());
-            changed.push_back(i);
-        }
+        if (after[i].Values() == before[i].Values())
+            continue;
+        for (size_t k = 0; k < keyFields && k < fields->size(); ++k)
+            if (after[i].Values()[k] != before[i].Values()[k])
+                Fail(QStringLiteral("the key field %1 of %2 cannot change in place").arg((*fields)[k].Name, path));
+        CheckRow(*fields, after[i].Values());
+        changed.push_back(i);
     }
     for (size_t i : changed) {
         TPxRow values(doc.Px(), *fields, after[i].Values());

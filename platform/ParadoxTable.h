@@ -91,7 +91,9 @@ public:
     // Changes rows in place: under the exclusive lock, reads every row
     // afresh, lets the editor change values, checks every changed value and
     // only then writes the changed rows over their places. Rows are neither
-    // added nor removed. Returns the number of rows written.
+    // added nor removed, and the key fields of a keyed table stay as they
+    // are (pxlib would leave its index file behind). Returns the number of
+    // rows written.
     static int Edit(const QString& path, const TEditor& editor);
 
     const QString& Path() const { return path_; }
