@@ -109,7 +109,7 @@ public:
         // so it must come from the document's own allocator.
         auto* array = static_cast<pxfield_t*>(px_->malloc(px_, sizeof(pxfield_t) * fields.size(), "fields"));
         for (size_t i = 0; i < fields.size(); ++i) {
-            array[i].px_fname = PX_strdup(px_, EncodeCp866(fields[i].Name).value_or("?").constData());
+            array[i].px_fname = PX_strdup(px_, EncodeCp866(fields[i].Name).value().constData());
             array[i].px_ftype = static_cast<char>(fields[i].Type);
             array[i].px_flen = fields[i].Length;
             array[i].px_fdc = 0;
@@ -389,13 +389,16 @@ void TParadoxTable::Create(const QString& path, const TParadoxFields& fields,
     // Built beside the file and renamed over it, so readers never see a
     // half-made table.
     QString building = path + QStringLiteral(".new");
-    {
+    try {
         TPxDocument doc;
         doc.Create(building, QFileInfo(path).fileName(), fields, codePage);
         for (const auto& row : rows) {
             TPxRow values(doc.Px(), fields, row);
             doc.Check(PX_insert_record(doc.Px(), values.Data()), building);
         }
+    } catch (const EParadoxError&) {
+        QFile::remove(building);
+        throw;
     }
     if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) != 0)
         Fail(QStringLiteral("cannot put the new table in place of %1").arg(path));

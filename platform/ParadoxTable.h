@@ -83,8 +83,8 @@ public:
     static TParadoxTable Open(const QString& path);
 
     // A new table file holding the given rows (an existing file is replaced
-    // whole). Every value is checked first, so a refused value leaves the
-    // old file as it was.
+    // whole). Every value and field name is checked first, so a refused one
+    // leaves the old file as it was.
     static void Create(const QString& path, const TParadoxFields& fields,
                        const std::vector<std::vector<TParadoxValue>>& rows, int codePage = 866);
 
