@@ -40,8 +40,8 @@ bool HasLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
-std::string KeyLine(QStringView key, const QString& value) {
-    return (key.toString() + QLatin1Char('=') + value).toStdString();
+std::string KeyLine(QStringView key, const QString& value, const std::string& carriageReturn) {
+    return (key.toString() + QLatin1Char('=') + value).toStdString() + carriageReturn;
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ bool TIniFile::Load(const QString& path) {
 
 void TIniFile::Parse(const QByteArray& bytes) {
     lines_.clear();
-    lineEnd_ = "\n";
+    carriageReturn_.clear();
     endsWithLineEnd_ = true;
     std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
     byteOrderMark_ = text.substr(0, 3) == kByteOrderMark;
@@ -97,14 +97,13 @@ void TIniFile::Parse(const QByteArray& bytes) {
         return;
     size_t firstBreak = text.find('\n');
     if (firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r')
-        lineEnd_ = "\r\n";
+        carriageReturn_ = "\r";
     endsWithLineEnd_ = text.back() == '\n';
+    // Each line keeps a carriage return of its own, so any mix of line
+    // ends comes back as it was.
     while (!text.empty()) {
         size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines_.emplace_back(line);
+        lines_.emplace_back(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
 }
@@ -116,7 +115,7 @@ QByteArray TIniFile::ToBytes() const {
     for (size_t i = 0; i < lines_.size(); ++i) {
         bytes.append(lines_[i].data(), static_cast<qsizetype>(lines_[i].size()));
         if (i + 1 < lines_.size() || endsWithLineEnd_)
-            bytes.append(lineEnd_.data(), static_cast<qsizetype>(lineEnd_.size()));
+            bytes.append('\n');
     }
     return bytes;
 }
@@ -193,13 +192,14 @@ bool TIniFile::WriteString(QStringView section, QStringView key, const QString& 
         return false;
     if (auto place = FindKey(section, key)) {
         std::string& line = lines_[place->line];
-        line = line.substr(0, place->keyEnd + 1) + value.toStdString();
+        const bool endsWithReturn = !line.empty() && line.back() == '\r';
+        line = line.substr(0, place->keyEnd + 1) + value.toStdString() + (endsWithReturn ? "\r" : "");
         return true;
     }
     if (auto range = FindSection(section))
-        InsertIntoSection(*range, KeyLine(key, value));
+        InsertIntoSection(*range, KeyLine(key, value, carriageReturn_));
     else
-        AppendSection(section, KeyLine(key, value));
+        AppendSection(section, KeyLine(key, value, carriageReturn_));
     return true;
 }
 
@@ -229,8 +229,8 @@ void TIniFile::InsertIntoSection(const TSectionRange& range, const std::string& 
 
 void TIniFile::AppendSection(QStringView section, const std::string& keyLine) {
     if (!lines_.empty() && !Trimmed(lines_.back()).empty())
-        lines_.emplace_back();
-    lines_.push_back(QStringLiteral("[%1]").arg(section).toStdString());
+        lines_.push_back(carriageReturn_);
+    lines_.push_back(QStringLiteral("[%1]").arg(section).toStdString() + carriageReturn_);
     lines_.push_back(keyLine);
     endsWithLineEnd_ = true;
 }

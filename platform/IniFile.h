@@ -74,8 +74,8 @@ private:
     void AppendSection(QStringView section, const std::string& keyLine);
     void InsertIntoSection(const TSectionRange& range, const std::string& keyLine);
 
-    std::vector<std::string> lines_;  // without their line ends
-    std::string lineEnd_ = "\n";      // the file's own, for lines we add
+    std::vector<std::string> lines_;  // up to their "\n", a carriage return included
+    std::string carriageReturn_;      // "\r" when the file's lines end in CR LF, for lines we add
     bool endsWithLineEnd_ = true;
     bool byteOrderMark_ = false;
 };

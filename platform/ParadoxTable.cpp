@@ -16,6 +16,7 @@ extern "C" {
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -108,7 +109,7 @@ public:
         // so it must come from the document's own allocator.
         auto* array = static_cast<pxfield_t*>(px_->malloc(px_, sizeof(pxfield_t) * fields.size(), "fields"));
         for (size_t i = 0; i < fields.size(); ++i) {
-            array[i].px_fname = PX_strdup(px_, EncodeCp866(fields[i].Name).value_or("?").constData());
+            array[i].px_fname = PX_strdup(px_, EncodeCp866(fields[i].Name).value().constData());
             array[i].px_ftype = static_cast<char>(fields[i].Type);
             array[i].px_flen = fields[i].Length;
             array[i].px_fdc = 0;
@@ -138,6 +139,13 @@ public:
             fields.push_back({DecodeCp866(QByteArray(array[i].px_fname)), static_cast<uint8_t>(array[i].px_ftype),
                               array[i].px_flen});
         return fields;
+    }
+
+    // The leading fields that form a keyed table's primary key; pxlib does
+    // not maintain the key's index file, so they must not change in place.
+    int KeyFieldCount() {
+        const pxhead_t* head = px_->px_head;
+        return head && head->px_filetype == pxfFileTypIndexDB ? head->px_primarykeyfields : 0;
     }
 
     int CodePage() {
@@ -381,13 +389,16 @@ void TParadoxTable::Create(const QString& path, const TParadoxFields& fields,
     // Built beside the file and renamed over it, so readers never see a
     // half-made table.
     QString building = path + QStringLiteral(".new");
-    {
+    try {
         TPxDocument doc;
         doc.Create(building, QFileInfo(path).fileName(), fields, codePage);
         for (const auto& row : rows) {
             TPxRow values(doc.Px(), fields, row);
             doc.Check(PX_insert_record(doc.Px(), values.Data()), building);
         }
+    } catch (const EParadoxError&) {
+        QFile::remove(building);
+        throw;
     }
     if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) != 0)
         Fail(QStringLiteral("cannot put the new table in place of %1").arg(path));
@@ -404,14 +415,18 @@ int TParadoxTable::Edit(const QString& path, const TEditor& editor) {
     editor(after);
     if (after.size() != before.size())
         Fail(QStringLiteral("rows of %1 cannot be added or removed in place").arg(path));
+    const size_t keyFields = static_cast<size_t>(std::max(doc.KeyFieldCount(), 0));
     std::vector<size_t> changed;
     for (size_t i = 0; i < after.size(); ++i) {
         if (after[i].RecordNo() != before[i].RecordNo())
             Fail(QStringLiteral("rows of %1 cannot be moved in place").arg(path));
-        if (after[i].Values() != before[i].Values()) {
-            CheckRow(*fields, after[i].Values());
-            changed.push_back(i);
-        }
+        if (after[i].Values() == before[i].Values())
+            continue;
+        for (size_t k = 0; k < keyFields && k < fields->size(); ++k)
+            if (after[i].Values()[k] != before[i].Values()[k])
+                Fail(QStringLiteral("the key field %1 of %2 cannot change in place").arg((*fields)[k].Name, path));
+        CheckRow(*fields, after[i].Values());
+        changed.push_back(i);
     }
     for (size_t i : changed) {
         TPxRow values(doc.Px(), *fields, after[i].Values());

@@ -83,15 +83,17 @@ public:
     static TParadoxTable Open(const QString& path);
 
     // A new table file holding the given rows (an existing file is replaced
-    // whole). Every value is checked first, so a refused value leaves the
-    // old file as it was.
+    // whole). Every value and field name is checked first, so a refused one
+    // leaves the old file as it was.
     static void Create(const QString& path, const TParadoxFields& fields,
                        const std::vector<std::vector<TParadoxValue>>& rows, int codePage = 866);
 
     // Changes rows in place: under the exclusive lock, reads every row
     // afresh, lets the editor change values, checks every changed value and
     // only then writes the changed rows over their places. Rows are neither
-    // added nor removed. Returns the number of rows written.
+    // added nor removed, and the key fields of a keyed table stay as they
+    // are (pxlib would leave its index file behind). Returns the number of
+    // rows written.
     static int Edit(const QString& path, const TEditor& editor);
 
     const QString& Path() const { return path_; }

@@ -110,6 +110,18 @@ TEST_F(ParadoxTable, EditWritesOnlyTheRowsItChanges) {
     EXPECT_EQ(TParadoxTable::Edit(path, [](TParadoxTable::TRows&) {}), 0);
 }
 
+TEST_F(ParadoxTable, TheKeyOfAKeyedTableStaysAsItIs) {
+    MakeTable();
+    QByteArray keyed = ReadFile(path);
+    keyed[0x04] = 0;  // a keyed table ...
+    keyed[0x23] = 1;  // ... whose first field is the key
+    WriteFile(path, keyed);
+    EXPECT_THROW(TParadoxTable::Edit(path, [](TParadoxTable::TRows& rows) { rows[0].Set(u"Id", int64_t(7)); }),
+                 EParadoxError);
+    EXPECT_EQ(ReadFile(path), keyed);
+    EXPECT_EQ(TParadoxTable::Edit(path, [](TParadoxTable::TRows& rows) { rows[0].Set(u"Label", false); }), 1);
+}
+
 TEST_F(ParadoxTable, AWriterWaitsForTheLockHeldByAnother) {
     MakeTable();
     int fd = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0666);
