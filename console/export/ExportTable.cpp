@@ -1,0 +1,250 @@
+#include "export/ExportTable.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const char* const kDateTimeFormat = "dd.MM.yyyy HH:mm:ss";
+
+bool IsNumber(const QVariant& cell) {
+    switch (cell.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString CellsLine(const TExportRow& row, qsizetype columnCount, const QString& separator) {
+    QStringList texts;
+    for (qsizetype i = 0; i < columnCount; ++i)
+        texts << (i < qsizetype(row.cells.size()) ? ExportCellText(row.cells[i]) : QString());
+    return texts.join(separator);
+}
+
+TExportRow HeaderRow(const TExportTable& table) {
+    TExportRow header;
+    for (const auto& column : table.columns)
+        header.cells.emplace_back(column.caption);
+    return header;
+}
+
+bool SaveWhole(const QString& path, const QString& text, QString& error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    file.write(text.toUtf8());
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString HtmlCells(const TExportRow& row, qsizetype columnCount, const char* tag) {
+    QString html = QStringLiteral("<tr>");
+    for (qsizetype i = 0; i < columnCount; ++i) {
+        QString text = i < qsizetype(row.cells.size()) ? ExportCellText(row.cells[i]) : QString();
+        text = text.toHtmlEscaped();
+        if (row.group && !text.isEmpty())
+            text = QStringLiteral("<b>%1</b>").arg(text);
+        html += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), text);
+    }
+    return html + QStringLiteral("</tr>\n");
+}
+
+struct TWorkbookCloser {
+    void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
+};
+
+class TXlsxWriter {
+public:
+    explicit TXlsxWriter(const QString& path)
+        : workbook_(workbook_new(path.toUtf8().constData())) {}
+
+    bool Write(const TExportTable& table, QString& error) {
+        if (!workbook_) {
+            error = QStringLiteral("Не удаётся создать книгу.");
+            return false;
+        }
+        MakeFormats(table);
+        sheet_ = workbook_add_worksheet(workbook_.get(), nullptr);
+        SetColumns(table);
+        lxw_row_t rowIndex = 0;
+        if (table.header && !WriteRow(HeaderRow(table), bold_, rowIndex++, error))
+            return false;
+        for (const auto& row : table.rows) {
+            if (!WriteRow(row, row.group ? bold_ : plain_, rowIndex++, error))
+                return false;
+        }
+        return Close(error);
+    }
+
+private:
+    lxw_format* NewFormat(const TExportTable& table) {
+        lxw_format* format = workbook_add_format(workbook_.get());
+        if (!table.fontName.isEmpty())
+            format_set_font_name(format, table.fontName.toUtf8().constData());
+        if (table.fontSize > 0)
+            format_set_font_size(format, table.fontSize);
+        return format;
+    }
+
+    void MakeFormats(const TExportTable& table) {
+        plain_ = NewFormat(table);
+        bold_ = NewFormat(table);
+        format_set_bold(bold_);
+        dateTime_ = NewFormat(table);
+        format_set_num_format(dateTime_, "dd.mm.yyyy hh:mm:ss");
+    }
+
+    void SetColumns(const TExportTable& table) {
+        for (size_t i = 0; i < table.columns.size(); ++i) {
+            const double width = table.columns[i].width > 0 ? table.columns[i].width : LXW_DEF_COL_WIDTH;
+            worksheet_set_column(sheet_, lxw_col_t(i), lxw_col_t(i), width, plain_);
+        }
+    }
+
+    bool WriteRow(const TExportRow& row, lxw_format* format, lxw_row_t rowIndex, QString& error) {
+        for (size_t i = 0; i < row.cells.size(); ++i) {
+            const lxw_error result = WriteCell(row.cells[i], format, rowIndex, lxw_col_t(i));
+            if (result != LXW_NO_ERROR) {
+                error = QString::fromUtf8(lxw_strerror(result));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    lxw_error WriteCell(const QVariant& cell, lxw_format* format, lxw_row_t row, lxw_col_t column) {
+        if (cell.isNull())
+            return LXW_NO_ERROR;
+        if (cell.typeId() == QMetaType::QDateTime) {
+            const QDateTime value = cell.toDateTime();
+            const QTime time = value.time();
+            lxw_datetime wire{value.date().year(), value.date().month(), value.date().day(), time.hour(),
+                              time.minute(), time.second() + time.msec() / 1000.0};
+            return worksheet_write_datetime(sheet_, row, column, &wire, dateTime_);
+        }
+        if (IsNumber(cell))
+            return worksheet_write_number(sheet_, row, column, cell.toDouble(), format);
+        return worksheet_write_string(sheet_, row, column, cell.toString().toUtf8().constData(), format);
+    }
+
+    bool Close(QString& error) {
+        const lxw_error result = workbook_close(workbook_.release());
+        if (result != LXW_NO_ERROR) {
+            error = QString::fromUtf8(lxw_strerror(result));
+            return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<lxw_workbook, TWorkbookCloser> workbook_;
+    lxw_worksheet* sheet_ = nullptr;
+    lxw_format* plain_ = nullptr;
+    lxw_format* bold_ = nullptr;
+    lxw_format* dateTime_ = nullptr;
+};
+
+}  // namespace
+
+QString ExportCellText(const QVariant& cell) {
+    if (cell.typeId() == QMetaType::QDateTime)
+        return cell.toDateTime().toString(QLatin1String(kDateTimeFormat));
+    return cell.toString();
+}
+
+bool WriteTextTable(const TExportTable& table, const TTextLayout& layout, const QString& path,
+                    QString& error) {
+    const qsizetype columnCount = qsizetype(table.columns.size());
+    QString text;
+    auto addLine = [&](const TExportRow& row) {
+        text += layout.lineStart + CellsLine(row, columnCount, layout.separator) + layout.lineEnd + '\n';
+    };
+    if (table.header)
+        addLine(HeaderRow(table));
+    for (const auto& row : table.rows)
+        addLine(row);
+    return SaveWhole(path, text, error);
+}
+
+bool WriteHtmlTable(const TExportTable& table, const QString& path, QString& error) {
+    const qsizetype columnCount = qsizetype(table.columns.size());
+    QString html = QStringLiteral(
+                       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n</head>\n"
+                       "<body>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n")
+                       .arg(table.title.toHtmlEscaped());
+    if (table.header)
+        html += HtmlCells(HeaderRow(table), columnCount, "th");
+    for (const auto& row : table.rows)
+        html += HtmlCells(row, columnCount, "td");
+    html += QStringLiteral("</table>\n</body>\n</html>\n");
+    return SaveWhole(path, html, error);
+}
+
+bool WriteXlsxTable(const TExportTable& table, const QString& path, QString& error) {
+    // The workbook is assembled beside the target and moved over it only when
+    // complete, so a failed export never leaves a broken file under the name.
+    const QString partial = path + QStringLiteral(".part");
+    if (!TXlsxWriter(partial).Write(table, error)) {
+        QFile::remove(partial);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
+}
+
+QString ExportExtension(uint8_t format) {
+    switch (format) {
+    case efText:
+        return QStringLiteral(".txt");
+    case efHtml:
+        return QStringLiteral(".htm");
+    case efSpreadsheet:
+        return QStringLiteral(".xlsx");
+    default:
+        return {};
+    }
+}
+
+QString WithExportExtension(const QString& path, uint8_t format) {
+    const qsizetype nameStart = path.lastIndexOf('/') + 1;
+    const qsizetype dot = path.lastIndexOf('.');
+    const QString stem = dot >= nameStart ? path.left(dot) : path;
+    return stem + ExportExtension(format);
+}
+
+bool WriteExportTable(const TExportTable& table, uint8_t format, const TTextLayout& layout,
+                      const QString& path, QString& error) {
+    switch (format) {
+    case efText:
+        return WriteTextTable(table, layout, path, error);
+    case efHtml:
+        return WriteHtmlTable(table, path, error);
+    case efSpreadsheet:
+        return WriteXlsxTable(table, path, error);
+    default:
+        error = QStringLiteral("Формат не поддерживается.");
+        return false;
+    }
+}

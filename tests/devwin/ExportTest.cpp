@@ -1,0 +1,160 @@
+#include "ExternalTool.h"
+#include "export/ExportTable.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Cells that break naive writers: markup, quotes, ampersands, Cyrillic,
+// a code above 16 bits, an empty cell and a group row.
+TExportTable SampleTable() {
+    TExportTable table;
+    table.title = QStringLiteral("Журнал <событий> & \"прочее\"");
+    table.columns = {{QStringLiteral("Дата и время"), 20}, {QStringLiteral("Код"), 8},
+                     {QStringLiteral("Описание"), 40}};
+    table.rows.push_back({{QDateTime(QDate(2026, 3, 1), QTime(12, 34, 56)), 5001,
+                           QStringLiteral("Включение <b>устройства</b>")}});
+    table.rows.push_back({{QStringLiteral("Группа & \"кавычки\""), QVariant(), QVariant()}, true});
+    table.rows.push_back({{QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)), qulonglong(4000000000u),
+                           QStringLiteral("a<script>alert('x')</script>&amp;")}});
+    return table;
+}
+
+class ExportFiles : public ::testing::Test {
+protected:
+    QString PathOf(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(ExportFiles, TextUsesTheLayoutAndReadsBackByField) {
+    const QString path = PathOf("events.txt");
+    QString error;
+    TTextLayout layout{QStringLiteral("\t|"), {}, {}};
+    ASSERT_TRUE(WriteTextTable(SampleTable(), layout, path, error)) << error.toStdString();
+
+    const auto run = RunTool("awk", {"-F", "\t[|]", "{ print NF \"#\" $1 \"#\" $2 \"#\" $3 }", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("3#Дата и время#Код#Описание"));
+    EXPECT_EQ(lines[1], QStringLiteral("3#01.03.2026 12:34:56#5001#Включение <b>устройства</b>"));
+    EXPECT_EQ(lines[2], QStringLiteral("3#Группа & \"кавычки\"##"));
+    EXPECT_EQ(lines[3], QStringLiteral("3#31.12.1999 23:59:59#4000000000#a<script>alert('x')</script>&amp;"));
+}
+
+TEST_F(ExportFiles, TextLineStartAndEndFrameEveryLine) {
+    const QString path = PathOf("framed.txt");
+    TExportTable table;
+    table.columns = {{"a"}, {"b"}};
+    table.rows.push_back({{1, 2}});
+    QString error;
+    ASSERT_TRUE(WriteTextTable(table, {QStringLiteral(";"), QStringLiteral("["), QStringLiteral("]")}, path, error));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("[a;b]\n[1;2]\n"));
+}
+
+TEST_F(ExportFiles, HtmlEscapesEveryCellAndTheTitle) {
+    const QString path = PathOf("events.htm");
+    QString error;
+    ASSERT_TRUE(WriteHtmlTable(SampleTable(), path, error)) << error.toStdString();
+
+    // A well-formed table with no injected elements: exactly three columns
+    // of header plus cells, and no <script> or stray <b> from cell text.
+    auto xpath = [&](const QString& expr) {
+        return RunTool("xmllint", {"--html", "--nowarning", "--xpath", expr, path});
+    };
+    EXPECT_EQ(xpath("count(//script)").out.trimmed(), "0");
+    EXPECT_EQ(xpath("count(//tr)").out.trimmed(), "4");
+    EXPECT_EQ(xpath("count(//th)").out.trimmed(), "3");
+    EXPECT_EQ(xpath("string(//title)").out.trimmed(), QStringLiteral("Журнал <событий> & \"прочее\""));
+    EXPECT_EQ(xpath("string(//tr[2]/td[3])").out.trimmed(), QStringLiteral("Включение <b>устройства</b>"));
+    EXPECT_EQ(xpath("string(//tr[4]/td[3])").out.trimmed(), QStringLiteral("a<script>alert('x')</script>&amp;"));
+    EXPECT_EQ(xpath("string(//tr[4]/td[2])").out.trimmed(), "4000000000");
+    // The group caption is bold; the only <b> elements are group markup.
+    EXPECT_EQ(xpath("count(//b)").out.trimmed(), "1");
+    EXPECT_EQ(xpath("string(//tr[3]/td[1]/b)").out.trimmed(), QStringLiteral("Группа & \"кавычки\""));
+}
+
+TEST_F(ExportFiles, SpreadsheetKeepsTypesAndReadsBackWithOpenpyxl) {
+    const QString path = PathOf("events.xlsx");
+    QString error;
+    ASSERT_TRUE(WriteXlsxTable(SampleTable(), path, error)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path + ".part"));
+
+    const char* script = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for row in ws.iter_rows():
+    print('|'.join('%s:%s:%s' % (type(c.value).__name__, c.value, int(bool(c.font.b))) for c in row))
+)";
+    const auto run = RunTool("/usr/bin/python3", {"-c", script, path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("str:Дата и время:1|str:Код:1|str:Описание:1"));
+    EXPECT_EQ(lines[1], QStringLiteral("datetime:2026-03-01 12:34:56:0|int:5001:0|str:Включение <b>устройства</b>:0"));
+    EXPECT_EQ(lines[2], QStringLiteral("str:Группа & \"кавычки\":1|NoneType:None:0|NoneType:None:0"));
+    EXPECT_EQ(lines[3],
+              QStringLiteral("datetime:1999-12-31 23:59:59:0|int:4000000000:0|str:a<script>alert('x')</script>&amp;:0"));
+}
+
+TEST_F(ExportFiles, SpreadsheetWithoutHeaderAndWithFontForParameterSheets) {
+    const QString path = PathOf("params.xlsx");
+    TExportTable table;
+    table.header = false;
+    table.columns = {{{}, 5}, {{}, 55}, {{}, 100}};
+    table.fontName = QStringLiteral("Tahoma");
+    table.fontSize = 9;
+    table.rows.push_back({{QVariant(), QStringLiteral("Дата и время"), QVariant()}, true});
+    table.rows.push_back({{5, QStringLiteral("Сервера точного времени"), QStringLiteral("10.0.0.1;10.0.0.2")}});
+    QString error;
+    ASSERT_TRUE(WriteXlsxTable(table, path, error)) << error.toStdString();
+
+    const auto run = RunTool("xlsx2csv", {"-d", "|", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("|Дата и время|\n5|Сервера точного времени|10.0.0.1;10.0.0.2\n"));
+
+    const char* script = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(ws['B2'].font.name, ws['B2'].font.sz, round(ws.column_dimensions['B'].width))
+)";
+    const auto fonts = RunTool("/usr/bin/python3", {"-c", script, path});
+    EXPECT_EQ(fonts.out.trimmed(), "Tahoma 9.0 56") << fonts.err.toStdString();
+}
+
+TEST_F(ExportFiles, FailedWriteLeavesNoFileAndSaysWhy) {
+    const QString missingFolder = PathOf("no/such/folder/out");
+    for (uint8_t format : {efText, efHtml, efSpreadsheet}) {
+        QString error;
+        const QString path = WithExportExtension(missingFolder, format);
+        EXPECT_FALSE(WriteExportTable(SampleTable(), format, {}, path, error)) << int(format);
+        EXPECT_FALSE(error.isEmpty()) << int(format);
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    QString error;
+    EXPECT_FALSE(WriteExportTable(SampleTable(), efXml, {}, PathOf("x.xml"), error));
+}
+
+TEST(ExportFileNames, ExtensionIsReplacedOrAppended) {
+    struct Case {
+        const char* typed;
+        uint8_t format;
+        const char* written;
+    } cases[] = {
+        {"/tmp/report.dat", efHtml, "/tmp/report.htm"},
+        {"/tmp/report", efText, "/tmp/report.txt"},
+        {"/tmp/report.v1.txt", efSpreadsheet, "/tmp/report.v1.xlsx"},
+        {"/tmp/my.folder/report", efHtml, "/tmp/my.folder/report.htm"},
+        {"Все регистраторы", efSpreadsheet, "Все регистраторы.xlsx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithExportExtension(QString::fromUtf8(c.typed), c.format), QString::fromUtf8(c.written)) << c.typed;
+}
+
+}  // namespace
