@@ -21,6 +21,21 @@ bool Fail(const QString& text)
     return false;
 }
 
+// The integer checks take whole numbers only, the text checks texts only.
+int64_t VarToInteger(const TParamValue& value)
+{
+    if (!value.IsInteger())
+        throw EVariantError("Not an integer value");
+    return value.IntegerValue();
+}
+
+QString VarToText(const TParamValue& value)
+{
+    if (value.GetKind() != TParamValue::Kind::String)
+        throw EVariantError("Not a text value");
+    return value.Text();
+}
+
 bool Matches(const QString& pattern, const QString& text)
 {
     return QRegularExpression(pattern).match(text).hasMatch();
@@ -311,14 +326,14 @@ bool ValidateParamValue(uint8_t id, const TParamValue& value)
         return true;
     const TRule& rule = found->second;
     switch (rule.Kind) {
-    case rkInt: return CheckIntRange(VarToInt32(value), rule.Min, rule.Max);
+    case rkInt: return CheckIntRange(VarToInteger(value), rule.Min, rule.Max);
     case rkDuration: return CheckDurationRange(VarToInt64(value), rule.Min, rule.Max);
-    case rkAddress: return CheckDeviceAddress(VarToInt32(value));
-    case rkAddressOrZero: return CheckDeviceAddressOrZero(VarToInt32(value));
+    case rkAddress: return CheckDeviceAddress(VarToInteger(value));
+    case rkAddressOrZero: return CheckDeviceAddressOrZero(VarToInteger(value));
     case rkGprs: return CheckGprsConnection(VarToText(value));
     case rkTimeServers: return CheckTimeServerList(VarToText(value));
     case rkSerial: return CheckSerialConnection(VarToText(value));
-    case rkRegisterMask: return CheckRegisterMask(VarToInt32(value), static_cast<int>(rule.Min));
+    case rkRegisterMask: return CheckRegisterMask(VarToInteger(value), static_cast<int>(rule.Min));
     case rkEventCodes: return CheckEventCodeList(VarToText(value));
     case rkPhones: return CheckPhoneList(VarToText(value));
     case rkIpOrEmpty: return VarToText(value).isEmpty() || CheckIpAddress(VarToText(value));

@@ -3,7 +3,7 @@
 // shared last-error text.
 #pragma once
 
-#include "validate/ParamValue.h"
+#include "messages/ParamValue.h"
 
 #include <QString>
 

@@ -6,9 +6,9 @@ namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
-TParamValue Int(int32_t value) { return TParamValue(value); }
-TParamValue Long(int64_t value) { return TParamValue(static_cast<qlonglong>(value)); }
-TParamValue Text(const char* value) { return TParamValue(U(value)); }
+TParamValue Int(int32_t value) { return TParamValue::Int32(value); }
+TParamValue Long(int64_t value) { return TParamValue::Int64(value); }
+TParamValue Text(const char* value) { return TParamValue::String(U(value)); }
 
 const char* const kInterval = "Значение должно находиться в интервале от %1 до %2.";
 
@@ -102,7 +102,7 @@ std::vector<TRuleCase> Cases()
         {1, Text("apn=x"), false, U("Недопустимое имя параметра (apn).")},
         {1, Text("bearer_type"), false, U("Неверная запись параметра (bearer_type).")},
         // ids without a rule, and ids beyond the dictionary
-        {0, Text("anything"), true, {}}, {200, Int(-5), true, {}}, {255, TParamValue(), true, {}},
+        {0, Text("anything"), true, {}}, {200, Int(-5), true, {}}, {255, TParamValue::Null(), true, {}},
     };
     return cases;
 }
@@ -112,7 +112,7 @@ TEST(ParamValidator, EveryRuleAtAndBeyondItsBounds)
     for (const TRuleCase& c : Cases()) {
         SetValidationError(U("stale"));
         const bool accepted = ValidateParamValue(c.id, c.value);
-        EXPECT_EQ(accepted, c.accepted) << "id " << int(c.id) << " " << c.value.toString().toStdString();
+        EXPECT_EQ(accepted, c.accepted) << "id " << int(c.id) << " " ;
         const QString expected = c.accepted ? U("stale") : c.message;  // a pass leaves the text
         EXPECT_EQ(ValidationError(), expected) << "id " << int(c.id);
     }
@@ -180,7 +180,7 @@ TEST(ParamValidator, ValueOfTheWrongKindRaises)
     EXPECT_THROW(ValidateParamValue(17, Text("12")), EVariantError);
     EXPECT_THROW(ValidateParamValue(1, Int(1)), EVariantError);
     // a null duration counts as zero
-    EXPECT_FALSE(ValidateParamValue(14, TParamValue()));
+    EXPECT_FALSE(ValidateParamValue(14, TParamValue::Null()));
 }
 
 }  // namespace
