@@ -1,6 +1,8 @@
 #include "text/ConnParams.h"
 #include "text/ConnectionText.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,5 +1,7 @@
 #include "text/DurationText.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,5 +1,7 @@
 #include "validate/ParamValidator.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
