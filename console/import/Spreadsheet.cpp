@@ -35,7 +35,7 @@ std::optional<TSheet> ReadSpreadsheetFile(const QString& path, QString& error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+        error = QStringLiteral("Файл не найден или недоступен для чтения.");
         return std::nullopt;
     }
     // An import file is a few kilobytes; anything huge is not one.

@@ -309,6 +309,13 @@ TExportTable TParamsWindowLogic::ExportTable(bool includeSecrets, double fontSiz
     return table;
 }
 
+bool TParamsWindowLogic::ExportFile(uint8_t format, const QString& path, bool includeSecrets, double fontSize,
+                                    QString& error) const
+{
+    return WriteExportTable(ExportTable(includeSecrets, fontSize), format, TTextLayout{},
+                            WithExportExtension(path, format), error);
+}
+
 TImportResult TParamsWindowLogic::Import(const TSheet& sheet, QString& error)
 {
     TImportResult result;

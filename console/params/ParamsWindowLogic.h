@@ -79,6 +79,10 @@ public:
 
     // Category captions and writable rows; secrets masked unless asked for.
     TExportTable ExportTable(bool includeSecrets, double fontSize) const;
+    // Writes the table in an export format (text, HTML, spreadsheet) under
+    // the path with the format's extension; false with the reason in error.
+    bool ExportFile(uint8_t format, const QString& path, bool includeSecrets, double fontSize,
+                    QString& error) const;
     TImportResult Import(const TSheet& sheet, QString& error);
     // Opens the file, imports it and tells the operator what happened.
     void ImportFile(const QString& path);
