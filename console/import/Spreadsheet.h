@@ -25,6 +25,8 @@ struct TSheet {
 };
 
 std::optional<TSheet> ReadXlsxSheet(const QByteArray& data, QString& error);
+// The cells of one sheet part, its shared strings given as their part.
+TSheet ReadXlsxSheetPart(const QByteArray& sheetPart, const QByteArray& sharedStringsPart);
 std::optional<TSheet> ReadXlsSheet(const QString& path, QString& error);
 // By the file's first bytes: a zip is .xlsx, a compound document is .xls.
 std::optional<TSheet> ReadSpreadsheetFile(const QString& path, QString& error);

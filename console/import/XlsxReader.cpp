@@ -240,6 +240,11 @@ TSheet ReadSheetPart(const QByteArray& part, const QStringList& shared)
 
 }  // namespace
 
+TSheet ReadXlsxSheetPart(const QByteArray& sheetPart, const QByteArray& sharedStringsPart)
+{
+    return ReadSheetPart(sheetPart, ReadSharedStrings(sharedStringsPart));
+}
+
 std::optional<TSheet> ReadXlsxSheet(const QByteArray& data, QString& error)
 {
     TZipArchive zip(data);
