@@ -201,7 +201,7 @@ void TParamsForm2::RowsChanged()
 void TParamsForm2::ShowReadTime(const QString& text) { readTime_->setText(text); }
 
 TParamsForm2* ShowParamsForm(QMdiArea* area, bool serviceFlag, IControllerLink& link, const TSelectedState& state,
-                             const QString& supportPage, TMessageBoxes boxes)
+                             const QString& supportPage, TMessageBoxes boxes, TParamsEnvironment environment)
 {
     // The version is read before the window exists: its boxes have no row to focus.
     class TBoxesUi : public IParamsWindowUi {
@@ -220,7 +220,7 @@ TParamsForm2* ShowParamsForm(QMdiArea* area, bool serviceFlag, IControllerLink& 
     const auto version = OpenParamsVersion(link, state, ui, supportPage);
     if (!version)
         return nullptr;
-    auto* form = new TParamsForm2(link, state, serviceFlag, *version, std::move(boxes));
+    auto* form = new TParamsForm2(link, state, serviceFlag, *version, std::move(boxes), std::move(environment));
     if (area)
         area->addSubWindow(form)->showMaximized();
     else

@@ -79,6 +79,8 @@ private:
 
 // Reads the controller's userware version, warns about newer userware and
 // opens the window in the area (maximised) with its first read; nothing
-// when the version cannot be read or the operator declines.
+// when the version cannot be read or the operator declines. The main window
+// passes an environment whose SetDataAttempts reaches the link's settings.
 TParamsForm2* ShowParamsForm(QMdiArea* area, bool serviceFlag, IControllerLink& link, const TSelectedState& state,
-                             const QString& supportPage, TMessageBoxes boxes = TMessageBoxes::Standard());
+                             const QString& supportPage, TMessageBoxes boxes = TMessageBoxes::Standard(),
+                             TParamsEnvironment environment = {});

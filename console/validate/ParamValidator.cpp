@@ -41,12 +41,16 @@ bool Matches(const QString& pattern, const QString& text)
     return QRegularExpression(pattern).match(text).hasMatch();
 }
 
-// Values of a parsed connection string by name; a repeated name keeps the
-// last value. False with the error set for a name outside the allowed set.
-bool CollectValues(const TJConnParams& params, const QSet<QString>& allowed,
-                   std::map<QString, QString>& values)
+// Values of a connection string ("name=value;...") by name; a repeated name
+// keeps the last value. False with the error set for a malformed pair or a
+// name outside the allowed set.
+bool ParseConnection(const QString& text, const QSet<QString>& allowed, std::map<QString, QString>& values)
 {
-    for (const TJConnParam& param : params) {
+    QString error;
+    const auto params = TJConnParams::Parse(text, u'=', &error);
+    if (!params)
+        return Fail(error);
+    for (const TJConnParam& param : *params) {
         if (!allowed.contains(param.Name))
             return Fail(QStringLiteral("Недопустимое имя параметра (%1).").arg(param.Name));
         values[param.Name] = param.Value;
@@ -235,14 +239,10 @@ bool CheckDeviceAddressOrZero(int64_t value)
 
 bool CheckGprsConnection(const QString& text)
 {
-    QString error;
-    const auto params = TJConnParams::Parse(text, u'=', &error);
-    if (!params)
-        return Fail(error);
     static const QSet<QString> names = {"bearer_type", "access_point", "username", "password",
                                         "dns", "timeout", "reverse_dns_lookup"};
     std::map<QString, QString> values;
-    if (!CollectValues(*params, names, values))
+    if (!ParseConnection(text, names, values))
         return false;
     const QString bearer = ValueOf(values, "bearer_type");
     if (bearer.isEmpty())
@@ -256,14 +256,10 @@ bool CheckGprsConnection(const QString& text)
 
 bool CheckSerialConnection(const QString& text)
 {
-    QString error;
-    const auto params = TJConnParams::Parse(text, u'=', &error);
-    if (!params)
-        return Fail(error);
     static const QSet<QString> names = {"baudrate", "bitsperchar", "stopbits", "parity",
                                         "blocking", "autocts", "autorts"};
     std::map<QString, QString> values;
-    return CollectValues(*params, names, values) && CheckSerialValues(values);
+    return ParseConnection(text, names, values) && CheckSerialValues(values);
 }
 
 bool CheckTimeServerList(const QString& text)

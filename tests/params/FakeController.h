@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 #include <vector>
 
 class TFakeController : public IControllerLink {
@@ -142,3 +143,29 @@ public:
     void RowsChanged() override {}
     void ShowReadTime(const QString& text) override { ReadTime = text; }
 };
+
+// A controller that gives every request the same answer bytes.
+class TFixedAnswerController : public TFakeController {
+public:
+    explicit TFixedAnswerController(std::vector<uint8_t> answer) : answer_(std::move(answer)) {}
+    int OpenChannel(const TStancDescription&, const TSimpleOrbelineQuery&, TDataReceiv& reply) override
+    {
+        reply.Data = {0};
+        reply.Data.insert(reply.Data.end(), answer_.begin(), answer_.end());
+        reply.Result = static_cast<int32_t>(answer_.size());
+        return ocAnswered;
+    }
+
+private:
+    std::vector<uint8_t> answer_;
+};
+
+// The parameter ids that have rows in the window.
+inline std::set<uint8_t> RowIds(const TParamsWindowLogic& logic)
+{
+    std::set<uint8_t> ids;
+    for (const auto& row : logic.Rows())
+        if (!row->IsCategory())
+            ids.insert(logic.RowId(*row));
+    return ids;
+}

@@ -18,15 +18,6 @@ namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
-// "0000 00000000 23": a read of parameter 35 with password 0.
-QString Hex(std::initializer_list<uint8_t> bytes)
-{
-    QString text;
-    for (uint8_t byte : bytes)
-        text += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
-    return text;
-}
-
 QString HexOf(const std::vector<uint8_t>& bytes)
 {
     QString text;
@@ -45,6 +36,8 @@ QString VersionAnswer(const char* version)
     answer.AddString(QString::fromLatin1(version));
     return HexOf(answer.Bytes());
 }
+
+QString Hex(std::initializer_list<uint8_t> bytes) { return HexOf(bytes); }
 
 // An answer to a read: kind and code, then each value in its wire type.
 QString ReadAnswer(const std::vector<std::pair<uint8_t, TParamValue>>& values)
@@ -156,15 +149,6 @@ protected:
     TSelectedState state;
     TScriptedUi ui;
 };
-
-std::set<uint8_t> RowIds(const TParamsWindowLogic& logic)
-{
-    std::set<uint8_t> ids;
-    for (const auto& row : logic.Rows())
-        if (!row->IsCategory())
-            ids.insert(logic.RowId(*row));
-    return ids;
-}
 
 TEST_F(ParamsEndToEnd, RowSetsByUserwareAndServiceFlag)
 {

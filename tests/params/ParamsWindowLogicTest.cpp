@@ -41,15 +41,6 @@ protected:
     }
 };
 
-std::set<uint8_t> RowIds(const TParamsWindowLogic& logic)
-{
-    std::set<uint8_t> ids;
-    for (const auto& row : logic.Rows())
-        if (!row->IsCategory())
-            ids.insert(logic.RowId(*row));
-    return ids;
-}
-
 QStringList Categories(const TParamsWindowLogic& logic)
 {
     QStringList captions;
@@ -185,14 +176,7 @@ TEST_F(ParamsWindowLogicTest, FailedReadReportsAndStopsPolling)
     logic->DecodeParamValues(nullptr);
     EXPECT_FALSE(controller.Abort);
     // an error answer to the read
-    class TRefusing : public TFakeController {
-        int OpenChannel(const TStancDescription&, const TSimpleOrbelineQuery&, TDataReceiv& answer) override
-        {
-            answer.Data = {0, 0xFF, 0, 0};
-            answer.Result = 3;
-            return ocAnswered;
-        }
-    } refusing;
+    TFixedAnswerController refusing({0xFF, 0, 0});
     TParamsWindowLogic window(refusing, state, false, kVersion394, ui);
     window.BuildInspector();
     window.ReadFromDevice();
@@ -441,14 +425,7 @@ TEST_F(ParamsWindowLogicTest, ReferenceSettingsCommand)
 {
     EXPECT_TRUE(SetEthalonSettings(controller, state, ui));
     EXPECT_EQ(controller.Payloads(3, 8).size(), 1u);
-    class TRefusing : public TFakeController {
-        int OpenChannel(const TStancDescription&, const TSimpleOrbelineQuery&, TDataReceiv& answer) override
-        {
-            answer.Data = {0, 0xFF, 8, 6};
-            answer.Result = 3;
-            return ocAnswered;
-        }
-    } refusing;
+    TFixedAnswerController refusing({0xFF, 8, 6});
     EXPECT_FALSE(SetEthalonSettings(refusing, state, ui));
     EXPECT_EQ(ui.Errors.value(0), U("Операция не поддерживается."));
 }
