@@ -26,51 +26,15 @@ QString HexOf(const std::vector<uint8_t>& bytes)
     return text;
 }
 
-// The answer to a read of the userware version.
-QString VersionAnswer(const char* version)
-{
-    TWireWriter answer;
-    answer.AddByte(0);
-    answer.AddByte(0);
-    answer.AddByte(kParamUserwareVersion);
-    answer.AddString(QString::fromLatin1(version));
-    return HexOf(answer.Bytes());
-}
-
-QString Hex(std::initializer_list<uint8_t> bytes) { return HexOf(bytes); }
-
-// An answer to a read: kind and code, then each value in its wire type.
-QString ReadAnswer(const std::vector<std::pair<uint8_t, TParamValue>>& values)
-{
-    TWireWriter answer;
-    answer.AddByte(0);
-    answer.AddByte(0);
-    for (const auto& [id, value] : values) {
-        answer.AddByte(id);
-        WriteParamValue(answer, id, value);
-    }
-    return HexOf(answer.Bytes());
-}
-
 const QString kReadPrefix = QStringLiteral("000000000000");   // 0/0 with password 0
 const QString kWritePrefix = QStringLiteral("000200000000");  // 0/2 with password 0
 
-struct TAnswer {
-    QString match;
-    QString answer;  // empty: silence
-};
-
-QByteArray Scenario(const std::vector<TAnswer>& answers)
+// The simulated controller with these parameter values; the others start
+// at zero, the empty text or false.
+QByteArray Scenario(const QJsonObject& params)
 {
-    QJsonArray list;
-    for (const TAnswer& entry : answers) {
-        QJsonObject object{{"match", entry.match}};
-        if (!entry.answer.isEmpty())
-            object.insert("answer", entry.answer);
-        list.append(object);
-    }
-    const QJsonObject scenario{{"answers", list}, {"defaultAnswer", "silent"}};
-    return QJsonDocument(scenario).toJson(QJsonDocument::Compact);
+    const QJsonObject controller{{"params", params}, {"restartSilenceMs", 200}};
+    return QJsonDocument(QJsonObject{{"controller", controller}}).toJson(QJsonDocument::Compact);
 }
 
 struct TApplicationFirst {
@@ -91,13 +55,13 @@ protected:
     }
     ~ParamsEndToEnd() override { host.ClosePort(); }
 
-    void Start(const std::vector<TAnswer>& answers)
+    void Start(const QJsonObject& params)
     {
         // a new simulator for each scenario; the host connects to it anew
         host.ClosePort();
         sim_ = std::make_unique<TSimProcess>();
         QString error;
-        ASSERT_TRUE(sim_->Start(QStringLiteral(TC65SIM_PATH), {"--tcp", "0"}, Scenario(answers), error))
+        ASSERT_TRUE(sim_->Start(QStringLiteral(TC65SIM_PATH), {"--tcp", "0"}, Scenario(params), error))
             << error.toStdString();
         host.PortSettings().PortType = ptTcp;
         host.PortSettings().Net = {QStringLiteral("127.0.0.1"), sim_->Port()};
@@ -165,7 +129,7 @@ TEST_F(ParamsEndToEnd, RowSetsByUserwareAndServiceFlag)
         {"3.0.0", true, {92, 25}, {106}},
     };
     for (const TPlanCase& c : cases) {
-        Start({{Hex({0, 0, 0, 0, 0, 0, 35}), VersionAnswer(c.version)}, {kReadPrefix, ReadAnswer({})}});
+        Start({{"35", c.version}, {"17", 200}, {"25", true}});
         const auto logic = Open(c.service);
         ASSERT_TRUE(logic) << c.version;
         const auto ids = RowIds(*logic);
@@ -174,19 +138,24 @@ TEST_F(ParamsEndToEnd, RowSetsByUserwareAndServiceFlag)
         for (uint8_t id : c.absent)
             EXPECT_FALSE(ids.contains(id)) << c.version << " id " << int(id);
         logic->ReadFromDevice();
-        // the read asks exactly the rows' ids, in row order
+        // the read asks exactly the rows' ids, in row order, and every value arrives
         std::vector<uint8_t> asked;
         for (const auto& row : logic->Rows())
             if (!row->IsCategory())
                 asked.push_back(logic->RowId(*row));
-        ASSERT_TRUE(WaitForRequest(kReadPrefix + HexOf(asked)));
         EXPECT_EQ(Requests().value(1), kReadPrefix + HexOf(asked));
+        EXPECT_EQ(logic->FindParamRow(17)->Text, U("200"));
+        EXPECT_EQ(logic->FindParamRow(35)->Text, QString::fromLatin1(c.version));
+        if (c.service) {
+            EXPECT_EQ(logic->FindParamRow(25)->Text, U("1"));
+        }
+        EXPECT_TRUE(ui.Errors.isEmpty()) << ui.Errors.join(u'\n').toStdString();
     }
 }
 
 TEST_F(ParamsEndToEnd, NewerUserwareAsksFirst)
 {
-    Start({{Hex({0, 0, 0, 0, 0, 0, 35}), VersionAnswer("3.11.0")}});
+    Start({{"35", "3.11.0"}});
     ui.Answer = false;
     EXPECT_FALSE(Open(false));
     ASSERT_EQ(ui.Questions.size(), 1);
@@ -199,15 +168,7 @@ TEST_F(ParamsEndToEnd, NewerUserwareAsksFirst)
 
 TEST_F(ParamsEndToEnd, ReadEditWriteAndReread)
 {
-    const std::vector<std::pair<uint8_t, TParamValue>> before = {
-        {14, TParamValue::Int64(5000)}, {17, TParamValue::DWord(200)},
-        {143, TParamValue::String(U("10.0.0.1"))}, {9, TParamValue::Boolean(false)}};
-    const std::vector<std::pair<uint8_t, TParamValue>> after = {
-        {14, TParamValue::Int64(7000)}, {17, TParamValue::DWord(201)}, {143, TParamValue::String(U("10.0.0.2"))}};
-    Start({{Hex({0, 0, 0, 0, 0, 0, 35}), VersionAnswer("3.9.4")},
-           {kWritePrefix, QStringLiteral("0002")},
-           {kReadPrefix + Hex({14, 17, 143}), ReadAnswer(after)},
-           {kReadPrefix, ReadAnswer(before)}});
+    Start({{"35", "3.9.4"}, {"14", 5000}, {"17", 200}, {"143", "10.0.0.1"}, {"9", false}});
     const auto logic = Open(false);
     ASSERT_TRUE(logic);
     logic->ReadFromDevice();
@@ -230,19 +191,19 @@ TEST_F(ParamsEndToEnd, ReadEditWriteAndReread)
     ASSERT_EQ(writes.size(), 1);
     EXPECT_EQ(writes[0], kWritePrefix + QStringLiteral("0e0000000000001b58") + QStringLiteral("11000000c9") +
                              QStringLiteral("8f0008") + QString::fromLatin1(QByteArray("10.0.0.2").toHex()));
+    // the re-read asks the written ids and shows what the controller now holds
     EXPECT_EQ(Requests().last(), kReadPrefix + QStringLiteral("0e118f"));
     EXPECT_EQ(logic->FindParamRow(14)->Text, U("7 с"));
     EXPECT_EQ(logic->FindParamRow(17)->Text, U("201"));
     EXPECT_EQ(logic->FindParamRow(143)->Text, U("10.0.0.2"));
     EXPECT_TRUE(logic->MayAutoPoll());
+    logic->ReadFromDevice();
+    EXPECT_EQ(logic->FindParamRow(17)->Text, U("201"));
 }
 
 TEST_F(ParamsEndToEnd, RestartNeededAsksAndSendsOneHotRestart)
 {
-    Start({{Hex({0, 0, 0, 0, 0, 0, 35}), VersionAnswer("3.9.4")},
-           {kWritePrefix, QStringLiteral("0002")},
-           {QStringLiteral("0302"), QString()},
-           {kReadPrefix, ReadAnswer({{4, TParamValue::DWord(4000)}})}});
+    Start({{"35", "3.9.4"}, {"4", 4000}});
     const auto logic = Open(false);
     ASSERT_TRUE(logic);
     logic->ReadFromDevice();
@@ -260,23 +221,23 @@ TEST_F(ParamsEndToEnd, RestartNeededAsksAndSendsOneHotRestart)
 
 TEST_F(ParamsEndToEnd, ClockGoesAnHourEarlierInSummerTime)
 {
-    const TDateTime noon = QDateTimeToDateTime(QDateTime(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC));
-    Start({{Hex({0, 0, 0, 0, 0, 0, 35}), VersionAnswer("3.9.4")},
-           {kWritePrefix, QStringLiteral("0002")},
-           {kReadPrefix, ReadAnswer({{0, TParamValue::DateTime(noon)}, {68, TParamValue::Boolean(true)}})}});
+    Start({{"35", "3.9.4"}, {"0", "2024-07-01T12:00:00"}, {"68", true}});
     TParamsEnvironment environment;
     environment.Zone = QTimeZone("Europe/Berlin");
     environment.Now = [] { return QDateTime(QDate(2024, 7, 1), QTime(10, 0), Qt::UTC); };
     const auto logic = Open(false, environment);
     ASSERT_TRUE(logic);
     logic->ReadFromDevice();
-    logic->InspectorEdited(logic->RowIndex(logic->FindParamRow(0)));
+    // the controller's clock runs on: set the row to noon and mark it
+    const int clock = logic->RowIndex(logic->FindParamRow(0));
+    logic->Row(clock).Text = U("01.07.2024 12:00:00");
+    logic->InspectorEdited(clock);
     logic->WriteToDevice();
     const QStringList writes = RequestsStartingWith(kWritePrefix);
     ASSERT_EQ(writes.size(), 1);
     TWireWriter expected;
     expected.AddByte(0);
-    expected.AddDateTime(noon - 1.0 / 24);
+    expected.AddDateTime(QDateTimeToDateTime(QDateTime(QDate(2024, 7, 1), QTime(11, 0), Qt::UTC)));
     EXPECT_EQ(writes[0], kWritePrefix + HexOf(expected.Bytes()));
 }
 
