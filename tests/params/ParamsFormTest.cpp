@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+// Sanitizer builds: fontconfig keeps a few bytes of its configuration for
+// the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
@@ -24,8 +28,9 @@ QApplication& App()
     static int argc = 1;
     static char name[] = "params_form_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // never torn down: Qt's font caches do not survive static destruction
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 class ParamsFormTest : public ::testing::Test {
