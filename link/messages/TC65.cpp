@@ -1,5 +1,6 @@
 #include "messages/TC65.h"
 
+#include "asuno/AsunoWire.h"
 #include "messages/TC65Consts.h"
 
 #include <QRegularExpression>
@@ -56,6 +57,51 @@ std::optional<TC65Event> TC65Response::ReadEvent() {
     event.Code = ReadDWord();
     event.Arg = ReadInt64();
     return event;
+}
+
+template <typename Reader>
+auto TC65Response::ReadRecords(Reader reader) {
+    size_t position = Position();
+    auto records = reader(std::span<const uint8_t>(AllBytes()), position);
+    SetPosition(position);
+    return records;
+}
+
+std::optional<TAsunoDay> TC65Response::ReadDay() {
+    return ReadRecords([](auto bytes, size_t& position) { return ::ReadDay(bytes, position); });
+}
+
+TAsunoDayList TC65Response::ReadDayList() {
+    return ReadRecords([](auto bytes, size_t& position) { return ::ReadDayList(bytes, position); });
+}
+
+std::optional<TCorrectionTime> TC65Response::ReadCorrection() {
+    return ReadRecords([](auto bytes, size_t& position) { return ::ReadCorrection(bytes, position); });
+}
+
+TAsunoCorrectionList TC65Response::ReadCorrectionList() {
+    return ReadRecords([](auto bytes, size_t& position) { return ::ReadCorrectionList(bytes, position); });
+}
+
+namespace {
+
+// Appends what one of the lighting record writers produces.
+template <typename Append, typename Record>
+void AddRecords(TWireWriter& writer, Append append, const Record& record) {
+    TDinamicByteArray bytes;
+    append(bytes, record);
+    writer.AddBytes(bytes);
+}
+
+}  // namespace
+
+void TC65Request::AddDay(const TAsunoDay& day) { AddRecords(*this, ::AppendDay, day); }
+void TC65Request::AddDayList(const TAsunoDayList& days) { AddRecords(*this, ::AppendDayList, days); }
+void TC65Request::AddCorrection(const TCorrectionTime& correction) {
+    AddRecords(*this, ::AppendCorrection, correction);
+}
+void TC65Request::AddCorrectionList(const TAsunoCorrectionList& corrections) {
+    AddRecords(*this, ::AppendCorrectionList, corrections);
 }
 
 std::vector<uint8_t> TC65Request::Message(int32_t password) const {

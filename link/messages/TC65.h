@@ -4,6 +4,7 @@
 // most windows use.
 #pragma once
 
+#include "asuno/AsunoRecords.h"
 #include "core/ControllerLink.h"
 #include "messages/WireStream.h"
 
@@ -57,6 +58,17 @@ public:
 
     // Nothing when fewer than 20 bytes remain.
     std::optional<TC65Event> ReadEvent();
+
+    // Lighting records; a record that cannot be read whole gives nothing and
+    // is left unread.
+    std::optional<TAsunoDay> ReadDay();
+    TAsunoDayList ReadDayList();
+    std::optional<TCorrectionTime> ReadCorrection();
+    TAsunoCorrectionList ReadCorrectionList();
+
+private:
+    template <typename Reader>
+    auto ReadRecords(Reader reader);
 };
 
 class TC65Request : public TWireWriter {
@@ -65,6 +77,11 @@ public:
 
     const uint8_t Kind;
     const uint8_t Code;
+
+    void AddDay(const TAsunoDay& day);
+    void AddDayList(const TAsunoDayList& days);
+    void AddCorrection(const TCorrectionTime& correction);
+    void AddCorrectionList(const TAsunoCorrectionList& corrections);
 
     // Kind, code, the 32-bit password, the payload.
     std::vector<uint8_t> Message(int32_t password) const;

@@ -32,12 +32,15 @@ uint64_t TWireReader::ReadBigEndian(int size) {
         value <<= 8;
         if (position_ < bytes_.size())
             value |= bytes_[position_++];
+        else
+            overrun_ = true;
     }
     return value;
 }
 
 std::vector<uint8_t> TWireReader::ReadBytes(size_t count) {
     const size_t taken = std::min(count, Remaining());
+    overrun_ = overrun_ || taken < count;
     std::vector<uint8_t> out(bytes_.begin() + static_cast<std::ptrdiff_t>(position_),
                              bytes_.begin() + static_cast<std::ptrdiff_t>(position_ + taken));
     position_ += taken;
@@ -48,6 +51,7 @@ QString TWireReader::ReadString() {
     const size_t count = ReadWord();
     if (count > Remaining()) {
         position_ = bytes_.size();
+        overrun_ = true;
         return {};
     }
     return Utf8Decode(ReadBytes(count));

@@ -51,6 +51,8 @@ public:
 
     size_t Remaining() const { return position_ < bytes_.size() ? bytes_.size() - position_ : 0; }
     size_t Position() const { return position_; }
+    // A read asked for more bytes than were left.
+    bool Overrun() const { return overrun_; }
 
     uint8_t ReadByte() { return static_cast<uint8_t>(ReadBigEndian(1)); }
     bool ReadBoolean() { return ReadByte() != 0; }
@@ -64,9 +66,15 @@ public:
     // Up to count bytes, fewer when the end comes first.
     std::vector<uint8_t> ReadBytes(size_t count);
 
+protected:
+    // For readers of whole records that work on the bytes themselves.
+    const std::vector<uint8_t>& AllBytes() const { return bytes_; }
+    void SetPosition(size_t position) { position_ = position; }
+
 private:
     uint64_t ReadBigEndian(int size);
 
     std::vector<uint8_t> bytes_;
     size_t position_ = 0;
+    bool overrun_ = false;
 };

@@ -25,6 +25,8 @@ public:
     static constexpr int kMinPacketData = 1;
     static constexpr int kMaxPacketData = 216;  // 216 bytes pack into 247: a frame of exactly 256
     static constexpr int kLastPacketNo = 121;
+    static constexpr int kMaxNetId = 127;        // NetId + 0x80 must keep bit 7 set
+    static constexpr int kMaxAnswerBytes = 1 << 20;
 
     TSimpleProtocolObject(IControllerLink& link, ILinkEnvironment& environment);
 
@@ -43,10 +45,58 @@ public:
     uint8_t RequestNo() const { return requestNo_; }
 
 private:
-    // ... the implementation's fields and helpers
+    // Frame bytes by their position on the line: index 0 (STX) is not stored,
+    // so a frame occupies positions 1..255.
+    using TFrameBuffer = std::array<uint8_t, 256>;
+    static constexpr int kMaxFrameBytes = 255;
+
+    QString RefusalReason(const TStancDescription& station, const TSimpleOrbelineQuery& query) const;
+    void AdvanceRequestNo();
+    void BuildPackets(const TDinamicByteArray& data);
+    TLinkPacket MakeRequestPacket(const uint8_t* data, int count, bool last) const;
+    int CountTotalPackets(const TSimpleOrbelineQuery& query) const;
+
+    void RunWaitLoop();
+    bool WaitDeadlineEnds();
+    bool SendFirstPacket(bool isNew);
+    void PacketDelivered();
+    void EnterAnswerWait(double dataTimeout);
+    double DataTimeout();
+    void DropPartialAnswer();
+    bool ExchangeRunning() const;
+
+    bool ProcessByte(const TLinkPacket& packet, uint8_t byte);
+    void StoreFrameByte(uint8_t byte);
+    void ReceiptArrived();
+    bool FrameComplete(const TLinkPacket& packet);
+    bool CrcMatches(const TFrameBuffer& frame, int length);
+    bool AddressedToExchange(const TFrameBuffer& frame) const;
+    void AcceptAnswerFrame(const TFrameBuffer& frame, int length);
+    bool AppendAnswerData(const TFrameBuffer& frame, int length);
+    void HandleErrorAnswer(uint8_t code);
+
+    void Log(const QString& text);
+    void ReportProgress();
+    void SetResult(int result);
+
     IControllerLink& link_;
     ILinkEnvironment& env_;
     int maxPacketData_ = 26;
     uint8_t requestNo_ = 0x81;
     TProtocolState state_ = psIdle;
+
+    uint8_t packetNo_ = 1;          // next packet to build, then the answer packet awaited
+    bool inFrame_ = false;
+    int rxCount_ = 0;
+    uint16_t answerRoute_ = 0;
+    double deadline_ = 0;
+    TDataReceiv* answer_ = nullptr;  // the caller's record, only while an exchange runs
+    bool answerExpected_ = false;
+    int totalPackets_ = 0;
+    int donePackets_ = 0;
+    int receiptSendsLeft_ = 0;
+    TFrameBuffer rxFrame_{};
+    TFrameBuffer prevFrame_{};       // the last complete frame, to drop repetitions
+    std::deque<TLinkPacket> packets_;  // undelivered request packets; the first is in flight
+    TStancDescription station_;
 };

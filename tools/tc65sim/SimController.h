@@ -3,7 +3,10 @@
 // assembled from the request packets: kind, code, password, payload).
 #pragma once
 
+#include <QJsonObject>
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,3 +23,9 @@ public:
     virtual ~ISimController() = default;
     virtual TSimAnswer HandleRequest(const std::vector<uint8_t>& request) = 0;
 };
+
+// The controller model, built from a scenario's "controller" object; nothing
+// when the object does not describe a controller the model can play. Defined
+// by the model's sources under controller/; the simulator calls it only when
+// they are built in (TC65SIM_HAS_MODEL).
+std::unique_ptr<ISimController> MakeControllerModel(const QJsonObject& controller);

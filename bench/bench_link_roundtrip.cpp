@@ -1,0 +1,97 @@
+// Round trips through the program's link host and packet protocol to the
+// controller simulator in its own process: a small exchange and a 4096-byte
+// request (21 packets of 200 data bytes, the program's packet size), over TCP
+// on 127.0.0.1 and, for comparison, over a pseudo-terminal with receipts.
+#include "../tools/tc65sim/SimProcess.h"
+
+#include "host/LinkHost.h"
+#include "protocol/SimpleProtocol.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+// The window side of the host, doing nothing: only the line is measured.
+class TSilentUi : public ILinkHostUi {
+public:
+    void SetClockText(const QString&) override {}
+    void SetPortText(const QString&) override {}
+    void SetStatusText(const QString&) override {}
+    void SetProgressPosition(int) override {}
+    void AddLog(int, const QString&) override {}
+    void LogRawBlock(const QString&, const QByteArray&) override {}
+    void RunStopCommand() override {}
+    void EnableViewCommands(bool) override {}
+    void SetToolButtonEnabled(TToolButton, bool) override {}
+    bool ContinuousButtonDown() override { return false; }
+    void ShowErrorMessage(const QString&) override {}
+    void RunPasswordDialog(TDevicePassword&) override {}
+    void SetHostEnabled(bool) override {}
+    void SetReadyIndicator(bool) override {}
+    void SetReadyIndicatorVisible(bool) override {}
+    void ShowCountdownMessage(const QString&, const QString&, const QString&, int) override {}
+};
+
+enum TLineArg { kTcp = 0, kPty = 1 };
+
+void RoundTrip(benchmark::State& state, const TDinamicByteArray& request) {
+    const bool pty = state.range(0) == kPty;
+    TSimProcess sim;
+    QString error;
+    if (!sim.Start(TSimProcess::Program(TC65SIM_PATH), pty ? QStringList{"--pty"} : QStringList{"--tcp", "0"},
+                   R"({"answers": [{"match": "AA", "answer": "AA00"}]})", error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    TSilentUi ui;
+    TQtLinkEnvironment env;
+    TLinkHost host(ui, env);
+    host.CreateProtocolObject().SetMaxPacketData(200);
+    host.State().ProtocolSettings = {1500, 3000, 1, 4};
+    if (pty) {
+        host.PortSettings().PortType = ptSerial;
+        host.PortSettings().Serial.Port = sim.Address();
+    } else {
+        host.PortSettings().PortType = ptTcp;
+        host.PortSettings().Net = {QStringLiteral("127.0.0.1"), sim.Port()};
+    }
+    TStancDescription station;
+    station.Address = 0x1AAA;
+    station.Typ = 10;
+    TSimpleOrbelineQuery query;
+    query.Data = request;
+    for (auto _ : state) {
+        TDataReceiv answer;
+        if (host.OpenChannel(station, query, answer) != ocAnswered) {
+            state.SkipWithError("no answer");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(request.size()));
+    host.ClosePort();
+}
+
+void BM_SmallExchange(benchmark::State& state) { RoundTrip(state, {0x01, 0x02, 0x00, 0x00, 0x00, 0x00}); }
+
+void BM_Request4096(benchmark::State& state) {
+    TDinamicByteArray request(4096);
+    for (size_t i = 0; i < request.size(); ++i)
+        request[i] = static_cast<uint8_t>(i * 7);
+    request[0] = 0xAA;  // answered with two bytes
+    RoundTrip(state, request);
+}
+
+BENCHMARK(BM_SmallExchange)->ArgName("pty")->Arg(kTcp)->Arg(kPty)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Request4096)->ArgName("pty")->Arg(kTcp)->Arg(kPty)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,68 @@
+// Paradox table reader: the input is either a whole table file, or (first
+// byte odd) a list of byte patches applied to a small valid table, which
+// reaches the row reading behind the header check far more often.
+#include "ParadoxTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+struct TScratch {
+    QTemporaryDir dir;
+    QString table = dir.filePath(QStringLiteral("fuzz.db"));
+    QByteArray valid;
+
+    TScratch() {
+        const TParadoxFields fields = {{QStringLiteral("Id"), pftLong, 4},
+                                       {QStringLiteral("Name"), pftAlpha, 20},
+                                       {QStringLiteral("Kind"), pftShort, 2},
+                                       {QStringLiteral("Label"), pftLogical, 1},
+                                       {QStringLiteral("Weight"), pftNumber, 8}};
+        std::vector<std::vector<TParadoxValue>> rows;
+        for (int64_t i = 0; i < 40; ++i)
+            rows.push_back({i, QStringLiteral("Станция %1").arg(i), i % 12, i % 2 == 0, 1.5 * double(i)});
+        TParadoxTable::Create(table, fields, rows);
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly))
+            std::abort();
+        valid = file.readAll();
+    }
+};
+
+QByteArray Patched(const QByteArray& valid, const uint8_t* data, size_t size) {
+    QByteArray bytes = valid;
+    for (size_t i = 0; i + 2 < size; i += 3) {
+        size_t at = (static_cast<size_t>(data[i]) << 8 | data[i + 1]) % static_cast<size_t>(bytes.size());
+        bytes[static_cast<qsizetype>(at)] = static_cast<char>(data[i + 2]);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static TScratch scratch;
+    if (size == 0)
+        return 0;
+    QByteArray bytes = (data[0] & 1) ? Patched(scratch.valid, data + 1, size - 1)
+                                     : QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    {
+        QFile file(scratch.table);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(bytes);
+    }
+    try {
+        auto table = TParadoxTable::Open(scratch.table);
+        for (const auto& record : table.Records())
+            for (const auto& field : record.Fields())
+                (void)record.Text(field.Name);
+    } catch (const EParadoxError&) {
+    }
+    return 0;
+}

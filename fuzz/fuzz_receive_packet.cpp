@@ -1,0 +1,165 @@
+// Runs one exchange of the packet protocol against a peer whose every byte
+// comes from the input: raw received packets (any kind, any Count, any
+// bytes), or answer frames with a valid route, request number and CRC around
+// fuzzed codes and data, cut into packets anywhere. Whatever arrives, the
+// exchange must end cleanly with a consistent answer.
+#include "../tests/protocol/FakeLinkHost.h"
+#include "protocol/SimpleProtocol.h"
+
+#include <cstdlib>
+
+namespace {
+
+class TInput {
+public:
+    TInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool Empty() const { return pos_ >= size_; }
+    uint8_t Byte() { return Empty() ? 0 : data_[pos_++]; }
+    TBytes Take(size_t count) {
+        count = std::min(count, size_ - pos_);
+        TBytes bytes(data_ + pos_, data_ + pos_ + count);
+        pos_ += count;
+        return bytes;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+struct TConfig {
+    bool framed;
+    bool answerExpected;
+    bool errorDialog;
+    bool ticketsFail;
+    uint8_t typ;
+    TProtocolSettings timeouts;
+    int maxPacketData;
+    int requestLength;
+    int cutSize;
+};
+
+TConfig ReadConfig(TInput& in) {
+    const uint8_t flags = in.Byte();
+    const uint8_t times = in.Byte();
+    TConfig config{};
+    config.framed = flags & 0x01;
+    config.answerExpected = !(flags & 0x02);
+    config.errorDialog = flags & 0x04;
+    config.ticketsFail = (flags & 0x38) == 0x38;
+    config.typ = (flags & 0x40) ? 4 : 10;
+    config.timeouts.ReceiptSends = (times & 0x03) - 1;  // -1 (none) to 2
+    config.timeouts.ReceiptTimeout = 1 + (times >> 2 & 0x07);
+    config.timeouts.DataTimeout = 1 + (times >> 5);
+    config.maxPacketData = 1 + in.Byte() % TSimpleProtocolObject::kMaxPacketData;
+    config.requestLength = 1 + in.Byte();
+    config.cutSize = 1 + in.Byte();
+    return config;
+}
+
+// Raw mode: [kind][count low][count high][bytes...] per packet.
+std::vector<TLinkPacket> RawPackets(TInput& in) {
+    std::vector<TLinkPacket> packets;
+    while (!in.Empty()) {
+        TLinkPacket packet;
+        const uint8_t kind = in.Byte();
+        packet.Kind = kind < 0xC0 ? std::array<uint8_t, 3>{lpkReceived, lpkReceived2, lpkReceipt}[kind % 3] : kind;
+        const uint8_t low = in.Byte();
+        packet.Count = static_cast<int16_t>(low | in.Byte() << 8);
+        const TBytes bytes = in.Take(std::clamp<int>(packet.Count, 0, TLinkPacket::kBytesSize));
+        std::copy(bytes.begin(), bytes.end(), packet.Bytes.begin());
+        packets.push_back(packet);
+    }
+    return packets;
+}
+
+// Framed mode: [code][length][data...] per frame, preceded by a receipt.
+TBytes FramedStream(TInput& in, uint16_t answerRoute, uint8_t requestNo) {
+    TBytes stream{0x06};
+    while (!in.Empty()) {
+        const uint8_t code = in.Byte();
+        const TBytes frame = AnswerFrame(answerRoute, requestNo, code, in.Take(in.Byte()));
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    return stream;
+}
+
+std::vector<TLinkPacket> CutIntoPackets(const TBytes& stream, int cutSize) {
+    std::vector<TLinkPacket> packets;
+    for (size_t start = 0; start < stream.size(); start += cutSize) {
+        TLinkPacket packet;
+        packet.Kind = lpkReceived;
+        packet.Count = static_cast<int32_t>(std::min<size_t>(cutSize, stream.size() - start));
+        std::copy_n(stream.begin() + start, packet.Count, packet.Bytes.begin());
+        packets.push_back(packet);
+    }
+    return packets;
+}
+
+void Require(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+// No control byte may appear between a request frame's STX and ETX.
+void CheckRequestFrame(const TLinkPacket& packet) {
+    Require(packet.Count >= 10 && packet.Count <= int(TLinkPacket::kBytesSize));
+    Require(packet.Bytes[0] == 0x02 && packet.Bytes[packet.Count - 1] == 0x03);
+    for (int i = 1; i < packet.Count - 1; ++i)
+        Require(packet.Bytes[i] != 0x02 && packet.Bytes[i] != 0x03 && packet.Bytes[i] != 0x06);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TInput in(data, size);
+    const TConfig config = ReadConfig(in);
+
+    TFakeLinkHost host;
+    TFakeLinkEnvironment env(host);
+    TSimpleProtocolObject protocol(host, env);
+    host.timeouts = config.timeouts;
+    host.selected.ErrorDialog = config.errorDialog;
+    host.ticketSucceeds = !config.ticketsFail;
+    Require(protocol.SetMaxPacketData(config.maxPacketData));
+
+    std::vector<TLinkPacket> raw = config.framed ? std::vector<TLinkPacket>{} : RawPackets(in);
+    bool scheduled = false;
+    host.onTransmit = [&](const TLinkPacket& request) {
+        if (scheduled)
+            return;
+        scheduled = true;
+        const auto packets =
+            config.framed
+                ? CutIntoPackets(FramedStream(in, ReverseAddressDigits(request.Route), request.RequestNo), config.cutSize)
+                : raw;
+        uint32_t at = 0;
+        for (const TLinkPacket& packet : packets)
+            env.Schedule(at++, [&host, packet] { host.DeliverPacket(packet); });
+        env.Schedule(at + 1, [&env] { env.terminating = true; });  // bounds the run whatever the time-outs
+    };
+
+    TStancDescription station;
+    station.Address = 0x1AAA;
+    station.NetId = 5;
+    station.Typ = config.typ;
+    TSimpleOrbelineQuery query;
+    query.AnswerExpected = config.answerExpected;
+    query.Data.resize(config.requestLength);
+    for (size_t i = 0; i < query.Data.size(); ++i)
+        query.Data[i] = static_cast<uint8_t>(i * 73);
+    TDataReceiv answer;
+    protocol.Exchange(station, query, answer);
+
+    Require(!host.busy && !host.HasReceiver() && protocol.State() == psIdle);
+    Require(!answer.Data.empty());
+    Require(answer.Result >= -1);
+    Require(answer.Result <= 0 || size_t(answer.Result) == answer.Data.size() - 1);
+    Require(answer.Data.size() - 1 <= size_t(TSimpleProtocolObject::kMaxAnswerBytes));
+    for (int percent : host.progress)
+        Require(percent >= 0 && percent <= 100);
+    for (const TLinkPacket& packet : host.sent)
+        CheckRequestFrame(packet);
+    return 0;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for the given number of seconds
+# on its own corpus folder fuzz/corpus-<name>/ (kept out of git). Crash
+# inputs land in build-fuzz/artifacts-<name>/.
+#
+#   fuzz/run-fuzzers.sh [seconds] [fuzz_name ...]   default: 300 s, every fuzz_*.cpp
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-300}"
+[ $# -gt 0 ] && shift
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  targets=()
+  for src in fuzz/fuzz_*.cpp; do
+    targets+=("$(basename "$src" .cpp)")
+  done
+fi
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DDESK_FUZZ=ON -DDESK_SANITIZE=ON -DDESK_TESTS=OFF -DDESK_BENCH=OFF
+cmake --build build-fuzz --target "${targets[@]}"
+
+status=0
+for name in "${targets[@]}"; do
+  corpus="fuzz/corpus-${name#fuzz_}"
+  artifacts="build-fuzz/artifacts-${name#fuzz_}/"
+  mkdir -p "$corpus" "$artifacts"
+  echo "== $name: ${seconds} s, corpus $corpus"
+  if ! "build-fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$artifacts" "$corpus" 2>"build-fuzz/$name.log"; then
+    status=1
+    echo "!! $name found a fault; see build-fuzz/$name.log and $artifacts"
+  fi
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY" "build-fuzz/$name.log" || true
+done
+exit $status

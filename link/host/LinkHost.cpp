@@ -1,0 +1,182 @@
+#include "LinkHost.h"
+
+#include "protocol/SimpleProtocol.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+constexpr int kLogLevel = 1;
+
+// The buttons that must stay still while a request runs.
+constexpr std::initializer_list<TToolButton> kRequestButtons = {
+    TToolButton::Refresh, TToolButton::Write, TToolButton::Save, TToolButton::Print, TToolButton::Preview};
+
+void DisableReceipts(TProtocolSettings& settings) {
+    settings.ReceiptSends = -1;
+    settings.ReceiptTimeout = 0;
+}
+
+}  // namespace
+
+TLinkHost::TLinkHost(ILinkHostUi& ui, ILinkEnvironment& environment) : ui_(ui), env_(environment) {
+    SetSerialPort(std::make_unique<TQtSerialPort>());
+    ConnectSocket();
+    QObject::connect(&clockTimer_, &QTimer::timeout, [this] { OnClockTick(); });
+    clockTimer_.start(kClockIntervalMs);
+}
+
+TLinkHost::~TLinkHost() {
+    // The socket reports its own closing; nobody is left to hear it.
+    QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
+    serial_->SetReadyReadHandler(nullptr);
+}
+
+TSelectedState* TLinkHost::GetSelectedState() { return &state_.SelectedState; }
+
+bool TLinkHost::GetBusy() { return state_.LinkBusy; }
+
+void TLinkHost::SetBusy(bool value) { state_.LinkBusy = value; }
+
+void TLinkHost::SetStatusText(const QString& text) { ui_.SetStatusText(text); }
+
+void TLinkHost::AddLogLine(const QString& text) {
+    const QDateTime now = env_.Now();
+    ui_.AddLog(kLogLevel, QStringLiteral("%1 %2 — %3")
+                              .arg(now.toString(QStringLiteral("dd.MM.yyyy")),
+                                   now.toString(QStringLiteral("HH:mm:ss")), text));
+}
+
+void TLinkHost::GetErrorText(uint16_t code, QString& text) { text = ControllerErrorText(code); }
+
+void TLinkHost::SetProgress(int percent) { ui_.SetProgressPosition(std::clamp(percent, 0, 100)); }
+
+bool TLinkHost::GetAbort() { return state_.LinkAbort; }
+
+void TLinkHost::SetAbort(bool value) {
+    // A cancel left over from the last request stops auto-poll before the
+    // next request goes on. The Stop command may itself set the abort flag
+    // through this operation; that nested call must not run it again.
+    if (state_.LinkAbort && !runningStopCommand_) {
+        runningStopCommand_ = true;
+        ui_.RunStopCommand();
+        runningStopCommand_ = false;
+    }
+    state_.LinkAbort = value;
+}
+
+bool TLinkHost::GetClosing() { return state_.LinkClosing; }
+
+void TLinkHost::GetTimeouts(TProtocolSettings& settings) {
+    settings = state_.ProtocolSettings;
+    switch (ports_.PortType) {
+    case ptSerial:
+        if (ports_.ReceiptsOff)
+            DisableReceipts(settings);
+        break;
+    case ptVirtualServer:
+        // The pipe server delivers or fails on its own: one send, one long wait.
+        settings.ReceiptTimeout = settings.ReceiptSends * settings.ReceiptTimeout;
+        settings.ReceiptSends = 1;
+        break;
+    case ptVirtualClient:
+    case ptComServer:
+    case ptTcp:
+        DisableReceipts(settings);
+        break;
+    default:
+        break;
+    }
+}
+
+TDevicePassword* TLinkHost::GetPasswordPtr() { return &state_.DevicePassword; }
+
+int TLinkHost::OpenChannel(const TStancDescription& station, const TSimpleOrbelineQuery& query,
+                           TDataReceiv& answer) {
+    answer.Data.assign(1, 0);
+    answer.Result = 0;
+    // A request started from an event served while another one waits must
+    // leave the running request alone: its route, its commands and its flags.
+    if (state_.LinkBusy)
+        return ocNoAnswer;
+
+    TStancDescription routed = station;
+    if (!routeSetup_->OpenRoute(routed)) {
+        ui_.ShowErrorMessage(QStringLiteral("Не удалось создать канал до контроллера!"));
+        ui_.RunStopCommand();
+        return ocFailed;
+    }
+
+    state_.LineLost = false;
+    EnableRequestCommands(false);
+    const int result = RunExchanges(routed, query, answer);
+    const bool autoPoll = state_.SelectedState.AutoPoll;
+    if (!(autoPoll && ui_.ContinuousButtonDown()))
+        EnableRequestCommands(true);
+    if (result < 0 && result != ocLineLost && !autoPoll)
+        ui_.RunStopCommand();
+
+    answer.Result = static_cast<int32_t>(answer.Data.size()) - 1;
+    state_.LinkAbort = false;
+    state_.LineLost = false;
+    return result;
+}
+
+int TLinkHost::RunExchanges(const TStancDescription& station, const TSimpleOrbelineQuery& query,
+                            TDataReceiv& answer) {
+    // A request that expects no answer ends its exchange once delivered, with
+    // nothing to tell a delivery from a loss: repeating it would carry out a
+    // restart or a power-off again.
+    int attemptsLeft = query.AnswerExpected ? state_.ProtocolSettings.DataAttempts : 1;
+    for (;;) {
+        if (exchangeStep_)
+            exchangeStep_(station, query, answer);
+        else
+            answer.Result = -1;  // no protocol engine: nothing can be exchanged
+        SetStatusText(QString());
+        SetProgress(0);
+        --attemptsLeft;
+        if (state_.LinkAbort)
+            return state_.LineLost ? ocLineLost : ocAborted;
+        if (answer.Result < 0)
+            return ocFailed;
+        if (answer.Result > 0)
+            return ocAnswered;
+        if (attemptsLeft <= 0)
+            return ocNoAnswer;
+    }
+}
+
+void TLinkHost::EnableRequestCommands(bool enabled) {
+    ui_.EnableViewCommands(enabled);
+    // Auto-poll owns Stop and AutoPoll while it runs.
+    if (!state_.SelectedState.AutoPoll) {
+        ui_.SetToolButtonEnabled(TToolButton::Stop, !enabled);
+        ui_.SetToolButtonEnabled(TToolButton::AutoPoll, enabled);
+    }
+    for (const TToolButton button : kRequestButtons)
+        ui_.SetToolButtonEnabled(button, enabled);
+}
+
+bool TLinkHost::AskPassword(bool force) {
+    TDevicePassword& password = state_.DevicePassword;
+    if (password.Entered && !force)
+        return true;
+    ui_.RunPasswordDialog(password);
+    return password.Entered;
+}
+
+void TLinkHost::GetPathCollection(TPathCollection& paths) { paths = state_.PathCollection; }
+
+void TLinkHost::SetHostEnabled(bool value) { ui_.SetHostEnabled(value); }
+
+uint8_t TLinkHost::GetPortType() { return ports_.PortType; }
+
+TModemSettings* TLinkHost::GetModemSettings() { return &state_.ModemSettings; }
+
+void TLinkHost::SetReceiver(TPacketReceiver receiver) { receiver_ = std::move(receiver); }
+
+void TLinkHost::SetRouteSetup(IRouteSetup* routeSetup) { routeSetup_ = routeSetup ? routeSetup : &directRoute_; }
+
+void TLinkHost::HangUp() { routeSetup_->CloseRoute(); }

@@ -1,0 +1,142 @@
+// The link host: the program's IControllerLink. It owns the link's shared
+// state and the transports (serial port, TCP/IP client), runs OpenChannel
+// with its retries, turns received bytes into packets for the protocol's
+// receiver, answers the device-online marker and watches a modem's carrier.
+// The window that owns it supplies the visible side through ILinkHostUi.
+#pragma once
+
+#include "LinkHostUi.h"
+#include "LinkState.h"
+#include "OnlineMarker.h"
+#include "PortSettings.h"
+#include "SerialPort.h"
+
+#include "core/ControllerLink.h"
+#include "core/LinkEnvironment.h"
+#include "core/RouteSetup.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class TSimpleProtocolObject;
+
+class TLinkHost : public IControllerLink {
+public:
+    // One exchange of the protocol for OpenChannel.
+    using TExchangeStep =
+        std::function<void(const TStancDescription&, const TSimpleOrbelineQuery&, TDataReceiv&)>;
+    // Looks at every received serial packet for modem replies; sets
+    // ModemState to msLineBroken when the line is gone.
+    using TModemLineCheck = std::function<void(const TLinkPacket&)>;
+
+    static constexpr int kMaxReceivedChunk = 255;
+    static constexpr int kConnectWaitMs = 10000;
+    static constexpr int kClockIntervalMs = 1000;
+    static constexpr int kOnlinePauseMs = 1000;
+
+    TLinkHost(ILinkHostUi& ui, ILinkEnvironment& environment);
+    ~TLinkHost() override;
+
+    // IControllerLink
+    TSelectedState* GetSelectedState() override;
+    bool GetBusy() override;
+    void SetBusy(bool value) override;
+    void SetStatusText(const QString& text) override;
+    void AddLogLine(const QString& text) override;
+    void GetErrorText(uint16_t code, QString& text) override;
+    void SetProgress(int percent) override;
+    bool GetAbort() override;
+    void SetAbort(bool value) override;
+    bool GetClosing() override;
+    void GetTimeouts(TProtocolSettings& settings) override;
+    TDevicePassword* GetPasswordPtr() override;
+    int OpenChannel(const TStancDescription& station, const TSimpleOrbelineQuery& query,
+                    TDataReceiv& answer) override;
+    bool AskPassword(bool force) override;
+    void GetPathCollection(TPathCollection& paths) override;
+    void SetHostEnabled(bool value) override;
+    uint8_t GetPortType() override;
+    TModemSettings* GetModemSettings() override;
+    void SetReceiver(TPacketReceiver receiver) override;
+    bool TransmitPacket(TLinkPacket& packet) override;
+    bool TransmitTicket(const TLinkPacket* packet) override;
+
+    // The shared state and the transport settings; the owner fills them from
+    // its settings file. Change the port settings with the port closed.
+    TLinkState& State() { return state_; }
+    TPortSettings& PortSettings() { return ports_; }
+
+    // Creates the protocol engine over this host and makes it the exchange
+    // step of OpenChannel. The owner calls it once at start.
+    TSimpleProtocolObject& CreateProtocolObject();
+    TSimpleProtocolObject* ProtocolObject() { return protocol_.get(); }
+    // Replaces the exchange step (tests script exchanges with it).
+    void SetExchangeStep(TExchangeStep step) { exchangeStep_ = std::move(step); }
+
+    // The route set-up used before every exchange; nullptr restores the
+    // direct route. The host does not own it.
+    void SetRouteSetup(IRouteSetup* routeSetup);
+    void SetModemLineCheck(TModemLineCheck check) { modemLineCheck_ = std::move(check); }
+    void SetSerialPort(std::unique_ptr<ISerialPort> port);
+
+    // Opens the transport of the port type. The owner opens the serial port at
+    // start; every send opens a closed port itself.
+    bool OpenPort();
+    // Also the menu command "Освободить порт".
+    void ClosePort();
+    bool PortOpen() const { return portOpen_; }
+
+    // Menu "Положить трубку": hangs up the current line.
+    void HangUp();
+
+    // The 1000 ms tick: the status-bar clock and the modem carrier watchdog.
+    void OnClockTick();
+
+private:
+    // Device-window commands and request buttons: off while a request runs.
+    void EnableRequestCommands(bool enabled);
+    int RunExchanges(const TStancDescription& station, const TSimpleOrbelineQuery& query, TDataReceiv& answer);
+
+    // The two lines that carry bytes here.
+    enum class TLine { Serial, Tcp };
+
+    void ConnectSocket();
+    bool OpenSerialPort(QString& statusText);
+    bool ConnectTcp(QString& statusText);
+    bool WriteOn(TLine line, const QByteArray& bytes);
+    bool SendOnPortType(const QByteArray& bytes);
+
+    void OnSerialReadyRead();
+    void OnSocketReadyRead();
+    void OnSocketError(QAbstractSocket::SocketError error);
+    void ReceiveBlock(TLine line, const QByteArray& block);
+    bool OnlineMarkerIn(const QByteArray& block);
+    void AnswerOnlineMarker(TLine line);
+    bool LineBrokenBy(const TLinkPacket& packet);
+    void DeliverReceived(const TLinkPacket& packet);
+    void WatchCarrier();
+
+    ILinkHostUi& ui_;
+    ILinkEnvironment& env_;
+    TLinkState state_;
+    TPortSettings ports_;
+
+    TDirectRouteSetup directRoute_;
+    IRouteSetup* routeSetup_ = &directRoute_;
+    std::unique_ptr<TSimpleProtocolObject> protocol_;
+    TExchangeStep exchangeStep_;
+    bool runningStopCommand_ = false;
+
+    TPacketReceiver receiver_;
+    TModemLineCheck modemLineCheck_;
+    TOnlineMarkerWindow onlineMarker_;
+    double carrierDeadline_ = 0;  // starts passed: a missing carrier drops the line at the first tick
+    bool portOpen_ = false;
+
+    std::unique_ptr<ISerialPort> serial_;
+    QTcpSocket socket_;
+    QTimer clockTimer_;
+};

@@ -1,0 +1,31 @@
+// Which transport the link host uses and how each one is reached.
+#pragma once
+
+#include "core/ControllerLink.h"
+
+#include <QHash>
+#include <QString>
+
+struct TSerialSettings {
+    QString Port = QStringLiteral("COM1");  // "COMn", a device name or an absolute device path
+    int32_t BaudRate = 9600;
+    int32_t Databits = 8;  // 5..8
+    int32_t Parity = 2;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    int32_t Stopbits = 2;  // 0 one, 1 one and a half, 2 two
+    // Device paths for port names ("COM3" -> "/dev/ttyUSB0"); names not
+    // listed follow the default mapping of SerialDevicePath.
+    QHash<QString, QString> DeviceMap;
+};
+
+// The TCP/IP target of the chosen station.
+struct TNetConnectData {
+    QString IPAddress;
+    int32_t IPPort = 0;
+};
+
+struct TPortSettings {
+    uint8_t PortType = ptSerial;  // "GlobalPortTyp"
+    bool ReceiptsOff = false;     // "CommTicketOff": no receipts on any transport
+    TSerialSettings Serial;
+    TNetConnectData Net;
+};

@@ -1,0 +1,104 @@
+#include "Chanels.h"
+
+#include "StationTables.h"
+
+#include <exception>
+
+int ParseRouteText(const QString& text) {
+    QString digits;
+    for (QChar c : text) {
+        char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z')
+            u = static_cast<char16_t>(u - u'a' + u'A');
+        if ((u >= u'1' && u <= u'9') || (u >= u'A' && u <= u'Z'))
+            digits += QChar(u);
+    }
+    while (digits.size() < 4)
+        digits += QLatin1Char('A');
+    bool ok = false;
+    const uint32_t value = digits.size() <= 8 ? digits.toUInt(&ok, 16) : 0;
+    return ok ? static_cast<int>(value) : 0;
+}
+
+TChanelsObject::TChanelsObject(IControllerLink& link, ILineDialer* dialer) : link_(link), dialer_(dialer) {}
+
+bool TChanelsObject::OpenRoute(TStancDescription& station) {
+    TPathCollection paths;
+    link_.GetPathCollection(paths);
+    try {
+        return BuildRoute(paths.ConfigDB, station);
+    } catch (const std::exception&) {
+        return false;  // a missing table or field, a damaged file: no route, no message here
+    }
+}
+
+bool TChanelsObject::BuildRoute(const QString& folder, TStancDescription& station) {
+    TModemSettings& modem = *link_.GetModemSettings();
+    auto route = FindChosenRoute(folder, station.Id);
+    if (!route)
+        return false;
+    station.Address = static_cast<uint16_t>(ParseRouteText(route->Path));
+    modem.Telefon = route->Telefon;
+    modem.Dgi = static_cast<uint16_t>(ParseRouteText(route->DGI));
+    modem.InitStr = route->InitStr;
+    // A station that has left the table cannot be served with another
+    // station's number and type.
+    auto row = FindStationRow(folder, station.Id);
+    if (!row)
+        return false;
+    station.Num = row->Num;
+    station.Typ = row->Typ;
+
+    if (route->Num < kFirstDialUpKind) {
+        if (modem.ModemState == msConnected)
+            HangUpConnectedLine();
+        return true;
+    }
+    if (modem.ModemState == msConnected && LineTelefon == modem.Telefon && LineDgi == modem.Dgi)
+        return true;
+    Dial();
+    if (modem.ModemState != msConnected)
+        return false;
+    LineTelefon = modem.Telefon;
+    LineDgi = modem.Dgi;
+    return true;
+}
+
+void TChanelsObject::HangUpConnectedLine() {
+    TModemSettings& modem = *link_.GetModemSettings();
+    const uint16_t routeDgi = modem.Dgi;
+    modem.Dgi = LineDgi;
+    HangUp();
+    modem.Dgi = routeDgi;
+}
+
+void TChanelsObject::Dial() {
+    TModemSettings& modem = *link_.GetModemSettings();
+    if (modem.ModemState == msConnected) {
+        Redialing = true;
+        HangUpConnectedLine();
+    }
+    link_.SetAbort(false);
+    if (dialer_)
+        dialer_->Dial();
+    if (modem.ModemState != msConnected)
+        modem.ModemState = msIdle;
+    link_.SetReceiver({});
+    link_.SetStatusText(QString());
+    link_.SetAbort(false);
+    Redialing = false;
+    modem.ModemReply.clear();
+    modem.ModemLine.clear();
+}
+
+void TChanelsObject::HangUp() {
+    TModemSettings& modem = *link_.GetModemSettings();
+    if (dialer_)
+        dialer_->HangUp();
+    modem.ModemReply.clear();
+    modem.ModemLine.clear();
+    modem.ModemState = msIdle;
+    link_.SetReceiver({});
+    link_.SetStatusText(QString());
+    link_.SetAbort(false);
+}

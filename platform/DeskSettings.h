@@ -1,0 +1,84 @@
+// The operator program's settings from "Configurators.ini" next to the
+// program: every key with its default and reading rule, and the part that is
+// written back when the program closes. Times the file gives in seconds are
+// held here in milliseconds.
+#pragma once
+
+#include "IniFile.h"
+
+#include <QString>
+
+#include <cstdint>
+
+struct TDeskSettings {
+    struct TView {
+        int32_t Left = 0;
+        int32_t Top = 0;
+        int32_t Height = 480;
+        int32_t Width = 640;
+        bool Maximize = false;
+    };
+    struct TComPort {
+        QString Port = QStringLiteral("COM1");
+        int32_t BaudRate = 9600;
+        int32_t Stopbits = 2;  // 0 one, 1 one and a half, 2 two
+        int32_t Parity = 2;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
+        int32_t Databits = 8;
+        QString ModemIni = QStringLiteral("AT&FE0&D2&KS0=0S37=6&W");
+        bool bCarrierDetect = true;
+        double CDTimeoutMs = 1000;
+        double ATTimeoutMs = 1000;
+        bool CommTicketOff = false;
+    };
+    struct TVirtualPort {
+        int32_t vPortNum = 1;
+        uint8_t vPortTyp = 0;  // 0 pipe client, 1 pipe server
+        uint8_t vPortPacketTyp = 2;
+        int32_t vPortRezerv = 0;
+    };
+    struct TComServer {
+        uint8_t COMPortNum = 0;
+        QString MashineName;
+    };
+    struct TOthers {
+        uint8_t GlobalPortTyp = 0;  // 0 serial, 1 pipe client, 2 pipe server, 3 COM server, 4 TCP/IP
+        int32_t RingCount = 4;
+        double DialTimeMs = 200000;
+        double TimeOutTicketMs = 5000;
+        double TimeOutDataMs = 30000;
+        int32_t NPovtorData = 5;
+        int32_t NPovtorTicket = 5;
+        bool DisableExclusive = false;
+        bool AsunoMode = false;
+        bool LogListBox = true;
+        bool NRefreshSave = true;
+        bool ErrorDialog = true;
+        // The access password offered until the operator enters one. Kept
+        // here rather than in the program so a site can change it; never
+        // logged or written back.
+        int32_t DefaultPassword = 5907;
+    };
+
+    TView View;
+    TComPort ComPort;
+    TVirtualPort VirtualPort;
+    TComServer ComServer;
+    QString ConfigDB;  // absolute folder of the station tables
+    TOthers Others;
+};
+
+// "Configurators.ini" in the given program folder.
+QString DeskSettingsPath(const QString& programFolder);
+
+// Every key of the file; a missing file, section or key, or a value that is
+// no number where one is expected, gives the default. "ConfigDB" defaults to
+// "Data" in the program folder; a relative one counts from the current
+// folder, and backslashes of a value written on the old system are read as
+// folder separators.
+TDeskSettings ReadDeskSettings(const TIniFile& ini, const QString& programFolder);
+
+// Writes the keys that the program keeps across runs (window, ports,
+// transport, log pane, refresh after write), leaving every other line of the
+// file as it is. Position and size are written only for a window that is not
+// maximised, so a maximised window keeps its last normal bounds.
+void WriteDeskSettings(TIniFile& ini, const TDeskSettings& settings);

@@ -1,0 +1,28 @@
+#include "MessageBoxes.h"
+
+void IMessageBoxes::ShowError(const QString& text) {
+    Show({QStringLiteral("Ошибка"), text, TMessageIcon::Error, TMessageButtons::Ok});
+}
+
+void IMessageBoxes::ShowInfo(const QString& text) {
+    Show({QStringLiteral("Информация"), text, TMessageIcon::Information, TMessageButtons::Ok});
+}
+
+bool IMessageBoxes::AskYesNo(const QString& text) {
+    return Show({QStringLiteral("Подтверждение"), text, TMessageIcon::Question, TMessageButtons::YesNo}) ==
+           TMessageAnswer::Yes;
+}
+
+void IMessageBoxes::ShowErrorMessage(const QString& text) {
+    Show({QString(), text, TMessageIcon::Error, TMessageButtons::Ok});
+}
+
+TMessageAnswer TScriptedMessageBoxes::Show(const TMessageBoxRequest& request) {
+    shown_.push_back(request);
+    if (!script_.empty()) {
+        TMessageAnswer answer = script_.front();
+        script_.pop_front();
+        return answer;
+    }
+    return request.Buttons == TMessageButtons::YesNo ? TMessageAnswer::No : TMessageAnswer::Ok;
+}

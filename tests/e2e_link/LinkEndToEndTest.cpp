@@ -1,0 +1,348 @@
+// The program's link host and packet protocol against the controller
+// simulator running as its own process, over a real TCP connection on
+// 127.0.0.1 and over a real pseudo-terminal pair.
+#include "HostTestSupport.h"
+#include "SimProcess.h"
+
+#include "core/FrameCodec.h"
+#include "protocol/SimpleProtocol.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class TLine { Tcp, Pty };
+
+std::string LineName(TLine line) { return line == TLine::Tcp ? "Tcp" : "Pty"; }
+
+QStringList LineArguments(TLine line) {
+    return line == TLine::Tcp ? QStringList{"--tcp", "0"} : QStringList{"--pty"};
+}
+
+TDinamicByteArray Counting(size_t size, uint8_t first) {
+    TDinamicByteArray bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(first + i);
+    return bytes;
+}
+
+QString HexText(const TDinamicByteArray& bytes) {
+    return BytesToHexText(bytes.data(), static_cast<int>(bytes.size()), QChar(0));
+}
+
+// 60 bytes: three request packets of at most 26 data bytes.
+const TDinamicByteArray kThreePacketRequest = Counting(60, 0x10);
+
+int Count(const TSimProcess::TEvents& events, const QString& ev, const QString& field = {},
+          const QString& value = {}) {
+    int count = 0;
+    for (const QJsonObject& event : events)
+        if (event.value("ev").toString() == ev
+            && (field.isEmpty() || event.value(field).toVariant().toString() == value))
+            ++count;
+    return count;
+}
+
+// The application object must exist before the host's sockets and timers.
+struct TApplicationFirst {
+    TApplicationFirst() { EnsureApplication(); }
+};
+
+// The program's side: the link host with a recording window, the Qt
+// environment and the protocol engine, with time-outs short enough for fast
+// tests and long enough for a loaded machine.
+class LinkEndToEnd : public ::testing::Test, TApplicationFirst, public THostFixture {
+protected:
+    LinkEndToEnd() {
+        host.SetSerialPort(std::make_unique<TQtSerialPort>());
+        host.CreateProtocolObject().SetMaxPacketData(26);
+        host.State().ProtocolSettings = {1500, 3000, 4, 4};
+        station.Name = QStringLiteral("Стенд");
+        station.Address = 0x1AAA;
+        station.NetId = 0;
+        station.Typ = 10;
+        env.SetErrorBox([this](const QString& text) { errorBoxes.push_back(text); });
+    }
+    ~LinkEndToEnd() override { host.ClosePort(); }
+
+    void StartSimulator(TLine line, const QByteArray& scenario, QStringList extra = {}) {
+        QString error;
+        ASSERT_TRUE(sim.Start(TSimProcess::Program(), LineArguments(line) + extra, scenario, error))
+            << error.toStdString();
+        UseSimulator(line, sim);
+    }
+
+    void UseSimulator(TLine line, const TSimProcess& simulator) {
+        if (line == TLine::Tcp) {
+            host.PortSettings().PortType = ptTcp;
+            host.PortSettings().Net = {QStringLiteral("127.0.0.1"), simulator.Port()};
+        } else {
+            host.PortSettings().PortType = ptSerial;
+            host.PortSettings().Serial.Port = simulator.Address();
+        }
+    }
+
+    // One request through OpenChannel; the answer bytes without the placeholder.
+    int Request(const TDinamicByteArray& request, TDinamicByteArray& answerBytes) {
+        TSimpleOrbelineQuery query;
+        query.Data = request;
+        TDataReceiv answer;
+        const int result = host.OpenChannel(station, query, answer);
+        answerBytes.assign(answer.Data.begin() + (answer.Data.empty() ? 0 : 1), answer.Data.end());
+        return result;
+    }
+
+    // The program took the marker: the ready indicator, the count-down
+    // message, and 06 02 EE 39 03 on the line, as the simulator saw it.
+    void ExpectOnlineMarkerAnswered() {
+        ASSERT_TRUE(WaitUntil([&] { return !ui.countdowns.empty(); }));
+        EXPECT_TRUE(ui.readyIndicator);
+        EXPECT_TRUE(ui.Raw("TX").contains(TOnlineMarkerWindow::Answer()));
+        ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "online_answer") == 1; }));
+        EXPECT_TRUE(sim.Log("online_answer")[0].value("receiptBefore").toBool());
+        EXPECT_EQ(sim.Log("in").back().value("hex").toString(), QStringLiteral("0602EE3903"));
+    }
+
+    bool Logged(const QString& text) const {
+        return std::any_of(ui.logs.begin(), ui.logs.end(), [&](const auto& log) { return log.second.contains(text); });
+    }
+
+    TSimProcess sim;
+    TStancDescription station;
+    // Error boxes of the protocol (one-byte errors) and of the host.
+    std::vector<QString> errorBoxes;
+};
+
+class LinkOnEachLine : public LinkEndToEnd, public ::testing::WithParamInterface<TLine> {};
+
+TEST_P(LinkOnEachLine, ThreePacketRequestAndAnAnswerWhosePacketNumbersWrap) {
+    // 130 answer packets of 4 bytes: packet numbers run to 121 and start again.
+    const TDinamicByteArray expected = Counting(130 * 4, 0);
+    StartSimulator(GetParam(),
+                   QStringLiteral(R"({"link": {"packetData": 4}, "answers": [{"match": "", "answer": "%1"}]})")
+                       .arg(HexText(expected))
+                       .toUtf8());
+    TDinamicByteArray answer;
+    ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
+    EXPECT_EQ(answer, expected);
+
+    ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "receipt") >= 130; }));
+    const auto log = sim.Log();
+    const auto requests = sim.Log("request");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].value("hex").toString(), HexText(kThreePacketRequest));
+    EXPECT_EQ(Count(log, "frame", "code", "07"), 1);
+    EXPECT_EQ(Count(log, "frame", "code", "08"), 1);
+    EXPECT_EQ(Count(log, "frame", "code", "83"), 1);
+    EXPECT_EQ(Count(log, "receipt"), 130);  // the program receipts every answer packet
+    EXPECT_EQ(Count(log, "ignored"), 0);
+    EXPECT_EQ(Count(log, "frame", "check", "true"), 3);
+}
+
+TEST_P(LinkOnEachLine, OnlineMarkerIsAnsweredWhenAsked) {
+    StartSimulator(GetParam(), "{}");
+    ASSERT_TRUE(host.OpenPort());
+    if (GetParam() == TLine::Tcp) {
+        ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "connect") == 1; }));
+    }
+    sim.Command("online");
+    ExpectOnlineMarkerAnswered();
+}
+
+TEST_P(LinkOnEachLine, OnlineMarkerOnConnectIsAnswered) {
+    StartSimulator(GetParam(), R"({"link": {"onlineMarkerOnConnect": true}})");
+    if (GetParam() == TLine::Pty) {
+        ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "online_marker") == 1; }));
+    }
+    ASSERT_TRUE(host.OpenPort());
+    ExpectOnlineMarkerAnswered();
+}
+
+TEST_P(LinkOnEachLine, StationOfTypeFourSendsTheAdditiveCheck) {
+    station.Typ = 4;
+    StartSimulator(GetParam(), R"({"station": {"type": 4}})");
+    TDinamicByteArray answer;
+    ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
+    EXPECT_EQ(answer, kThreePacketRequest);
+    EXPECT_EQ(Count(sim.Log(), "frame", "check", "true"), 3);
+    EXPECT_EQ(sim.Log("request").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LinkOnEachLine, ::testing::Values(TLine::Tcp, TLine::Pty),
+                         [](const auto& info) { return LineName(info.param); });
+
+struct ReceiptCase {
+    TLine line;
+    bool receipts;
+};
+
+class LinkReceipts : public LinkEndToEnd, public ::testing::WithParamInterface<ReceiptCase> {};
+
+TEST_P(LinkReceipts, FlowBothWaysOnlyWhenSwitchedOn) {
+    const ReceiptCase c = GetParam();
+    host.PortSettings().ReceiptsOff = !c.receipts;
+    StartSimulator(c.line, R"({"link": {"packetData": 26}})", c.receipts ? QStringList{} : QStringList{"--no-receipts"});
+    TDinamicByteArray answer;
+    ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
+    EXPECT_EQ(answer, kThreePacketRequest);
+
+    const int answerPackets = 3;
+    const int receiptsIn = c.receipts ? answerPackets : 0;
+    ASSERT_TRUE(sim.WaitForLog([&](const auto& log) { return Count(log, "receipt") >= receiptsIn; }));
+    const auto log = sim.Log();
+    EXPECT_EQ(Count(log, "receipt"), receiptsIn);
+    EXPECT_EQ(Count(log, "out", "hex", "06"), c.receipts ? 3 : 0);
+    EXPECT_EQ(ui.Raw("TX").count('\x06'), receiptsIn);
+    EXPECT_EQ(Count(log, "repetition"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LinkReceipts,
+                         ::testing::Values(ReceiptCase{TLine::Pty, true}, ReceiptCase{TLine::Pty, false},
+                                           ReceiptCase{TLine::Tcp, true}, ReceiptCase{TLine::Tcp, false}),
+                         [](const auto& info) {
+                             return LineName(info.param.line) + (info.param.receipts ? "On" : "Off");
+                         });
+
+// A fault of the line or the controller on the first request, and how the
+// program gets over it: requests the simulator saw, and what the program logged.
+struct RecoveryCase {
+    const char* name;
+    const char* faults;
+    std::vector<TLine> lines;
+    int requests;            // request messages the simulator received in all
+    const char* programLog;  // a text the program's log must hold, or nothing
+};
+
+const RecoveryCase kRecoveryCases[] = {
+    {"LateReceipt", R"([{"fault": "lateReceipt", "request": 1, "delayMs": 2500}])", {TLine::Pty}, 1, nullptr},
+    {"CorruptedCrc", R"([{"fault": "badCrc", "request": 1, "packet": 2}])", {TLine::Tcp, TLine::Pty}, 2,
+     "Ошибка CRC принятого пакета"},
+    {"DuplicatedFrames", R"([{"fault": "duplicate", "request": 1}])", {TLine::Tcp, TLine::Pty}, 1, nullptr},
+    {"ControllerBusy", R"([{"fault": "linkError", "code": "E8", "request": 1}])", {TLine::Tcp, TLine::Pty}, 2,
+     "Контроллер занят другим абонентом."},
+    {"ChecksumError", R"([{"fault": "linkError", "code": "E2", "request": 1}])", {TLine::Tcp}, 2,
+     "Ошибка контрольной суммы запроса"},
+    {"AnswerOutOfOrder", R"([{"fault": "outOfOrder", "request": 1}])", {TLine::Tcp}, 2,
+     "Нарушен порядок пакетов в ответе"},
+    {"StrayAnswerFirst", R"([{"fault": "wrongRequestNo", "request": 1}, {"fault": "wrongRoute", "request": 1}])",
+     {TLine::Tcp}, 1, nullptr},
+    {"JunkShortAndOversizeFramesDribbled",
+     R"([{"fault": "junk", "request": 1}, {"fault": "shortFrame", "request": 1},
+         {"fault": "oversizeFrame", "request": 1}, {"fault": "dribble", "request": 1}])",
+     {TLine::Tcp, TLine::Pty}, 1, "Размер пакета больше 255 байт!!!"},
+    {"SilenceTimesOut", R"([{"fault": "silence", "request": 1}])", {TLine::Tcp}, 2, nullptr},
+};
+
+struct RecoveryParam {
+    const RecoveryCase* c;
+    TLine line;
+};
+
+std::vector<RecoveryParam> RecoveryParams() {
+    std::vector<RecoveryParam> params;
+    for (const RecoveryCase& c : kRecoveryCases)
+        for (TLine line : c.lines)
+            params.push_back({&c, line});
+    return params;
+}
+
+class LinkRecovery : public LinkEndToEnd, public ::testing::WithParamInterface<RecoveryParam> {};
+
+TEST_P(LinkRecovery, RetriesBringTheRightAnswer) {
+    const RecoveryCase& c = *GetParam().c;
+    StartSimulator(GetParam().line, QStringLiteral(R"({"link": {"packetData": 26}, "faults": %1})").arg(c.faults).toUtf8());
+    TDinamicByteArray answer;
+    ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
+    EXPECT_EQ(answer, kThreePacketRequest);
+    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_TRUE(errorBoxes.empty());
+
+    const auto requests = sim.Log("request");
+    EXPECT_EQ(static_cast<int>(requests.size()), c.requests);
+    for (const QJsonObject& request : requests)
+        EXPECT_EQ(request.value("hex").toString(), HexText(kThreePacketRequest));
+    EXPECT_GE(sim.Log("fault").size(), 1u);
+    if (c.programLog) {
+        EXPECT_TRUE(Logged(QString::fromUtf8(c.programLog))) << c.programLog;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LinkRecovery, ::testing::ValuesIn(RecoveryParams()), [](const auto& info) {
+    return std::string(info.param.c->name) + LineName(info.param.line);
+});
+
+TEST_F(LinkEndToEnd, OneByteErrorsThatEndTheRequestAtOnce) {
+    const struct {
+        const char* code;
+        const char* text;
+    } cases[] = {{"E1", "Нехватает памяти для выполнения запроса"}, {"E5", "Неверный номер пакета"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        TSimProcess simulator;
+        QString error;
+        ASSERT_TRUE(simulator.Start(TSimProcess::Program(), {"--tcp", "0"},
+                                    QStringLiteral(R"({"faults": [{"fault": "linkError", "code": "%1"}]})")
+                                        .arg(c.code)
+                                        .toUtf8(),
+                                    error))
+            << error.toStdString();
+        host.ClosePort();
+        UseSimulator(TLine::Tcp, simulator);
+        errorBoxes.clear();
+        TDinamicByteArray answer;
+        EXPECT_EQ(Request(kThreePacketRequest, answer), ocFailed);
+        EXPECT_EQ(simulator.Log("request").size(), 1u);  // not tried again
+        EXPECT_EQ(errorBoxes, std::vector<QString>{QString::fromUtf8(c.text)});
+    }
+}
+
+TEST_F(LinkEndToEnd, DroppedReceiptIsMadeUpByTheRepeatedPacket) {
+    StartSimulator(TLine::Pty, R"({"faults": [{"fault": "noReceipt", "request": 1}]})");
+    TDinamicByteArray answer;
+    ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
+    const auto log = sim.Log();
+    EXPECT_EQ(Count(log, "repetition"), 1);
+    EXPECT_EQ(Count(log, "frame", "code", "07"), 2);  // the first packet went twice
+}
+
+TEST_F(LinkEndToEnd, TcpConnectionClosedMidAnswerIsOpenedAgain) {
+    StartSimulator(TLine::Tcp, R"({"faults": [{"fault": "closeMidAnswer", "request": 1}]})");
+    TDinamicByteArray answer;
+    ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
+    EXPECT_EQ(answer, kThreePacketRequest);
+    const auto log = sim.Log();
+    EXPECT_EQ(Count(log, "connect"), 2);
+    EXPECT_EQ(Count(log, "request"), 2);
+}
+
+TEST_F(LinkEndToEnd, TcpReconnectsAfterTheSimulatorRestarts) {
+    StartSimulator(TLine::Tcp, "{}");
+    TDinamicByteArray answer;
+    ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
+    const quint16 port = sim.Port();
+    sim.Stop();
+    ASSERT_TRUE(WaitUntil([&] { return !host.PortOpen(); }));
+
+    TSimProcess restarted;
+    QString error;
+    ASSERT_TRUE(restarted.Start(TSimProcess::Program(), {"--tcp", QString::number(port)}, "{}", error))
+        << error.toStdString();
+    const TDinamicByteArray second = Counting(10, 0x40);
+    ASSERT_EQ(Request(second, answer), ocAnswered);
+    EXPECT_EQ(answer, second);
+    ASSERT_EQ(restarted.Log("request").size(), 1u);
+    EXPECT_EQ(restarted.Log("request")[0].value("hex").toString(), HexText(second));
+}
+
+TEST_F(LinkEndToEnd, ControllerRestartEndsWithTheOnlineMarker) {
+    StartSimulator(TLine::Tcp, R"({"answers": [{"match": "0A", "answer": "0A00", "restartMs": 300}]})");
+    TDinamicByteArray answer;
+    ASSERT_EQ(Request({0x0A, 0x01}, answer), ocAnswered);
+    EXPECT_EQ(answer, (TDinamicByteArray{0x0A, 0x00}));
+    ASSERT_TRUE(WaitUntil([&] { return !ui.countdowns.empty(); }));
+    ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "online_answer") == 1; }));
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// A simulator run's scenario: the simulated station, the link settings, the
+// fault plan and what the controller answers (scripted answers, or the
+// controller model built from the "controller" object).
+#pragma once
+
+#include "FaultPlan.h"
+#include "SimController.h"
+#include "SimFrames.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct TSimStation {
+    uint16_t address = 0x1AAA;  // route word the requests carry
+    uint8_t netId = 0;          // requests carry netId + 0x80
+    uint8_t type = 10;          // 4: requests are checked with the additive sum
+};
+
+struct TSimLinkSettings {
+    int packetData = 200;                 // answer data bytes per packet
+    bool receipts = true;                 // receipt every valid request frame
+    bool onlineMarkerOnConnect = false;   // greet every new client with the online marker
+};
+
+// One scripted answer: to a request beginning with `match`, answer `answer`
+// (nothing: stay silent) and then restart when restartMs is above 0.
+struct TScriptedAnswer {
+    TBytes match;
+    std::optional<TBytes> answer;
+    int restartMs = 0;
+};
+
+struct TScenario {
+    TSimStation station;
+    TSimLinkSettings link;
+    TFaultPlan faults;
+    std::vector<TScriptedAnswer> answers;
+    // To a request no entry matches: the request itself (echo), a fixed
+    // answer, or silence.
+    enum class Fallback { Echo, Fixed, Silent } fallback = Fallback::Echo;
+    TBytes fixedAnswer;
+    std::optional<QJsonObject> controller;
+
+    // An empty document gives the defaults. Error text for the first bad part.
+    static std::optional<TScenario> FromJson(const QByteArray& json, QString& error);
+};
+
+// Answers what the scenario scripts.
+class TScriptedController : public ISimController {
+public:
+    explicit TScriptedController(const TScenario& scenario);
+    TSimAnswer HandleRequest(const std::vector<uint8_t>& request) override;
+
+private:
+    std::vector<TScriptedAnswer> answers_;
+    TScenario::Fallback fallback_;
+    TBytes fixedAnswer_;
+};
+
+// The controller model when the scenario has a "controller" object and the
+// model is built in; the scripted answers otherwise.
+std::unique_ptr<ISimController> MakeSimController(const TScenario& scenario, QString& note);

@@ -1,0 +1,504 @@
+#include "ControllerModel.h"
+
+#include "messages/TC65Consts.h"
+#include "messages/WireEncoding.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonValue>
+
+#include <algorithm>
+
+namespace {
+
+// A misspelt key would otherwise leave the model in a state the test did not ask for.
+bool KnowsEveryKey(const QJsonObject& controller) {
+    static const QStringList kKeys{
+        QStringLiteral("password"), QStringLiteral("params"),      QStringLiteral("clock"),
+        QStringLiteral("events"),   QStringLiteral("inputs"),      QStringLiteral("channels"),
+        QStringLiteral("stateText"), QStringLiteral("at"),         QStringLiteral("schedule"),
+        QStringLiteral("corrections"), QStringLiteral("errors"),   QStringLiteral("restartSilenceMs"),
+    };
+    const QStringList keys = controller.keys();
+    return std::all_of(keys.begin(), keys.end(), [](const QString& key) { return kKeys.contains(key); });
+}
+
+}  // namespace
+
+std::unique_ptr<ISimController> MakeControllerModel(const QJsonObject& controller) {
+    if (!KnowsEveryKey(controller))
+        return nullptr;
+    return std::make_unique<TControllerModel>(controller);
+}
+
+namespace {
+
+constexpr uint8_t kErrorKind = 0xFF;
+constexpr uint8_t kDone = 1;  // the one-byte answer of a command that was carried out
+
+enum TControllerError : uint8_t {
+    ceWrongPassword = 0,
+    ceBadOperation = 2,
+    ceBadData = 3,
+    ceNotSupported = 6,
+};
+
+constexpr int kRequestHeaderSize = 6;  // kind, code, 32-bit password
+constexpr uint8_t kClearRegisters = 31;
+constexpr int kDayHeaderSize = 3;
+constexpr int kCorrectionSize = 5;
+
+// The controller answers these; every other request it carries out (or
+// ignores) in silence, and the link does not wait for an answer to it.
+bool Answers(uint8_t kind, uint8_t code) {
+    if (kind == 4 || kind > 7)
+        return false;
+    if (kind == 3)
+        return code == 0 || code == 5 || code == 6 || code == 8 || code == 10 || code == 12;
+    return true;
+}
+
+bool Restarts(uint8_t kind, uint8_t code) {
+    return kind == 3 && (code == 2 || code == 4 || code == 7 || code == 9);
+}
+
+int64_t NowOnLocalScaleMs() {
+    return DateTimeToJavaTime(QDateTimeToDateTime(QDateTime::currentDateTime()));
+}
+
+// A time in the scenario: milliseconds on the wire scale, or local date-time text.
+int64_t JsonTimeMs(const QJsonValue& value) {
+    if (value.isString())
+        return DateTimeToJavaTime(QDateTimeToDateTime(QDateTime::fromString(value.toString(), Qt::ISODateWithMs)));
+    return static_cast<int64_t>(value.toDouble());
+}
+
+int64_t JsonInteger(const QJsonValue& value) {
+    return value.isString() ? value.toString().toLongLong(nullptr, 0) : static_cast<int64_t>(value.toDouble());
+}
+
+TParamValue DefaultValue(uint8_t wireType) {
+    switch (wireType) {
+    case ptString: return TParamValue::String({});
+    case ptDateTime:
+    case ptDateTime2:
+    case ptTimeOfDay: return TParamValue::DateTime(0);
+    case ptBoolean: return TParamValue::Boolean(false);
+    default: return VarFromInt64(0);
+    }
+}
+
+TParamValue JsonParamValue(uint8_t wireType, const QJsonValue& value) {
+    switch (wireType) {
+    case ptString: return TParamValue::String(value.toString());
+    case ptDateTime:
+    case ptDateTime2:
+    case ptTimeOfDay: return TParamValue::DateTime(JavaTimeToDateTime(JsonTimeMs(value)));
+    case ptBoolean: return TParamValue::Boolean(value.toBool());
+    default: return VarFromInt64(JsonInteger(value));
+    }
+}
+
+const std::pair<int, QJsonValue> kDefaultParams[] = {
+    {32, QStringLiteral("Module maker")},
+    {33, QStringLiteral("TC65i")},
+    {34, QStringLiteral("REVISION 02.000")},
+    {35, QStringLiteral("3.10.1")},
+    {36, QStringLiteral("2020-01-15T12:00:00")},
+    {41, 20},
+    {42, 400000},
+    {43, 250000},
+    {44, 1700000},
+    {45, 900000},
+    {110, 1},
+    {125, 3},
+    {150, QStringLiteral("ТС65i")},
+};
+
+}  // namespace
+
+TControllerModel::TControllerModel(const QJsonObject& controller) {
+    outputs_.fill(-1);
+    for (int id = 0; id < kParamCount; ++id)
+        if (ParamWireType(id) != ptNone)
+            params_[id] = DefaultValue(ParamWireType(id));
+    for (const auto& [id, value] : kDefaultParams)
+        params_[id] = JsonParamValue(ParamWireType(id), value);
+    Load(controller);
+}
+
+void TControllerModel::Load(const QJsonObject& controller) {
+    LoadParams(controller.value(QStringLiteral("params")).toObject());
+    if (controller.contains(QStringLiteral("password")))
+        params_[kParamPassword] = TParamValue::DWord(static_cast<uint32_t>(JsonInteger(controller[QStringLiteral("password")])));
+    if (controller.contains(QStringLiteral("clock")))
+        clockOffsetMs_ = JsonTimeMs(controller[QStringLiteral("clock")]) - NowOnLocalScaleMs();
+    LoadEvents(controller.value(QStringLiteral("events")).toObject());
+    inputs_ = static_cast<uint32_t>(JsonInteger(controller.value(QStringLiteral("inputs"))));
+    LoadChannels(controller.value(QStringLiteral("channels")).toArray());
+    stateText_ = controller.value(QStringLiteral("stateText")).toString();
+    const QJsonObject at = controller.value(QStringLiteral("at")).toObject();
+    for (auto it = at.begin(); it != at.end(); ++it)
+        atReplies_[it.key().toUpper()] = it.value().toString();
+    LoadSchedule(controller.value(QStringLiteral("schedule")).toArray(),
+                 controller.value(QStringLiteral("corrections")).toArray());
+    for (const QJsonValue& entry : controller.value(QStringLiteral("errors")).toArray()) {
+        const QJsonObject error = entry.toObject();
+        scriptedErrors_.push_back({static_cast<uint8_t>(error[QStringLiteral("kind")].toInt()),
+                                   static_cast<uint8_t>(error[QStringLiteral("code")].toInt()),
+                                   static_cast<uint8_t>(error[QStringLiteral("error")].toInt())});
+    }
+    restartSilenceMs_ = controller.value(QStringLiteral("restartSilenceMs")).toInt(kDefaultRestartSilenceMs);
+}
+
+void TControllerModel::LoadParams(const QJsonObject& params) {
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        const int id = it.key().toInt();
+        const uint8_t type = ParamWireType(id);
+        if (type == ptNone)
+            continue;
+        if (id == kParamDateTime)
+            clockOffsetMs_ = JsonTimeMs(it.value()) - NowOnLocalScaleMs();
+        else
+            params_[id] = JsonParamValue(type, it.value());
+    }
+}
+
+void TControllerModel::LoadEvents(const QJsonObject& registers) {
+    for (auto it = registers.begin(); it != registers.end(); ++it) {
+        const int number = it.key().toInt();
+        if (number < 0 || number >= kRegisterCount)
+            continue;
+        for (const QJsonValue& entry : it.value().toArray()) {
+            const QJsonObject event = entry.toObject();
+            registers_[static_cast<size_t>(number)].push_back(
+                {JsonTimeMs(event[QStringLiteral("time")]), static_cast<uint32_t>(JsonInteger(event[QStringLiteral("code")])),
+                 JsonInteger(event[QStringLiteral("arg")])});
+        }
+    }
+}
+
+void TControllerModel::LoadChannels(const QJsonArray& channels) {
+    for (const QJsonValue& entry : channels) {
+        const QJsonObject channel = entry.toObject();
+        channels_.push_back({channel[QStringLiteral("name")].toString(),
+                             static_cast<uint8_t>(channel[QStringLiteral("client")].toInt()),
+                             channel[QStringLiteral("connected")].toBool(),
+                             static_cast<uint32_t>(JsonInteger(channel[QStringLiteral("minAddress")])),
+                             static_cast<uint32_t>(JsonInteger(channel[QStringLiteral("maxAddress")])),
+                             JsonInteger(channel[QStringLiteral("incoming")]),
+                             JsonInteger(channel[QStringLiteral("outgoing")])});
+    }
+}
+
+void TControllerModel::LoadSchedule(const QJsonArray& days, const QJsonArray& corrections) {
+    // Days as {"month", "day", "points": hex text of the point bytes}.
+    for (const QJsonValue& entry : days) {
+        const QJsonObject day = entry.toObject();
+        const QByteArray points = QByteArray::fromHex(day[QStringLiteral("points")].toString().toLatin1());
+        const int month = day[QStringLiteral("month")].toInt();
+        const int dayOfMonth = day[QStringLiteral("day")].toInt();
+        std::vector<uint8_t> record{static_cast<uint8_t>(month), static_cast<uint8_t>(dayOfMonth),
+                                    static_cast<uint8_t>(points.size() / 2)};
+        record.insert(record.end(), points.begin(), points.begin() + (points.size() / 2) * 2);
+        days_[month * 31 + dayOfMonth - 1] = std::move(record);
+    }
+    for (const QJsonValue& entry : corrections) {
+        const QJsonObject c = entry.toObject();
+        corrections_.push_back({static_cast<uint8_t>(c[QStringLiteral("month")].toInt()),
+                                static_cast<uint8_t>(c[QStringLiteral("day")].toInt()),
+                                static_cast<uint8_t>(c[QStringLiteral("hour")].toInt()),
+                                static_cast<uint8_t>(c[QStringLiteral("minute")].toInt()),
+                                static_cast<uint8_t>(c[QStringLiteral("correction")].toInt())});
+    }
+}
+
+int TControllerModel::SilentCount(uint8_t kind, uint8_t code) const {
+    const auto found = silentCounts_.find({kind, code});
+    return found == silentCounts_.end() ? 0 : found->second;
+}
+
+uint32_t TControllerModel::Password() const {
+    return static_cast<uint32_t>(params_.at(kParamPassword).IntegerValue());
+}
+
+const TParamValue& TControllerModel::Param(int id) const {
+    static const TParamValue kNone;
+    const auto found = params_.find(id);
+    return found == params_.end() ? kNone : found->second;
+}
+
+int64_t TControllerModel::ClockMs() const { return NowOnLocalScaleMs() + clockOffsetMs_; }
+
+uint32_t TControllerModel::InputWord() const {
+    uint32_t word = inputs_;
+    for (int i = 0; i < kContactorCount; ++i)
+        if (contactors_[static_cast<size_t>(i)])
+            word |= 1u << i;
+    return word;
+}
+
+TSimAnswer TControllerModel::Silent(uint8_t kind, uint8_t code) {
+    ++silentCounts_[{kind, code}];
+    return {};
+}
+
+TSimAnswer TControllerModel::Answer(const TRequest& request, const std::vector<uint8_t>& payload) const {
+    std::vector<uint8_t> message{request.Kind, request.Code};
+    message.insert(message.end(), payload.begin(), payload.end());
+    return {std::move(message), 0};
+}
+
+TSimAnswer TControllerModel::Error(uint8_t error) {
+    return {std::vector<uint8_t>{kErrorKind, 0, error}, 0};
+}
+
+TSimAnswer TControllerModel::HandleRequest(const std::vector<uint8_t>& message) {
+    if (message.size() < 2)
+        return {};
+    TRequest request{message[0], message[1], TWireReader(message, 2)};
+    const uint32_t password = request.Payload.ReadDWord();
+    const bool authorised = !request.Payload.Overrun() && password == Password();
+    if (!Answers(request.Kind, request.Code)) {
+        TSimAnswer answer = Silent(request.Kind, request.Code);
+        if (authorised && Restarts(request.Kind, request.Code)) {
+            ++restarts_;
+            answer.restartSilenceMs = restartSilenceMs_;
+        }
+        return answer;
+    }
+    if (message.size() < kRequestHeaderSize)
+        return Error(ceBadData);
+    if (!authorised)
+        return Error(ceWrongPassword);
+    const auto scripted = std::find_if(scriptedErrors_.begin(), scriptedErrors_.end(), [&](const TScriptedError& e) {
+        return e.Kind == request.Kind && e.Code == request.Code;
+    });
+    if (scripted != scriptedErrors_.end()) {
+        const uint8_t error = scripted->Error;
+        scriptedErrors_.erase(scripted);
+        return Error(error);
+    }
+    return Dispatch(request);
+}
+
+TSimAnswer TControllerModel::Dispatch(TRequest& request) {
+    switch (request.Kind) {
+    case 0:
+        if (request.Code == 0)
+            return ReadParams(request);
+        return request.Code == 2 ? WriteParams(request) : Error(ceBadOperation);
+    case 1: return ReadEvents(request);
+    case 2: return request.Code == 0 ? FileBlock(request) : Error(ceBadOperation);
+    case 3: return Command(request);
+    case 5: return Gpio(request);
+    case 6: return Channels(request);
+    case 7: return Schedule(request);
+    default: return Error(ceBadOperation);
+    }
+}
+
+TSimAnswer TControllerModel::ReadParams(TRequest& request) {
+    TWireWriter values;
+    while (request.Payload.Remaining() > 0) {
+        const uint8_t id = request.Payload.ReadByte();
+        if (ParamWireType(id) == ptNone)
+            return Error(ceBadData);
+        values.AddByte(id);
+        if (id == kParamDateTime)
+            values.AddInt64(ClockMs());
+        else
+            WriteParamValue(values, id, params_.at(id));
+    }
+    return Answer(request, values.Bytes());
+}
+
+TSimAnswer TControllerModel::WriteParams(TRequest& request) {
+    // Nothing is taken unless the whole request reads well.
+    std::vector<std::pair<uint8_t, TParamValue>> written;
+    while (request.Payload.Remaining() > 0) {
+        const uint8_t id = request.Payload.ReadByte();
+        if (ParamWireType(id) == ptNone)
+            return Error(ceBadData);
+        if (!(ParamDesc(id).Flags & pfWritable))
+            return Error(ceNotSupported);
+        std::optional<TParamValue> value = ReadParamValue(request.Payload, id);
+        if (!value || request.Payload.Overrun())
+            return Error(ceBadData);
+        written.emplace_back(id, std::move(*value));
+    }
+    for (auto& [id, value] : written) {
+        if (id == kParamDateTime)
+            clockOffsetMs_ = DateTimeToJavaTime(value.RealValue()) - NowOnLocalScaleMs();
+        else
+            params_[id] = std::move(value);
+    }
+    return Answer(request);
+}
+
+TSimAnswer TControllerModel::ReadEvents(TRequest& request) {
+    if (request.Code == kClearRegisters) {
+        for (auto& events : registers_)
+            events.clear();
+        return Answer(request, {kDone});
+    }
+    if (request.Code >= kRegisterCount)
+        return Error(ceBadOperation);
+    const int64_t start = request.Payload.ReadInt64();
+    const int64_t end = request.Payload.ReadInt64();
+    if (request.Payload.Overrun())
+        return Error(ceBadData);
+    TWireWriter records;
+    for (const TSimEvent& event : registers_[request.Code]) {
+        if (event.TimeMs < start || event.TimeMs > end)
+            continue;
+        records.AddInt64(event.TimeMs);
+        records.AddDWord(event.Code);
+        records.AddInt64(event.Arg);
+    }
+    return Answer(request, records.Bytes());
+}
+
+TSimAnswer TControllerModel::FileBlock(TRequest& request) {
+    const QString name = request.Payload.ReadString();
+    const uint32_t count = request.Payload.ReadDWord();
+    const bool append = request.Payload.ReadBoolean();
+    if (request.Payload.Overrun() || name.isEmpty() || request.Payload.Remaining() != count)
+        return Error(ceBadData);
+    const std::vector<uint8_t> data = request.Payload.ReadBytes(count);
+    if (!append) {
+        files_[name] = data;
+    } else {
+        const auto file = files_.find(name);
+        if (file == files_.end())
+            return Error(ceBadData);
+        file->second.insert(file->second.end(), data.begin(), data.end());
+    }
+    return Answer(request);
+}
+
+TSimAnswer TControllerModel::Command(TRequest& request) {
+    return request.Code == 5 ? AtCommand(request) : Answer(request, {kDone});
+}
+
+TSimAnswer TControllerModel::AtCommand(TRequest& request) {
+    const QString command = request.Payload.ReadString();
+    if (request.Payload.Overrun())
+        return Error(ceBadData);
+    const auto reply = atReplies_.find(command.trimmed().toUpper());
+    QString text;
+    if (reply != atReplies_.end())
+        text = reply->second;
+    else
+        text = command.trimmed().startsWith(QLatin1String("AT"), Qt::CaseInsensitive) ? QStringLiteral("\r\nOK\r\n")
+                                                                                     : QStringLiteral("\r\nERROR\r\n");
+    TWireWriter answer;
+    answer.AddString(text);
+    return Answer(request, answer.Bytes());
+}
+
+TSimAnswer TControllerModel::Gpio(TRequest& request) {
+    TWireReader& payload = request.Payload;
+    switch (request.Code) {
+    case 0: {
+        TWireWriter word;
+        word.AddDWord(InputWord());
+        return Answer(request, word.Bytes());
+    }
+    case 1: {
+        const uint32_t output = payload.ReadDWord();
+        const uint8_t state = payload.ReadByte();
+        if (payload.Overrun() || output >= kOutputCount)
+            return Error(ceBadData);
+        outputs_[output] = state;
+        return Answer(request);
+    }
+    case 2: {
+        const uint32_t output = payload.ReadDWord();
+        const int64_t duration = payload.ReadInt64();
+        if (payload.Overrun() || output >= kOutputCount || duration <= 0)
+            return Error(ceBadData);
+        pulses_.push_back({output, duration});
+        return Answer(request);
+    }
+    case 3:
+    case 4: {
+        const uint8_t index = payload.ReadByte();
+        if (payload.Overrun() || index >= kContactorCount)
+            return Error(ceBadData);
+        contactors_[index] = request.Code == 3;
+        return Answer(request);
+    }
+    default: return Error(ceBadOperation);
+    }
+}
+
+TSimAnswer TControllerModel::Channels(TRequest& request) {
+    TWireWriter answer;
+    if (request.Code == 1) {
+        answer.AddString(stateText_);
+        return Answer(request, answer.Bytes());
+    }
+    if (request.Code != 0)
+        return Error(ceBadOperation);
+    for (const TSimChannel& channel : channels_) {
+        answer.AddString(channel.Name);
+        answer.AddByte(channel.Client);
+        answer.AddBoolean(channel.Connected);
+        answer.AddDWord(channel.MinAddress);
+        answer.AddDWord(channel.MaxAddress);
+        answer.AddInt64(channel.IncomingTraffic);
+        answer.AddInt64(channel.OutgoingTraffic);
+    }
+    return Answer(request, answer.Bytes());
+}
+
+TSimAnswer TControllerModel::Schedule(TRequest& request) {
+    TWireWriter records;
+    switch (request.Code) {
+    case 0:
+        for (const auto& [slot, record] : days_)
+            records.AddBytes(record);
+        return Answer(request, records.Bytes());
+    case 2: return WriteDays(request);
+    case 3:
+        for (const auto& correction : corrections_)
+            records.AddBytes(correction.data(), correction.size());
+        return Answer(request, records.Bytes());
+    case 5: return WriteCorrections(request);
+    default: return Error(ceBadOperation);
+    }
+}
+
+TSimAnswer TControllerModel::WriteDays(TRequest& request) {
+    TWireReader& payload = request.Payload;
+    std::map<int, std::vector<uint8_t>> written;
+    if (payload.Remaining() == 0)
+        return Error(ceBadData);
+    while (payload.Remaining() > 0) {
+        std::vector<uint8_t> record = payload.ReadBytes(kDayHeaderSize);
+        if (payload.Overrun() || record[0] > 11 || record[1] < 1 || record[1] > 31)
+            return Error(ceBadData);
+        const std::vector<uint8_t> points = payload.ReadBytes(size_t(record[2]) * 2);
+        if (payload.Overrun())
+            return Error(ceBadData);
+        record.insert(record.end(), points.begin(), points.end());
+        written[record[0] * 31 + record[1] - 1] = std::move(record);
+    }
+    for (auto& [slot, record] : written)
+        days_[slot] = std::move(record);
+    return Answer(request);
+}
+
+TSimAnswer TControllerModel::WriteCorrections(TRequest& request) {
+    TWireReader& payload = request.Payload;
+    const size_t count = payload.Remaining() / kCorrectionSize;
+    if (payload.Remaining() % kCorrectionSize != 0 || count > kMaxCorrections)
+        return Error(ceBadData);
+    corrections_.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const std::vector<uint8_t> record = payload.ReadBytes(kCorrectionSize);
+        corrections_.push_back({record[0], record[1], record[2], record[3], record[4]});
+    }
+    return Answer(request);
+}

@@ -1,0 +1,208 @@
+// tc65sim: plays one controller over TCP or a pseudo-terminal for tests and
+// manual checks of the program's link. See tools/README.md.
+#include "OutputQueue.h"
+#include "Scenario.h"
+#include "SimSession.h"
+#include "Transports.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+struct TOptions {
+    bool pty = false;
+    quint16 tcpPort = 0;
+    QString ptyLink;
+    QString logPath;
+    bool watchStdin = true;
+};
+
+[[noreturn]] void Fail(const QString& text) {
+    std::fprintf(stderr, "tc65sim: %s\n", qPrintable(text));
+    std::exit(2);
+}
+
+// The scenario file, then the command line's station and link settings over it.
+TScenario LoadScenario(const QCommandLineParser& args) {
+    QByteArray json;
+    if (args.isSet("scenario")) {
+        QFile file(args.value("scenario"));
+        if (!file.open(QIODevice::ReadOnly))
+            Fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        json = file.readAll();
+    }
+    QString error;
+    auto scenario = TScenario::FromJson(json, error);
+    if (!scenario)
+        Fail(QStringLiteral("scenario: %1").arg(error));
+    if (args.isSet("address")) {
+        const auto address = ParseHex(args.value("address"));
+        if (!address || address->size() != 2)
+            Fail(QStringLiteral("--address must be four hex digits"));
+        scenario->station.address = static_cast<uint16_t>((*address)[0] << 8 | (*address)[1]);
+    }
+    if (args.isSet("netid"))
+        scenario->station.netId = static_cast<uint8_t>(args.value("netid").toUInt());
+    if (args.isSet("type"))
+        scenario->station.type = static_cast<uint8_t>(args.value("type").toUInt());
+    if (args.isSet("packet-data")) {
+        const int packetData = args.value("packet-data").toInt();
+        if (packetData < 1 || packetData > 216)
+            Fail(QStringLiteral("--packet-data must lie in 1..216"));
+        scenario->link.packetData = packetData;
+    }
+    if (args.isSet("no-receipts"))
+        scenario->link.receipts = false;
+    if (args.isSet("online-on-connect"))
+        scenario->link.onlineMarkerOnConnect = true;
+    return std::move(*scenario);
+}
+
+TOptions ParseArguments(QCommandLineParser& args, const QCoreApplication& app) {
+    args.setApplicationDescription(QStringLiteral("Plays one controller over TCP or a pseudo-terminal."));
+    args.addHelpOption();
+    args.addOptions({
+        {"tcp", "Listen on 127.0.0.1:<port> (0: a free port).", "port"},
+        {"pty", "Make a pseudo-terminal pair; the program opens the printed path."},
+        {"pty-link", "Also make a symbolic link <path> to the program's end.", "path"},
+        {"scenario", "Scenario file (JSON).", "file"},
+        {"log", "JSON-lines log of everything on the line.", "file"},
+        {"address", "Route word of the station, four hex digits.", "hex"},
+        {"netid", "NetId of the station.", "n"},
+        {"type", "Station type (4: requests carry the additive check).", "n"},
+        {"packet-data", "Answer data bytes per packet (1..216).", "n"},
+        {"no-receipts", "Send no receipts for request frames."},
+        {"online-on-connect", "Send the device-online marker to every new client."},
+        {"ignore-stdin", "Do not read commands from standard input, nor end when it ends."},
+    });
+    args.process(app);
+    TOptions options;
+    options.pty = args.isSet("pty");
+    if (options.pty == args.isSet("tcp"))
+        Fail(QStringLiteral("give either --tcp <port> or --pty"));
+    bool ok = true;
+    if (args.isSet("tcp"))
+        options.tcpPort = static_cast<quint16>(args.value("tcp").toUInt(&ok));
+    if (!ok)
+        Fail(QStringLiteral("--tcp needs a port number"));
+    options.ptyLink = args.value("pty-link");
+    options.logPath = args.value("log");
+    options.watchStdin = !args.isSet("ignore-stdin");
+    return options;
+}
+
+std::unique_ptr<TSimTransport> OpenTransport(const TOptions& options) {
+    QString error;
+    std::unique_ptr<TSimTransport> transport;
+    if (options.pty) {
+        auto pty = std::make_unique<TPtyTransport>();
+        if (!pty->Open(options.ptyLink, error))
+            Fail(QStringLiteral("pseudo-terminal: %1").arg(error));
+        transport = std::move(pty);
+    } else {
+        auto tcp = std::make_unique<TTcpTransport>();
+        if (!tcp->Listen(options.tcpPort, error))
+            Fail(QStringLiteral("listen: %1").arg(error));
+        transport = std::move(tcp);
+    }
+    // The first line of output tells the starter where to reach us.
+    std::printf("%s=%s\n", options.pty ? "PTY" : "PORT", qPrintable(transport->Address()));
+    std::fflush(stdout);
+    return transport;
+}
+
+// Commands on standard input, one a line: "online" sends the device-online
+// marker, "drop" closes the client's connection, "quit" ends the simulator.
+// The end of input ends it too, so it never outlives whoever started it.
+class TCommandReader : public QObject {
+public:
+    TCommandReader(TSimSession& session, TOutputQueue& output, TSimTransport& transport, TSimLog& log)
+        : session_(session), output_(output), transport_(transport), log_(log), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+        connect(&notifier_, &QSocketNotifier::activated, this, &TCommandReader::Read);
+    }
+
+private:
+    void Read() {
+        char buffer[512];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            notifier_.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        pending_.append(buffer, n);
+        for (qsizetype end; (end = pending_.indexOf('\n')) >= 0;) {
+            Run(QString::fromUtf8(pending_.left(end)).trimmed());
+            pending_.remove(0, end + 1);
+        }
+    }
+
+    void Run(const QString& command) {
+        log_.Write("command", {{"text", command}});
+        if (command == QLatin1String("online"))
+            output_.Push(session_.OnlineMarker());
+        else if (command == QLatin1String("drop"))
+            transport_.CloseClient();
+        else if (command == QLatin1String("quit"))
+            QCoreApplication::quit();
+    }
+
+    TSimSession& session_;
+    TOutputQueue& output_;
+    TSimTransport& transport_;
+    TSimLog& log_;
+    QSocketNotifier notifier_;
+    QByteArray pending_;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser args;
+    const TOptions options = ParseArguments(args, app);
+    TScenario scenario = LoadScenario(args);
+
+    TSimLog log;
+    QString error;
+    if (!log.Open(options.logPath, error))
+        Fail(QStringLiteral("log %1: %2").arg(options.logPath, error));
+    QString note;
+    std::unique_ptr<ISimController> controller = MakeSimController(scenario, note);
+    if (!note.isEmpty())
+        log.Write("note", {{"text", note}});
+
+    std::unique_ptr<TSimTransport> transport = OpenTransport(options);
+    TSimSession session(scenario.station, scenario.link, *controller, scenario.faults, log);
+    TOutputQueue output(*transport, log);
+    QElapsedTimer clock;
+    clock.start();
+    log.Write("start", {{"address", transport->Address()}});
+
+    QObject::connect(transport.get(), &TSimTransport::Received, &output,
+                     [&](const TBytes& bytes) { output.Push(session.Receive(bytes, clock.elapsed())); });
+    QObject::connect(transport.get(), &TSimTransport::ClientConnected, &output, [&] {
+        log.Write("connect");
+        output.Clear();
+        session.Reset();
+        if (scenario.link.onlineMarkerOnConnect)
+            output.Push(session.OnlineMarker());
+    });
+    QObject::connect(transport.get(), &TSimTransport::ClientDisconnected, &output, [&] {
+        log.Write("disconnect");
+        output.Clear();
+    });
+    std::unique_ptr<TCommandReader> commands;
+    if (options.watchStdin)
+        commands = std::make_unique<TCommandReader>(session, output, *transport, log);
+    const int result = app.exec();
+    log.Write("stop");
+    return result;
+}
