@@ -2,6 +2,10 @@
 
 #include "validate/ParamValidator.h"
 
+#include <QPlainTextEdit>  // completes the type the header only declares
+
+#include "widgets/QtMessageBoxes.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -52,15 +56,12 @@ QString AskExportFile(QWidget* owner, uint8_t format, bool& includeSecrets)
 
 }  // namespace
 
-TMessageBoxes TMessageBoxes::Standard()
+TMessageBoxes TMessageBoxes::Over(IMessageBoxes& program)
 {
     TMessageBoxes boxes;
-    boxes.Error = [](const QString& text) { QMessageBox::critical(nullptr, QStringLiteral("Ошибка"), text); };
-    boxes.Info = [](const QString& text) { QMessageBox::information(nullptr, QStringLiteral("Информация"), text); };
-    boxes.YesNo = [](const QString& text) {
-        return QMessageBox::question(nullptr, QStringLiteral("Подтверждение"), text,
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    };
+    boxes.Error = [&program](const QString& text) { program.ShowError(text); };
+    boxes.Info = [&program](const QString& text) { program.ShowInfo(text); };
+    boxes.YesNo = [&program](const QString& text) { return program.AskYesNo(text); };
     boxes.OkCancelWarning = [](const QString& text) {
         return QMessageBox::warning(nullptr, QStringLiteral("Предупреждение"), text,
                                     QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
@@ -72,6 +73,12 @@ TMessageBoxes TMessageBoxes::Standard()
                                             QStringLiteral("Таблица Excel (*.xls *.xlsx);;Все файлы (*.*)"));
     };
     return boxes;
+}
+
+TMessageBoxes TMessageBoxes::Standard()
+{
+    static TQtMessageBoxes qtBoxes;
+    return Over(qtBoxes);
 }
 
 TParamsForm2::TParamsForm2(IControllerLink& link, const TSelectedState& state, bool serviceFlag, int32_t version,

@@ -8,6 +8,8 @@
 
 #include "forms/DeviceForm.h"
 
+#include "MessageBoxes.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -17,7 +19,8 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 
-// The message boxes of the window; tests replace them with a script.
+// The message boxes and file dialogs of the window; tests replace them with
+// a script.
 struct TMessageBoxes {
     std::function<void(const QString&)> Error;
     std::function<void(const QString&)> Info;
@@ -28,6 +31,10 @@ struct TMessageBoxes {
     std::function<QString(QWidget*, uint8_t format, bool& includeSecrets)> ExportFileName;
     std::function<QString(QWidget*)> ImportFileName;
 
+    // Error, information and question boxes through the program's boxes;
+    // the low-rate warning (OK and Cancel) and the file dialogs are Qt's own.
+    static TMessageBoxes Over(IMessageBoxes& boxes);
+    // Over the Qt message boxes.
     static TMessageBoxes Standard();
 };
 

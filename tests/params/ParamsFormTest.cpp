@@ -207,6 +207,26 @@ TEST_F(ParamsFormTest, LowRateQuestionGoesThroughTheWindowsBoxes)
     EXPECT_TRUE(controller.Payloads(0, 2).empty());
 }
 
+TEST_F(ParamsFormTest, BoxesGoThroughTheProgramsMessageBoxes)
+{
+    TScriptedMessageBoxes program;
+    program.Answer(TMessageAnswer::No);
+    TMessageBoxes routed = TMessageBoxes::Over(program);
+    routed.OkCancelWarning = boxes.OkCancelWarning;
+    TParamsForm2 window(controller, TSelectedState{}, false, 3090400, routed);
+    window.Print();
+    const auto row = window.Logic().RowIndex(window.Logic().FindParamRow(17));
+    QString error;
+    ASSERT_TRUE(window.Logic().AcceptTypedText(row, U("300"), error));
+    window.WriteToDevice();
+    const std::vector<TMessageBoxRequest> expected = {
+        {U("Информация"), U("Форма не поддерживает данную операцию."), TMessageIcon::Information, TMessageButtons::Ok},
+        {U("Ошибка"), U("Значение должно находиться в интервале от 10 до 240."), TMessageIcon::Error,
+         TMessageButtons::Ok},
+    };
+    EXPECT_EQ(program.Shown(), expected);
+}
+
 TEST(TimeEditorForm, LoadsAndWritesDurationText)
 {
     App();
