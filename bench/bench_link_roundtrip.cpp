@@ -2,9 +2,9 @@
 // controller simulator in its own process: a small exchange and a 4096-byte
 // request (21 packets of 200 data bytes, the program's packet size), over TCP
 // on 127.0.0.1 and, for comparison, over a pseudo-terminal with receipts.
+#include "../tests/host/HostTestSupport.h"
 #include "../tools/tc65sim/SimProcess.h"
 
-#include "host/LinkHost.h"
 #include "protocol/SimpleProtocol.h"
 
 #include <benchmark/benchmark.h>
@@ -12,27 +12,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-// The window side of the host, doing nothing: only the line is measured.
-class TSilentUi : public ILinkHostUi {
-public:
-    void SetClockText(const QString&) override {}
-    void SetPortText(const QString&) override {}
-    void SetStatusText(const QString&) override {}
-    void SetProgressPosition(int) override {}
-    void AddLog(int, const QString&) override {}
-    void LogRawBlock(const QString&, const QByteArray&) override {}
-    void RunStopCommand() override {}
-    void EnableViewCommands(bool) override {}
-    void SetToolButtonEnabled(TToolButton, bool) override {}
-    bool ContinuousButtonDown() override { return false; }
-    void ShowErrorMessage(const QString&) override {}
-    void RunPasswordDialog(TDevicePassword&) override {}
-    void SetHostEnabled(bool) override {}
-    void SetReadyIndicator(bool) override {}
-    void SetReadyIndicatorVisible(bool) override {}
-    void ShowCountdownMessage(const QString&, const QString&, const QString&, int) override {}
-};
 
 enum TLineArg { kTcp = 0, kPty = 1 };
 
@@ -45,7 +24,7 @@ void RoundTrip(benchmark::State& state, const TDinamicByteArray& request) {
         state.SkipWithError(qPrintable(error));
         return;
     }
-    TSilentUi ui;
+    TRecordingUi ui;
     TQtLinkEnvironment env;
     TLinkHost host(ui, env);
     host.CreateProtocolObject().SetMaxPacketData(200);

@@ -33,6 +33,7 @@ struct TConfig {
     bool answerExpected;
     bool errorDialog;
     bool ticketsFail;
+    int failingSend;  // 0: every send succeeds
     uint8_t typ;
     TProtocolSettings timeouts;
     int maxPacketData;
@@ -55,6 +56,7 @@ TConfig ReadConfig(TInput& in) {
     config.maxPacketData = 1 + in.Byte() % TSimpleProtocolObject::kMaxPacketData;
     config.requestLength = 1 + in.Byte();
     config.cutSize = 1 + in.Byte();
+    config.failingSend = (flags & 0x80) ? 1 + config.cutSize % 4 : 0;
     return config;
 }
 
@@ -74,12 +76,19 @@ std::vector<TLinkPacket> RawPackets(TInput& in) {
     return packets;
 }
 
-// Framed mode: [code][length][data...] per frame, preceded by a receipt.
+// Framed mode: [code][length][data...] per frame. A code with bit 7 clear
+// stands for the code the receiver awaits next (the last frame carries the
+// final code), so multi-packet answers are easy to reach.
 TBytes FramedStream(TInput& in, uint16_t answerRoute, uint8_t requestNo) {
-    TBytes stream{0x06};
+    std::vector<std::pair<uint8_t, TBytes>> frames;
     while (!in.Empty()) {
         const uint8_t code = in.Byte();
-        const TBytes frame = AnswerFrame(answerRoute, requestNo, code, in.Take(in.Byte()));
+        frames.emplace_back(code, in.Take(in.Byte()));
+    }
+    TBytes stream;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const uint8_t code = frames[i].first & 0x80 ? frames[i].first : AnswerPacketCode(i, frames.size());
+        const TBytes frame = AnswerFrame(answerRoute, requestNo, code, frames[i].second);
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
     return stream;
@@ -124,20 +133,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.ticketSucceeds = !config.ticketsFail;
     Require(protocol.SetMaxPacketData(config.maxPacketData));
 
+    // Raw packets arrive from the first send on; framed answers come from a
+    // cooperative peer that receipts every packet and answers the last one.
     std::vector<TLinkPacket> raw = config.framed ? std::vector<TLinkPacket>{} : RawPackets(in);
     bool scheduled = false;
     host.onTransmit = [&](const TLinkPacket& request) {
-        if (scheduled)
+        host.transmitSucceeds = host.sends != config.failingSend;
+        if (config.framed && config.timeouts.ReceiptSends > 0)
+            env.Arrive(1, {0x06});
+        if (scheduled || (config.framed && !request.Last))
             return;
         scheduled = true;
         const auto packets =
             config.framed
                 ? CutIntoPackets(FramedStream(in, ReverseAddressDigits(request.Route), request.RequestNo), config.cutSize)
                 : raw;
-        uint32_t at = 0;
+        uint32_t at = 2;
         for (const TLinkPacket& packet : packets)
             env.Schedule(at++, [&host, packet] { host.DeliverPacket(packet); });
-        env.Schedule(at + 1, [&env] { env.terminating = true; });  // bounds the run whatever the time-outs
+        env.Schedule(at + 1, [&env] { env.terminating = true; });  // may cut an answer short
     };
 
     TStancDescription station;

@@ -1,5 +1,7 @@
 #include "export/ExportTable.h"
 
+#include "messages/WireEncoding.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
@@ -12,8 +14,6 @@
 #include <memory>
 
 namespace {
-
-const char* const kDateTimeFormat = "dd.MM.yyyy HH:mm:ss";
 
 bool IsNumber(const QVariant& cell) {
     switch (cell.typeId()) {
@@ -28,10 +28,15 @@ bool IsNumber(const QVariant& cell) {
     }
 }
 
+// A row may hold fewer cells than the table has columns.
+QString CellText(const TExportRow& row, qsizetype column) {
+    return column < qsizetype(row.cells.size()) ? ExportCellText(row.cells[size_t(column)]) : QString();
+}
+
 QString CellsLine(const TExportRow& row, qsizetype columnCount, const QString& separator) {
     QStringList texts;
     for (qsizetype i = 0; i < columnCount; ++i)
-        texts << (i < qsizetype(row.cells.size()) ? ExportCellText(row.cells[i]) : QString());
+        texts << CellText(row, i);
     return texts.join(separator);
 }
 
@@ -59,8 +64,7 @@ bool SaveWhole(const QString& path, const QString& text, QString& error) {
 QString HtmlCells(const TExportRow& row, qsizetype columnCount, const char* tag) {
     QString html = QStringLiteral("<tr>");
     for (qsizetype i = 0; i < columnCount; ++i) {
-        QString text = i < qsizetype(row.cells.size()) ? ExportCellText(row.cells[i]) : QString();
-        text = text.toHtmlEscaped();
+        QString text = CellText(row, i).toHtmlEscaped();
         if (row.group && !text.isEmpty())
             text = QStringLiteral("<b>%1</b>").arg(text);
         html += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), text);
@@ -75,7 +79,7 @@ struct TWorkbookCloser {
 class TXlsxWriter {
 public:
     explicit TXlsxWriter(const QString& path)
-        : workbook_(workbook_new(path.toUtf8().constData())) {}
+        : workbook_(workbook_new(QFile::encodeName(path).constData())) {}
 
     bool Write(const TExportTable& table, QString& error) {
         if (!workbook_) {
@@ -166,7 +170,7 @@ private:
 
 QString ExportCellText(const QVariant& cell) {
     if (cell.typeId() == QMetaType::QDateTime)
-        return cell.toDateTime().toString(QLatin1String(kDateTimeFormat));
+        return DateTimeToText(QDateTimeToDateTime(cell.toDateTime()));
     return cell.toString();
 }
 

@@ -21,6 +21,8 @@ void DisableReceipts(TProtocolSettings& settings) {
 }  // namespace
 
 TLinkHost::TLinkHost(ILinkHostUi& ui, ILinkEnvironment& environment) : ui_(ui), env_(environment) {
+    CreateProtocolObject();
+    SetExchangeStep(nullptr);
     SetSerialPort(std::make_unique<TQtSerialPort>());
     ConnectSocket();
     QObject::connect(&clockTimer_, &QTimer::timeout, [this] { OnClockTick(); });
@@ -130,10 +132,7 @@ int TLinkHost::RunExchanges(const TStancDescription& station, const TSimpleOrbel
     // restart or a power-off again.
     int attemptsLeft = query.AnswerExpected ? state_.ProtocolSettings.DataAttempts : 1;
     for (;;) {
-        if (exchangeStep_)
-            exchangeStep_(station, query, answer);
-        else
-            answer.Result = -1;  // no protocol engine: nothing can be exchanged
+        exchangeStep_(station, query, answer);
         SetStatusText(QString());
         SetProgress(0);
         --attemptsLeft;
@@ -176,6 +175,19 @@ uint8_t TLinkHost::GetPortType() { return ports_.PortType; }
 TModemSettings* TLinkHost::GetModemSettings() { return &state_.ModemSettings; }
 
 void TLinkHost::SetReceiver(TPacketReceiver receiver) { receiver_ = std::move(receiver); }
+
+TSimpleProtocolObject& TLinkHost::CreateProtocolObject() {
+    protocol_ = std::make_unique<TSimpleProtocolObject>(*this, env_);
+    return *protocol_;
+}
+
+void TLinkHost::SetExchangeStep(TExchangeStep step) {
+    if (!step)
+        step = [this](const TStancDescription& station, const TSimpleOrbelineQuery& query, TDataReceiv& answer) {
+            protocol_->Exchange(station, query, answer);
+        };
+    exchangeStep_ = std::move(step);
+}
 
 void TLinkHost::SetRouteSetup(IRouteSetup* routeSetup) { routeSetup_ = routeSetup ? routeSetup : &directRoute_; }
 

@@ -69,12 +69,14 @@ public:
     TLinkState& State() { return state_; }
     TPortSettings& PortSettings() { return ports_; }
 
-    // Creates the protocol engine over this host and makes it the exchange
-    // step of OpenChannel. The owner calls it once at start.
+    // The protocol engine over this host. The host creates one at
+    // construction; CreateProtocolObject puts a fresh one in its place
+    // (never while a request runs).
+    TSimpleProtocolObject& ProtocolObject() { return *protocol_; }
     TSimpleProtocolObject& CreateProtocolObject();
-    TSimpleProtocolObject* ProtocolObject() { return protocol_.get(); }
-    // Replaces the exchange step (tests script exchanges with it).
-    void SetExchangeStep(TExchangeStep step) { exchangeStep_ = std::move(step); }
+    // Replaces the protocol's exchange in OpenChannel (tests script exchanges
+    // with it); an empty step restores the protocol.
+    void SetExchangeStep(TExchangeStep step);
 
     // The route set-up used before every exchange; nullptr restores the
     // direct route. The host does not own it.

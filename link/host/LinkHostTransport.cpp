@@ -29,6 +29,10 @@ void TLinkHost::ConnectSocket() {
                      [this](QAbstractSocket::SocketError error) { OnSocketError(error); });
     // A dropped connection is no open port: the next send connects again.
     QObject::connect(&socket_, &QAbstractSocket::disconnected, [this] { portOpen_ = false; });
+    // Frames are small and each waits for an answer: without this every
+    // exchange would sit out the peer's delayed acknowledgement.
+    QObject::connect(&socket_, &QAbstractSocket::connected,
+                     [this] { socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
 }
 
 void TLinkHost::SetSerialPort(std::unique_ptr<ISerialPort> port) {

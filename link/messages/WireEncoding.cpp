@@ -1,5 +1,6 @@
 #include "messages/WireEncoding.h"
 
+#include <algorithm>
 #include <cmath>
 
 uint16_t SwapWord(uint16_t value) {
@@ -39,7 +40,11 @@ const QDateTime& DayZero() {
 }  // namespace
 
 QDateTime DateTimeToQDateTime(TDateTime value) {
-    return DayZero().addMSecs(static_cast<qint64>(std::nearbyint(value * kMsPerDay)));
+    // A time from the wire may lie far beyond any calendar: it is held inside
+    // the 64-bit millisecond range instead of overflowing the conversion.
+    constexpr double kMsLimit = 9.0e18;
+    const double ms = std::clamp(std::nearbyint(value * kMsPerDay), -kMsLimit, kMsLimit);
+    return DayZero().addMSecs(static_cast<qint64>(ms));
 }
 
 TDateTime QDateTimeToDateTime(const QDateTime& value) {

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "ExternalTool.h"
 #include "export/ExportTable.h"
 

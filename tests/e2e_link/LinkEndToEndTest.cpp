@@ -7,7 +7,7 @@
 #include "core/FrameCodec.h"
 #include "protocol/SimpleProtocol.h"
 
-#include <QJsonArray>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ protected:
 
     TSimProcess sim;
     TStancDescription station;
-    // Error boxes of the protocol (one-byte errors) and of the host.
+    // Error boxes shown through the environment (the one-byte errors).
     std::vector<QString> errorBoxes;
 };
 
@@ -305,6 +305,19 @@ TEST_F(LinkEndToEnd, DroppedReceiptIsMadeUpByTheRepeatedPacket) {
     const auto log = sim.Log();
     EXPECT_EQ(Count(log, "repetition"), 1);
     EXPECT_EQ(Count(log, "frame", "code", "07"), 2);  // the first packet went twice
+}
+
+TEST_F(LinkEndToEnd, PseudoTerminalIsReachedThroughItsLink) {
+    // A name of its own: serial ports are locked by the name of the device.
+    const QString link = sim.TempPath(QStringLiteral("ttyTC65-%1").arg(QCoreApplication::applicationPid()));
+    StartSimulator(TLine::Pty, "{}", {"--pty-link", link});
+    host.PortSettings().Serial.Port = link;
+    TDinamicByteArray answer;
+    ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
+    EXPECT_EQ(answer, kThreePacketRequest);
+    host.ClosePort();
+    sim.Stop();
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
 }
 
 TEST_F(LinkEndToEnd, TcpConnectionClosedMidAnswerIsOpenedAgain) {

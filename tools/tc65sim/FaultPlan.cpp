@@ -2,7 +2,6 @@
 
 #include <QJsonObject>
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -73,7 +72,7 @@ bool Matches(const TFault& fault, int ordinal, const TBytes& request) {
         return false;
     if (fault.request && *fault.request != ordinal)
         return false;
-    return request.size() >= fault.match.size() && std::equal(fault.match.begin(), fault.match.end(), request.begin());
+    return StartsWith(request, fault.match);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <algorithm>
-
 namespace {
 
 bool ParseStation(const QJsonObject& json, TSimStation& station, QString& error) {
@@ -98,8 +96,7 @@ TScriptedController::TScriptedController(const TScenario& scenario)
 
 TSimAnswer TScriptedController::HandleRequest(const std::vector<uint8_t>& request) {
     for (const TScriptedAnswer& entry : answers_) {
-        if (request.size() >= entry.match.size()
-            && std::equal(entry.match.begin(), entry.match.end(), request.begin()))
+        if (StartsWith(request, entry.match))
             return {entry.answer, entry.restartMs};
     }
     switch (fallback_) {

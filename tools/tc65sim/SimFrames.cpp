@@ -160,3 +160,7 @@ std::optional<TBytes> ParseHex(const QString& text) {
 }
 
 QString ToHex(const TBytes& bytes) { return BytesToHexText(bytes.data(), static_cast<int>(bytes.size()), QChar(0)); }
+
+bool StartsWith(const TBytes& bytes, const TBytes& prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}

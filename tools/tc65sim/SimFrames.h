@@ -32,7 +32,7 @@ inline uint8_t PacketCode(int packetNo, bool last) {
 }
 }  // namespace line
 
-// One piece of the incoming stream: a complete frame (the bytes between STX
+// One item of the incoming stream: a complete frame (the bytes between STX
 // and ETX), a receipt byte, or a frame abandoned for being too long.
 struct TLineToken {
     enum Kind { Frame, Receipt, Oversize };
@@ -90,3 +90,6 @@ std::vector<TBytes> FrameAnswer(const TBytes& message, uint16_t answerRoute, uin
 // between them. Nothing when the text is not whole bytes of hex digits.
 std::optional<TBytes> ParseHex(const QString& text);
 QString ToHex(const TBytes& bytes);
+
+// bytes begins with prefix (an empty prefix begins everything).
+bool StartsWith(const TBytes& bytes, const TBytes& prefix);

@@ -1,0 +1,40 @@
+// The logic of the date and time window: the controller's clock beside the
+// computer's, a refresh, and setting the controller's clock from the
+// computer's at a whole second.
+#pragma once
+
+#include "datetime/DeviceClock.h"
+
+struct TClockTexts {
+    QString device;           // the controller's clock
+    QString deviceCaption;    // "Устройство", marked on summer time
+    QString computer;         // the computer's clock at this moment
+    QString computerCaption;  // "Компьютер", marked in daylight time
+};
+
+class TDateTimeWindow {
+public:
+    // opened: the read that let the window open.
+    TDateTimeWindow(IControllerLink& link, IOperatorMessages& messages, ILocalClock& clock,
+                    const TSelectedState& state, const TDeviceDateTime& opened);
+
+    // A fresh read; the labels and the summer-time flags follow every read
+    // that gives a value. True when it did.
+    bool Read();
+    // Asks for the password, waits for the next whole second and writes it;
+    // after the controller's acknowledgement reads the clock again. True
+    // when the clock was set.
+    bool Write();
+
+    bool Busy() const { return busy_; }
+    const TDeviceDateTime& Device() const { return device_; }
+    TClockTexts Texts();
+
+private:
+    IControllerLink& link_;
+    IOperatorMessages& messages_;
+    ILocalClock& clock_;
+    TSelectedState state_;
+    TDeviceDateTime device_;
+    bool busy_ = false;
+};

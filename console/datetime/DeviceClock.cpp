@@ -1,0 +1,103 @@
+#include "datetime/DeviceClock.h"
+
+#include "messages/TC65.h"
+
+#include <QThread>
+#include <QTimeZone>
+
+namespace {
+
+constexpr double kOneHour = 1.0 / 24.0;
+constexpr uint8_t kParamsKind = 0;
+constexpr uint8_t kWriteParamsCode = 2;
+constexpr uint8_t kCommandKind = 3;
+constexpr uint8_t kTimeSyncCode = 6;
+
+}  // namespace
+
+QDateTime TSystemLocalClock::Now() {
+    return QDateTime::currentDateTime();
+}
+
+bool TSystemLocalClock::IsDaylightSaving() {
+    return QTimeZone::systemTimeZone().isDaylightTime(QDateTime::currentDateTime());
+}
+
+void TSystemLocalClock::SleepMs(int ms) {
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+std::optional<TDeviceDateTime> DecodeClockAnswer(TWireReader payload) {
+    if (payload.Remaining() != kClockAnswerSize)
+        return std::nullopt;
+    TDeviceDateTime result;
+    if (payload.ReadByte() != cpDateTime)
+        return std::nullopt;
+    result.DateTime = payload.ReadDateTime();
+    if (payload.ReadByte() != cpSummerTimeEnabled)
+        return std::nullopt;
+    result.SummerTimeEnabled = payload.ReadBoolean();
+    if (payload.ReadByte() != cpSummerTimeNow)
+        return std::nullopt;
+    result.SummerTimeNow = payload.ReadBoolean();
+    return result;
+}
+
+TDeviceDateTime ReadDeviceDateTime(IControllerLink& link, const TSelectedState& state, IOperatorMessages& messages) {
+    const auto response = RequestParams({cpDateTime, cpSummerTimeEnabled, cpSummerTimeNow}, link, state);
+    if (!ResponseAccepted(response.get())) {
+        ShowResponseError(messages, response.get());
+        link.SetAbort(true);
+        return {};
+    }
+    // An answer of the wrong length is as malformed as one with a wrong id.
+    const auto decoded = DecodeClockAnswer(*response);
+    if (!decoded) {
+        messages.ShowError(kClockFormatError);
+        link.SetAbort(true);
+        return {};
+    }
+    return *decoded;
+}
+
+TDateTime DeviceTimeToWrite(TDateTime computerTime, const TDeviceDateTime& flags) {
+    return flags.SummerTimeNow && flags.SummerTimeEnabled ? computerTime - kOneHour : computerTime;
+}
+
+QDateTime WaitForNextWholeSecond(ILocalClock& clock) {
+    // Sleeps through most of the second, then reads the clock without pause
+    // for the last few milliseconds, so that a late wake-up cannot carry the
+    // result far past the edge.
+    constexpr int kSpinMs = 20;
+    const int startSecond = clock.Now().time().second();
+    for (;;) {
+        const QDateTime now = clock.Now();
+        if (now.time().second() != startSecond)
+            return now;
+        const int leftMs = 1000 - now.time().msec();
+        if (leftMs > kSpinMs)
+            clock.SleepMs(leftMs - kSpinMs);
+    }
+}
+
+bool SetDeviceDateTime(IControllerLink& link, const TSelectedState& state, TDateTime value,
+                       IOperatorMessages& messages) {
+    TC65Request request(kParamsKind, kWriteParamsCode);
+    request.AddByte(cpDateTime);
+    request.AddDateTime(value);
+    const auto response = request.Execute(link, state);
+    if (response && response->Status == rsNoData)
+        return true;
+    ShowResponseError(messages, response.get());
+    return false;
+}
+
+bool SyncDeviceTime(IControllerLink& link, IOperatorMessages& messages) {
+    const auto response = ExecuteCommand(kCommandKind, kTimeSyncCode, link, *link.GetSelectedState());
+    if (ResponseAccepted(response.get())) {
+        messages.ShowInfo(QStringLiteral("Команда синхронизации времени отправлена устройству."));
+        return true;
+    }
+    ShowResponseError(messages, response.get());
+    return false;
+}

@@ -1,0 +1,72 @@
+// The one-shot device commands of the main window: restarts, power off, SIM
+// switch, time commands, reference settings, clearing the registrators and
+// the userware start over the serial port. Each goes straight to the
+// controller with the link's selected state, without a window.
+#pragma once
+
+#include "core/ControllerLink.h"
+#include "devices/OperatorMessages.h"
+
+#include <QByteArray>
+
+#include <functional>
+
+// The serial line that the userware start writes to directly.
+class ISerialCommandPort {
+public:
+    virtual ~ISerialCommandPort() = default;
+    virtual bool IsOpen() = 0;
+    virtual bool Open() = 0;
+    // False with a reason when the bytes could not be written.
+    virtual bool Write(const QByteArray& bytes, QString& error) = 0;
+};
+
+// Lowers the link to a single exchange for the lifetime of the guard: the
+// controller may go down without answering, and a repeat would reach it
+// while it restarts.
+class TSingleAttempt {
+public:
+    explicit TSingleAttempt(TProtocolSettings& settings)
+        : settings_(settings), saved_(settings.DataAttempts) {
+        settings_.DataAttempts = -1;
+    }
+    ~TSingleAttempt() { settings_.DataAttempts = saved_; }
+    TSingleAttempt(const TSingleAttempt&) = delete;
+    TSingleAttempt& operator=(const TSingleAttempt&) = delete;
+
+private:
+    TProtocolSettings& settings_;
+    int32_t saved_;
+};
+
+struct TDeviceCommandHost {
+    IControllerLink& link;
+    IOperatorMessages& messages;
+    TProtocolSettings& settings;  // the link's own settings, not a copy
+    std::function<void(bool ready)> setReadyIndicator;
+    std::function<bool()> setEthalonSettings;  // the parameter window's command 3/8
+};
+
+class TDeviceCommands {
+public:
+    explicit TDeviceCommands(TDeviceCommandHost host) : host_(std::move(host)) {}
+
+    void GarbageCollection();  // "Сборка мусора"
+    void PowerOff();           // "Выключение"
+    void HotRestart();         // "Горячий перезапуск"
+    void Restart();            // "Перезагрузка"
+    void TimeSync();           // "Синхронизация по серверам"
+    void SetEthalon();         // "Принять параметры как эталонные"
+    void ColdReset();          // "Холодный перезапуск"
+    void ItvSetTime();         // "Установка времени на ИТВ"
+    void ToggleSim();          // "Переключение SIM-карты"
+    void ClearRegistrators();  // "Очистка регистраторов"
+    void StartUserware(ISerialCommandPort& port);  // "Запуск (только через COM-порт)"
+
+private:
+    bool Accepted(uint8_t kind, uint8_t code);
+    void SendOnce(uint8_t code);
+    void ReportAccepted(bool accepted, const QString& info, const QString& error);
+
+    TDeviceCommandHost host_;
+};

@@ -1,0 +1,44 @@
+// The common frame of the device child windows: what they reach the link and
+// the operator through, the answer to an operation a window does not offer,
+// the close rule and the grey station-name panel on top.
+#pragma once
+
+#include "core/ControllerLink.h"
+#include "devices/OperatorMessages.h"
+#include "forms/DeviceForm.h"
+
+#include <QWidget>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+
+struct TDeviceWindowContext {
+    IControllerLink& link;
+    IOperatorMessages& messages;
+};
+
+class TDeviceWindow : public QWidget, public IDeviceForm {
+    Q_OBJECT
+public:
+    explicit TDeviceWindow(const TDeviceWindowContext& context, QWidget* parent = nullptr);
+
+    // Every operation is "not offered" until a window overrides it.
+    void ReadFromDevice() override { NotOffered(); }
+    void WriteToDevice() override { NotOffered(); }
+    void ExportToFile(uint8_t) override { NotOffered(); }
+    void Print() override { NotOffered(); }
+    void Preview() override { NotOffered(); }
+    bool MayAutoPoll() const override { return false; }
+
+protected:
+    void NotOffered();
+    // Refuses to close while a request runs or continuous polling is on.
+    void closeEvent(QCloseEvent* event) override;
+    static QLabel* NewStationPanel(const QString& stationName);
+
+    TDeviceWindowContext context_;
+};
+
+// Shows the window as a child of the frame; the child is freed when it closes.
+QMdiSubWindow* AddDeviceWindow(QMdiArea& frame, TDeviceWindow* window);

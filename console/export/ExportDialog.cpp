@@ -1,0 +1,24 @@
+#include "export/ExportDialog.h"
+
+#include "export/ExportTable.h"
+
+#include <QFileDialog>
+
+QString ExportFilter(uint8_t format) {
+    const QString all = QStringLiteral(";;Все файлы (*)");
+    switch (format) {
+    case efText:
+        return QStringLiteral("Текстовые файлы (*.txt)") + all;
+    case efHtml:
+        return QStringLiteral("Файлы HTML (*.htm)") + all;
+    case efSpreadsheet:
+        return QStringLiteral("Таблица Excel (*.xlsx)") + all;
+    default:
+        return {};
+    }
+}
+
+QString AskExportFileName(QWidget* parent, uint8_t format, const QString& proposedName, const QString& title) {
+    const QString chosen = QFileDialog::getSaveFileName(parent, title, proposedName, ExportFilter(format));
+    return chosen.isEmpty() ? QString() : WithExportExtension(chosen, format);
+}

@@ -1,0 +1,230 @@
+#include "QtPrinters.h"
+#include "FakeClock.h"
+#include "FakeLink.h"
+#include "FakeMessages.h"
+#include "QtApp.h"
+#include "WireBytes.h"
+#include "datetime/DateTimeForm.h"
+#include "devices/MdiChildFrame.h"
+#include "events/EventsForm.h"
+#include "events/TimeIntervalDialog.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QTimer>
+#include <QMdiSubWindow>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const int64_t k2026 = 1767225600000;  // 2026-01-01 00:00 on the wire
+
+// Made before any widget of the fixture.
+struct TApplicationFirst {
+    TApplicationFirst() { EnsureWidgetApplication(); }
+};
+
+class FormsTest : public ::testing::Test, private TApplicationFirst {
+protected:
+    void SetUp() override {
+        link_.selected.Station.Name = QStringLiteral("КП Северная");
+        clock_.now = QDateTime(QDate(2026, 5, 1), QTime(10, 0, 0, 100));
+    }
+    TDeviceWindowContext Context() { return {link_, messages_}; }
+
+    TFakeLink link_;
+    TFakeMessages messages_;
+    TFakeClock clock_;
+    QMdiArea frame_;
+};
+
+TBytes ClockAnswer(bool summer) {
+    return Answer(0, 0, Concat({{0}, BigEndian(uint64_t(k2026 + 3723004), 8), {0x44, 1, 0x45, summer}}));
+}
+
+TEST_F(FormsTest, DateTimeWindowOpensOnlyAfterAGoodRead) {
+    link_.answer = [](const TBytes&) { return std::optional<TBytes>(Answer(0, 0, TBytes(14, 0))); };
+    EXPECT_EQ(ShowDateTimeForm(frame_, Context(), clock_), 1);
+    EXPECT_TRUE(frame_.subWindowList().isEmpty());
+    EXPECT_EQ(messages_.shown.size(), 1);
+
+    link_.answer = [](const TBytes&) { return std::optional<TBytes>(ClockAnswer(true)); };
+    ASSERT_EQ(ShowDateTimeForm(frame_, Context(), clock_), 0);
+    ASSERT_EQ(frame_.subWindowList().size(), 1);
+    auto* form = dynamic_cast<TDateTimeForm*>(frame_.subWindowList()[0]->widget());
+    ASSERT_NE(form, nullptr);
+    const TClockTexts texts = form->ShownTexts();
+    EXPECT_EQ(texts.device, "01.01.2026 01:02:03.004");
+    EXPECT_EQ(texts.deviceCaption, QStringLiteral("Устройство [летнее время]"));
+    EXPECT_EQ(texts.computer, "01.05.2026 10:00:00.100");
+    EXPECT_EQ(form->findChild<QLabel*>("StancName")->text(), QStringLiteral("КП Северная"));
+}
+
+TEST_F(FormsTest, OperationsNotOfferedSayIt) {
+    link_.answer = [](const TBytes&) { return std::optional<TBytes>(ClockAnswer(false)); };
+    TDateTimeForm form(Context(), clock_, link_.selected, ReadDeviceDateTime(link_, link_.selected, messages_));
+    form.ExportToFile(efText);
+    form.Print();
+    form.Preview();
+    const QString info = QStringLiteral("info: Форма не поддерживает данную операцию.");
+    EXPECT_EQ(messages_.shown, QStringList({info, info, info}));
+}
+
+TEST_F(FormsTest, DeviceWindowStaysOpenWhileBusyOrContinuouslyPolling) {
+    link_.answer = [](const TBytes&) { return std::optional<TBytes>(ClockAnswer(false)); };
+    ASSERT_EQ(ShowDateTimeForm(frame_, Context(), clock_), 0);
+    QMdiSubWindow* child = frame_.subWindowList()[0];
+    link_.selected.ContinuousPoll = true;
+    EXPECT_FALSE(child->close());
+    link_.selected.ContinuousPoll = false;
+    link_.busy = true;
+    EXPECT_FALSE(child->close());
+    link_.busy = false;
+    EXPECT_TRUE(child->close());
+}
+
+TEST_F(FormsTest, IntervalDialogEnablesThePickersOnlyWithoutAll) {
+    TEventInterval preset = DefaultEventInterval(QDateTime(QDate(2026, 3, 10), QTime(15, 30, 20)));
+    TTimeIntervalDialog dialog(preset);
+    auto* all = dialog.findChild<QCheckBox*>("CheckBox1");
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(all->isChecked());
+    const auto dates = dialog.findChildren<QDateEdit*>();
+    for (auto* picker : dates)
+        EXPECT_FALSE(picker->isEnabled());
+    all->setChecked(false);
+    for (auto* picker : dates)
+        EXPECT_TRUE(picker->isEnabled());
+    const TEventInterval chosen = dialog.Interval();
+    EXPECT_FALSE(chosen.All);
+    EXPECT_EQ(DateTimeToQDateTime(chosen.Start), QDateTime(QDate(2026, 3, 3), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(DateTimeToQDateTime(chosen.End), QDateTime(QDate(2026, 3, 10), QTime(15, 30, 20), Qt::UTC));
+}
+
+TEST_F(FormsTest, CancelledIntervalOpensNothingAndSendsNothing) {
+    EXPECT_EQ(ShowEventsForm(frame_, Context(), QStringLiteral("Все регистраторы"), kAllRegistrators,
+                             [](TEventInterval&) { return false; }),
+              1);
+    EXPECT_TRUE(frame_.subWindowList().isEmpty());
+    EXPECT_TRUE(link_.requests.empty());
+}
+
+TEST_F(FormsTest, EventsWindowShowsNewestFirstAndExportsInTheShownOrder) {
+    link_.answer = [](const TBytes& request) {
+        const uint8_t registrator = request[1];
+        return std::optional<TBytes>(Answer(1, registrator, EventRecord(k2026 + registrator * 60000, 5001 + registrator, 0)));
+    };
+    ASSERT_EQ(ShowEventsForm(frame_, Context(), QStringLiteral("Все регистраторы"), kAllRegistrators,
+                             [](TEventInterval&) { return true; }),
+              0);
+    QMdiSubWindow* child = frame_.subWindowList().value(0);
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->isMaximized());
+    auto* form = dynamic_cast<TEventsForm*>(child->widget());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Все регистраторы"));
+    EXPECT_EQ(link_.requests.size(), 6u);
+    const auto* model = form->Grid()->model();
+    ASSERT_EQ(model->rowCount(), 6);
+    EXPECT_EQ(model->index(0, 1).data().toString(), "5006");
+    EXPECT_EQ(model->index(5, 1).data().toString(), "5001");
+    EXPECT_FALSE(form->ReadTimeText().isEmpty());
+
+    // Sorted by code ascending by the operator, the export follows the grid.
+    form->Grid()->sortByColumn(1, Qt::AscendingOrder);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("events.txt");
+    int asked = 0;
+    form->SetFileNameAsker([&](uint8_t, const QString& proposed) {
+        ++asked;
+        EXPECT_EQ(proposed, QStringLiteral("Все регистраторы"));
+        return path;
+    });
+    form->ExportToFile(efXml);
+    EXPECT_EQ(asked, 0) << "format 3 does nothing";
+    form->ExportToFile(efText);
+    EXPECT_EQ(asked, 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[1], QStringLiteral("01.01.2026 00:00:00\t|5001\t|Включение устройства\t|COM1: По умолчанию; COM2: По умолчанию"));
+}
+
+class TRecordingWindow : public TDeviceWindow {
+public:
+    using TDeviceWindow::TDeviceWindow;
+    void WriteToDevice() override { ++writes; }
+    int writes = 0;
+};
+
+TEST_F(FormsTest, FrameOverTheMdiAreaSeesDeviceWindowsTheCurrentOneAndMinimisedOnes) {
+    frame_.show();
+    auto* first = new TRecordingWindow(Context());
+    auto* second = new TRecordingWindow(Context());
+    AddDeviceWindow(frame_, first)->show();
+    AddDeviceWindow(frame_, second)->show();
+    frame_.addSubWindow(new QLabel("plain"))->show();
+    QStringList boxes;
+    TMdiChildFrame children(frame_, {[&](const QString& text) { boxes << text; }, {}, {}});
+    TDeviceDispatch dispatch(children);
+    const auto windows = frame_.subWindowList(QMdiArea::CreationOrder);
+
+    frame_.setActiveSubWindow(windows[1]);
+    dispatch.Write();
+    EXPECT_EQ(first->writes, 0);
+    EXPECT_EQ(second->writes, 1);
+    frame_.setActiveSubWindow(windows[2]);
+    dispatch.Write();
+    EXPECT_EQ(boxes, QStringList{kCommandNotSupported});
+
+    windows[0]->showMinimized();
+    ASSERT_EQ(children.ChildCount(), 3);
+    EXPECT_TRUE(children.Child(0)->IsMinimised());
+    EXPECT_FALSE(children.Child(1)->IsMinimised());
+    EXPECT_EQ(children.Child(2)->DeviceForm(), nullptr);
+    windows[1]->close();
+    EXPECT_EQ(children.ChildCount(), 2);
+    EXPECT_EQ(children.Child(1)->DeviceForm(), nullptr);
+}
+
+// Answers the next modal box with the given button and records its caption;
+// looks again every 10 ms until the box is up.
+void AnswerNextBox(QMessageBox::StandardButton button, QString& caption, int triesLeft = 500) {
+    QTimer::singleShot(10, [button, &caption, triesLeft] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (triesLeft > 0)
+                AnswerNextBox(button, caption, triesLeft - 1);
+            return;
+        }
+        caption = box->windowTitle();
+        box->button(button)->click();
+    });
+}
+
+TEST_F(FormsTest, MessageBoxesCarryTheirCaptionsAndOnlyYesAgrees) {
+    TMessageBoxes boxes;
+    QString caption;
+    AnswerNextBox(QMessageBox::Ok, caption);
+    boxes.ShowError("e");
+    EXPECT_EQ(caption, QStringLiteral("Ошибка"));
+    AnswerNextBox(QMessageBox::Ok, caption);
+    boxes.ShowInfo("i");
+    EXPECT_EQ(caption, QStringLiteral("Информация"));
+    AnswerNextBox(QMessageBox::Yes, caption);
+    EXPECT_TRUE(boxes.AskYesNo("q"));
+    EXPECT_EQ(caption, QStringLiteral("Подтверждение"));
+    AnswerNextBox(QMessageBox::No, caption);
+    EXPECT_FALSE(boxes.AskYesNo("q"));
+}
+
+}  // namespace
