@@ -4,23 +4,12 @@
 
 #include <cstdint>
 
-namespace {
-class TSilentUi : public IParamsWindowUi {
-    void ShowError(const QString&) override {}
-    void ShowInfo(const QString&) override {}
-    bool AskYesNo(const QString&) override { return false; }
-    void FocusRow(int) override {}
-    void RowsChanged() override {}
-    void ShowReadTime(const QString&) override {}
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static TFakeController link;
-    static TSilentUi ui;
+    static TScriptedUi ui;
     static TParamsWindowLogic logic = [] {
-        TParamsWindowLogic window(link, TSelectedState{}, true, 3100100, ui);
+        TParamsWindowLogic window(link, TSelectedState{}, true, 3100100, ui, ui);
         window.BuildInspector();
         return window;
     }();

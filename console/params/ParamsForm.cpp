@@ -2,12 +2,7 @@
 
 #include "validate/ParamValidator.h"
 
-#include <QPlainTextEdit>  // completes the type the header only declares
-
-#include "widgets/QtMessageBoxes.h"
-
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,13 +17,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Параметры и статистика");
-
-QLabel* NewPanelLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setStyleSheet(QStringLiteral("background: grey; color: white; font-weight: bold; padding: 3px"));
-    return label;
-}
 
 QString FilterOf(uint8_t format)
 {
@@ -56,43 +44,33 @@ QString AskExportFile(QWidget* owner, uint8_t format, bool& includeSecrets)
 
 }  // namespace
 
-TMessageBoxes TMessageBoxes::Over(IMessageBoxes& program)
+TParamsDialogs TParamsDialogs::Standard()
 {
-    TMessageBoxes boxes;
-    boxes.Error = [&program](const QString& text) { program.ShowError(text); };
-    boxes.Info = [&program](const QString& text) { program.ShowInfo(text); };
-    boxes.YesNo = [&program](const QString& text) { return program.AskYesNo(text); };
-    boxes.OkCancelWarning = [](const QString& text) {
+    TParamsDialogs dialogs;
+    dialogs.OkCancelWarning = [](const QString& text) {
         return QMessageBox::warning(nullptr, QStringLiteral("Предупреждение"), text,
                                     QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     };
-    boxes.ExportFileName = AskExportFile;
-    boxes.ImportFileName = [](QWidget* owner) {
+    dialogs.ExportFileName = AskExportFile;
+    dialogs.ImportFileName = [](QWidget* owner) {
         return QFileDialog::getOpenFileName(owner, QStringLiteral("Импорт конфигурации из файла"),
                                             owner->windowTitle() + QStringLiteral(".xls"),
                                             QStringLiteral("Таблица Excel (*.xls *.xlsx);;Все файлы (*.*)"));
     };
-    return boxes;
+    return dialogs;
 }
 
-TMessageBoxes TMessageBoxes::Standard()
-{
-    static TQtMessageBoxes qtBoxes;
-    return Over(qtBoxes);
-}
-
-TParamsForm2::TParamsForm2(IControllerLink& link, const TSelectedState& state, bool serviceFlag, int32_t version,
-                           TMessageBoxes boxes, TParamsEnvironment environment, QWidget* parent)
-    : QWidget(parent), link_(link), boxes_(std::move(boxes)),
-      logic_(link, state, serviceFlag, version, *this, std::move(environment))
+TParamsForm2::TParamsForm2(const TDeviceWindowContext& context, const TSelectedState& state, bool serviceFlag,
+                           int32_t version, TParamsDialogs dialogs, TParamsEnvironment environment,
+                           QWidget* parent)
+    : TDeviceWindow(context, parent), dialogs_(std::move(dialogs)),
+      logic_(context.link, state, serviceFlag, version, context.messages, *this, std::move(environment))
 {
     setWindowTitle(kCaption);
-    setAttribute(Qt::WA_DeleteOnClose);
-    SetLowRateQuestion(boxes_.OkCancelWarning);
+    SetLowRateQuestion(dialogs_.OkCancelWarning);
 
-    stationName_ = NewPanelLabel(this);
-    stationName_->setText(state.Station.Name);
-    readTime_ = NewPanelLabel(this);
+    readTime_ = new QLabel(this);
+    readTime_->setStyleSheet(QStringLiteral("background-color: grey; color: white; font-weight: bold; padding: 4px;"));
     readTime_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     readTime_->setFixedWidth(160);
     auto* importButton = new QToolButton(this);
@@ -104,20 +82,30 @@ TParamsForm2::TParamsForm2(IControllerLink& link, const TSelectedState& state, b
     auto* top = new QHBoxLayout;
     top->setSpacing(0);
     top->addWidget(importButton);
-    top->addWidget(stationName_, 1);
+    top->addWidget(NewStationPanel(state.Station.Name), 1);
     top->addWidget(readTime_);
 
     logic_.BuildInspector();
     inspector_ = new TParamsTreeView(this);
     model_ = new TParamsModel(logic_, this);
-    model_->OnRefused = [this](const QString& error) { ShowError(error); };
+    model_->OnRefused = [this](const QString& error) { context_.messages.ShowError(error); };
     delegate_ = new TParamsDelegate(*model_, this);
     inspector_->setModel(model_);
     inspector_->setItemDelegate(delegate_);
     inspector_->setColumnWidth(TParamsModel::kCaptionColumn, 420);
     inspector_->expandAll();
     connect(inspector_, &QWidget::customContextMenuRequested, this, &TParamsForm2::ContextMenuRequested);
+    BuildDurationMenu();
 
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top);
+    layout->addWidget(inspector_, 1);
+}
+
+void TParamsForm2::BuildDurationMenu()
+{
     durationMenu_ = new QMenu(this);
     const std::pair<const char*, int> durations[] = {
         {"5 минут", 300000}, {"15 минут", 900000}, {"30 минут", 1800000}, {nullptr, 0},
@@ -133,12 +121,6 @@ TParamsForm2::TParamsForm2(IControllerLink& link, const TSelectedState& state, b
                 logic_.ApplyDuration(durationRow_, ms);
         });
     }
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(top);
-    layout->addWidget(inspector_, 1);
 }
 
 void TParamsForm2::ReadFromDevice() { logic_.ReadFromDevice(); }
@@ -150,20 +132,17 @@ void TParamsForm2::ExportToFile(uint8_t format)
     if (format != efText && format != efHtml && format != efSpreadsheet)
         return;
     bool includeSecrets = false;
-    const QString path = boxes_.ExportFileName(this, format, includeSecrets);
+    const QString path = dialogs_.ExportFileName(this, format, includeSecrets);
     if (path.isEmpty())
         return;
     QString error;
     if (!logic_.ExportFile(format, path, includeSecrets, font().pointSizeF(), error))
-        ShowError(error);
+        context_.messages.ShowError(error);
 }
-
-void TParamsForm2::Print() { ShowInfo(QStringLiteral("Форма не поддерживает данную операцию.")); }
-void TParamsForm2::Preview() { ShowInfo(QStringLiteral("Форма не поддерживает данную операцию.")); }
 
 void TParamsForm2::ImportClicked()
 {
-    const QString path = boxes_.ImportFileName(this);
+    const QString path = dialogs_.ImportFileName(this);
     if (!path.isEmpty())
         logic_.ImportFile(path);
 }
@@ -182,19 +161,6 @@ void TParamsForm2::ContextMenuRequested(const QPoint& position)
         menu->popup(inspector_->viewport()->mapToGlobal(position));
 }
 
-void TParamsForm2::closeEvent(QCloseEvent* event)
-{
-    const TSelectedState* global = link_.GetSelectedState();
-    if (link_.GetBusy() || (global && global->ContinuousPoll))
-        event->ignore();
-    else
-        event->accept();
-}
-
-void TParamsForm2::ShowError(const QString& text) { boxes_.Error(text); }
-void TParamsForm2::ShowInfo(const QString& text) { boxes_.Info(text); }
-bool TParamsForm2::AskYesNo(const QString& text) { return boxes_.YesNo(text); }
-
 void TParamsForm2::FocusRow(int index)
 {
     inspector_->setCurrentIndex(model_->IndexOfRow(index));
@@ -205,33 +171,18 @@ void TParamsForm2::RowsChanged()
     if (model_)
         model_->Refresh();
 }
+
 void TParamsForm2::ShowReadTime(const QString& text) { readTime_->setText(text); }
 
-TParamsForm2* ShowParamsForm(QMdiArea* area, bool serviceFlag, IControllerLink& link, const TSelectedState& state,
-                             const QString& supportPage, TMessageBoxes boxes, TParamsEnvironment environment)
+TParamsForm2* ShowParamsForm(QMdiArea& frame, const TDeviceWindowContext& context, bool serviceFlag,
+                             const TSelectedState& state, const QString& supportPage, TParamsEnvironment environment)
 {
-    // The version is read before the window exists: its boxes have no row to focus.
-    class TBoxesUi : public IParamsWindowUi {
-    public:
-        explicit TBoxesUi(const TMessageBoxes& boxes) : boxes_(boxes) {}
-        void ShowError(const QString& text) override { boxes_.Error(text); }
-        void ShowInfo(const QString& text) override { boxes_.Info(text); }
-        bool AskYesNo(const QString& text) override { return boxes_.YesNo(text); }
-        void FocusRow(int) override {}
-        void RowsChanged() override {}
-        void ShowReadTime(const QString&) override {}
-
-    private:
-        const TMessageBoxes& boxes_;
-    } ui(boxes);
-    const auto version = OpenParamsVersion(link, state, ui, supportPage);
+    const auto version = OpenParamsVersion(context.link, state, context.messages, supportPage);
     if (!version)
         return nullptr;
-    auto* form = new TParamsForm2(link, state, serviceFlag, *version, std::move(boxes), std::move(environment));
-    if (area)
-        area->addSubWindow(form)->showMaximized();
-    else
-        form->showMaximized();
+    auto* form = new TParamsForm2(context, state, serviceFlag, *version, TParamsDialogs::Standard(),
+                                  std::move(environment));
+    AddDeviceWindow(frame, form)->showMaximized();
     form->ReadFromDevice();
     return form;
 }

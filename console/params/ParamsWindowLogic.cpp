@@ -17,8 +17,9 @@ constexpr int kEthalonCode = 8;
 }  // namespace
 
 TParamsWindowLogic::TParamsWindowLogic(IControllerLink& link, const TSelectedState& state, bool serviceFlag,
-                                       int32_t version, IParamsWindowUi& ui, TParamsEnvironment environment)
-    : link_(link), state_(state), serviceFlag_(serviceFlag), version_(version), ui_(ui),
+                                       int32_t version, IOperatorMessages& messages, IParamsWindowUi& ui,
+                                       TParamsEnvironment environment)
+    : link_(link), state_(state), serviceFlag_(serviceFlag), version_(version), messages_(messages), ui_(ui),
       environment_(std::move(environment))
 {
 }
@@ -81,13 +82,6 @@ int TParamsWindowLogic::RowIndex(const TParamRow* row) const
     return -1;
 }
 
-void TParamsWindowLogic::ShowResponseError(const TC65Response* response)
-{
-    const QString text = RequestErrorText(response);
-    if (!text.isEmpty())
-        ui_.ShowError(text);
-}
-
 void TParamsWindowLogic::ReadFromDevice()
 {
     std::vector<uint8_t> ids;
@@ -95,11 +89,11 @@ void TParamsWindowLogic::ReadFromDevice()
         if (!row->IsCategory() && DescOf(*row).Type != ptNone && RowApplies(DescOf(*row)))
             ids.push_back(RowId(*row));
     const auto response = RequestParams(ids, link_, state_);
-    if (response && response->Status != rsError) {
+    if (ResponseAccepted(response.get())) {
         DecodeParamValues(response.get());
         return;
     }
-    ShowResponseError(response.get());
+    ShowResponseError(messages_, response.get());
     link_.SetAbort(true);
 }
 
@@ -136,7 +130,7 @@ bool TParamsWindowLogic::AppendRowValue(TC65Request& request, const TParamRow& r
     const uint8_t id = RowId(row);
     TParamValue value = row.GetValue();
     if (value.IsNull()) {
-        ui_.ShowError(QStringLiteral("Недопустимое значение параметра."));
+        messages_.ShowError(QStringLiteral("Недопустимое значение параметра."));
         ui_.FocusRow(index);
         return false;
     }
@@ -148,7 +142,7 @@ bool TParamsWindowLogic::AppendRowValue(TC65Request& request, const TParamRow& r
                           (wireType != ptWord || CheckIntRange(VarToInt64(value), 0, 0xFFFF));
         if (!fits || !ValidateParamValue(id, value)) {
             if (!ValidationError().isEmpty())
-                ui_.ShowError(ValidationError());
+                messages_.ShowError(ValidationError());
             ui_.FocusRow(index);
             return false;
         }
@@ -160,7 +154,7 @@ bool TParamsWindowLogic::AppendRowValue(TC65Request& request, const TParamRow& r
         request.AddByte(id);
         WriteParamValue(request, id, value);
     } catch (const std::exception&) {
-        ui_.ShowError(QStringLiteral("Значение не может быть распознано."));
+        messages_.ShowError(QStringLiteral("Значение не может быть распознано."));
         ui_.FocusRow(index);
         return false;
     }
@@ -191,8 +185,8 @@ void TParamsWindowLogic::WriteToDevice()
     if (!request || ids.empty())
         return;
     const auto response = request->Execute(link_, state_);
-    if (!response || response->Status == rsError) {
-        ShowResponseError(response.get());
+    if (!ResponseAccepted(response.get())) {
+        ShowResponseError(messages_, response.get());
         return;
     }
     AfterWrite(ids, restartNeeded);
@@ -201,11 +195,11 @@ void TParamsWindowLogic::WriteToDevice()
 void TParamsWindowLogic::AfterWrite(const std::vector<uint8_t>& ids, bool restartNeeded)
 {
     if (!restartNeeded) {
-        ui_.ShowInfo(QStringLiteral("Данные записаны."));
+        messages_.ShowInfo(QStringLiteral("Данные записаны."));
         RereadParams(ids);
         return;
     }
-    if (!ui_.AskYesNo(QStringLiteral("Данные записаны. Для принятия нового значения одного или нескольких "
+    if (!messages_.AskYesNo(QStringLiteral("Данные записаны. Для принятия нового значения одного или нескольких "
                                      "параметров необходим горячий перезапуск контроллера. Выполнить его сейчас?"))) {
         RereadParams(ids);
         return;
@@ -214,16 +208,16 @@ void TParamsWindowLogic::AfterWrite(const std::vector<uint8_t>& ids, bool restar
     const int32_t attempts = environment_.SetDataAttempts(-1);
     ExecuteCommand(kRestartCommandKind, kHotRestartCode, link_, state_);
     environment_.SetDataAttempts(attempts);
-    ui_.ShowInfo(QStringLiteral("Команда горячего перезапуска передана устройству."));
+    messages_.ShowInfo(QStringLiteral("Команда горячего перезапуска передана устройству."));
 }
 
 void TParamsWindowLogic::RereadParams(const std::vector<uint8_t>& ids)
 {
     const auto response = RequestParams(ids, link_, state_);
-    if (response && response->Status != rsError)
+    if (ResponseAccepted(response.get()))
         DecodeParamValues(response.get());
     else
-        ShowResponseError(response.get());
+        ShowResponseError(messages_, response.get());
 }
 
 void TParamsWindowLogic::MarkModified(TParamRow& row)
@@ -358,11 +352,11 @@ void TParamsWindowLogic::ImportFile(const QString& path)
     if (!result.Opened) {
         // The reason follows on its own line, so the operator can mend the file.
         const QString reason = error.isEmpty() ? QString() : QStringLiteral("\r") + error;
-        ui_.ShowError(QStringLiteral("Не удаётся открыть файл «%1».").arg(QFileInfo(path).fileName()) + reason);
+        messages_.ShowError(QStringLiteral("Не удаётся открыть файл «%1».").arg(QFileInfo(path).fileName()) + reason);
         return;
     }
     if (result.Skipped > 0)
-        ui_.ShowInfo(QStringLiteral("Строк файла, не загруженных в окно: %1 (параметры только для чтения "
+        messages_.ShowInfo(QStringLiteral("Строк файла, не загруженных в окно: %1 (параметры только для чтения "
                                     "и дата и время контроллера не изменяются при импорте).")
                          .arg(result.Skipped));
 }
@@ -382,29 +376,27 @@ QString NewerUserwareWarning(const QString& supportPage)
 }
 
 std::optional<int32_t> OpenParamsVersion(IControllerLink& link, const TSelectedState& state,
-                                         IParamsWindowUi& ui, const QString& supportPage)
+                                         IOperatorMessages& messages, const QString& supportPage)
 {
     // A version text of fewer than three parts leaves this as it is: such
     // userware is handled as the newest known one.
     int32_t version = kNewestKnownUserware;
     if (ReadUserwareVersion(version, link, state) < 0) {
-        ui.ShowError(QStringLiteral("Не удалось получить версию встроенного ПО."));
+        messages.ShowError(QStringLiteral("Не удалось получить версию встроенного ПО."));
         return std::nullopt;
     }
-    if (version / 10000 * 10000 > kNewestKnownUserware && !ui.AskYesNo(NewerUserwareWarning(supportPage)))
+    if (version / 10000 * 10000 > kNewestKnownUserware && !messages.AskYesNo(NewerUserwareWarning(supportPage)))
         return std::nullopt;
     return version;
 }
 
-bool SetEthalonSettings(IControllerLink& link, const TSelectedState& state, IParamsWindowUi& ui)
+bool SetEthalonSettings(IControllerLink& link, const TSelectedState& state, IOperatorMessages& messages)
 {
     try {
         const auto response = ExecuteCommand(kRestartCommandKind, kEthalonCode, link, state);
-        if (response && response->Status != rsError)
+        if (ResponseAccepted(response.get()))
             return true;
-        const QString text = RequestErrorText(response.get());
-        if (!text.isEmpty())
-            ui.ShowError(text);
+        ShowResponseError(messages, response.get());
     } catch (const std::exception&) {
     }
     return false;

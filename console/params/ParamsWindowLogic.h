@@ -7,6 +7,7 @@
 #include "params/ParamRows.h"
 
 #include "core/ControllerLink.h"
+#include "devices/OperatorMessages.h"
 #include "export/ExportTable.h"
 #include "import/Spreadsheet.h"
 #include "messages/TC65.h"
@@ -20,13 +21,10 @@
 #include <optional>
 #include <vector>
 
-// What the logic asks of the window and the message boxes.
+// What the logic asks of the window besides the message boxes.
 class IParamsWindowUi {
 public:
     virtual ~IParamsWindowUi() = default;
-    virtual void ShowError(const QString& text) = 0;
-    virtual void ShowInfo(const QString& text) = 0;
-    virtual bool AskYesNo(const QString& text) = 0;
     virtual void FocusRow(int index) = 0;
     // The values or marks of the rows changed.
     virtual void RowsChanged() = 0;
@@ -51,7 +49,7 @@ struct TImportResult {
 class TParamsWindowLogic {
 public:
     TParamsWindowLogic(IControllerLink& link, const TSelectedState& state, bool serviceFlag, int32_t version,
-                       IParamsWindowUi& ui, TParamsEnvironment environment = {});
+                       IOperatorMessages& messages, IParamsWindowUi& ui, TParamsEnvironment environment = {});
 
     int32_t Version() const { return version_; }
     const TSelectedState& State() const { return state_; }
@@ -94,7 +92,6 @@ public:
 private:
     bool RowApplies(const TParamDescRec& desc) const;
     const TParamDescRec& DescOf(const TParamRow& row) const;
-    void ShowResponseError(const TC65Response* response);
     // The write request's payload; nothing when a row refused (already reported).
     std::optional<TC65Request> BuildWriteRequest(std::vector<uint8_t>& ids, bool& restartNeeded);
     bool AppendRowValue(TC65Request& request, const TParamRow& row, int index);
@@ -106,6 +103,7 @@ private:
     TSelectedState state_;
     bool serviceFlag_;
     int32_t version_;
+    IOperatorMessages& messages_;
     IParamsWindowUi& ui_;
     TParamsEnvironment environment_;
     TParamDescList descriptors_;
@@ -115,8 +113,8 @@ private:
 // The version to open the window with, after the newer-userware warning;
 // nothing when it cannot be read (the error is shown) or the operator declines.
 std::optional<int32_t> OpenParamsVersion(IControllerLink& link, const TSelectedState& state,
-                                         IParamsWindowUi& ui, const QString& supportPage);
+                                         IOperatorMessages& messages, const QString& supportPage);
 QString NewerUserwareWarning(const QString& supportPage);
 
 // Command 3/8: take the controller's current settings as its reference.
-bool SetEthalonSettings(IControllerLink& link, const TSelectedState& state, IParamsWindowUi& ui);
+bool SetEthalonSettings(IControllerLink& link, const TSelectedState& state, IOperatorMessages& messages);

@@ -122,8 +122,8 @@ private:
     TModemSettings modem_;
 };
 
-// The window's side of the dialogue, scripted.
-class TScriptedUi : public IParamsWindowUi {
+// The window's side of the dialogue and the message boxes, scripted.
+class TScriptedUi : public IOperatorMessages, public IParamsWindowUi {
 public:
     QStringList Errors;
     QStringList Infos;

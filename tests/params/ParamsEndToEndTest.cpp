@@ -75,7 +75,7 @@ protected:
         environment.SetDataAttempts = [this](int32_t attempts) {
             return std::exchange(host.State().ProtocolSettings.DataAttempts, attempts);
         };
-        auto logic = std::make_unique<TParamsWindowLogic>(host, state, service, *version, ui, environment);
+        auto logic = std::make_unique<TParamsWindowLogic>(host, state, service, *version, ui, ui, environment);
         logic->BuildInspector();
         return logic;
     }

@@ -41,16 +41,14 @@ protected:
         controller.Store = {{17, TParamValue::DWord(200)}, {98, TParamValue::DWord(4321)},
                             {9, TParamValue::Boolean(false)}, {14, TParamValue::Int64(5000)},
                             {74, TParamValue::DWord(1)}};
-        boxes.Error = [this](const QString& text) { errors << text; };
-        boxes.Info = [this](const QString& text) { infos << text; };
-        boxes.YesNo = [](const QString&) { return true; };
-        boxes.OkCancelWarning = [](const QString&) { return false; };
-        boxes.ExportFileName = [this](QWidget*, uint8_t, bool& secrets) {
+        dialogs.OkCancelWarning = [](const QString&) { return false; };
+        dialogs.ExportFileName = [this](QWidget*, uint8_t, bool& secrets) {
             secrets = exportSecrets;
             return dir.filePath(QStringLiteral("out"));
         };
-        boxes.ImportFileName = [this](QWidget*) { return importPath; };
-        form = std::make_unique<TParamsForm2>(controller, TSelectedState{}, false, 3090400, boxes);
+        dialogs.ImportFileName = [this](QWidget*) { return importPath; };
+        form = std::make_unique<TParamsForm2>(TDeviceWindowContext{controller, messages}, TSelectedState{}, false,
+                                              3090400, dialogs);
         form->ReadFromDevice();
     }
 
@@ -60,9 +58,10 @@ protected:
     }
 
     TFakeController controller;
-    TMessageBoxes boxes;
-    QStringList errors;
-    QStringList infos;
+    TScriptedUi messages;
+    TParamsDialogs dialogs;
+    QStringList& errors = messages.Errors;
+    QStringList& infos = messages.Infos;
     QTemporaryDir dir;
     bool exportSecrets = false;
     QString importPath;
@@ -186,7 +185,7 @@ TEST_F(ParamsFormTest, CloseIsRefusedWhileTheLinkWorks)
         bool GetBusy() override { return busy; }
         bool busy = true;
     } busyLink;
-    TParamsForm2 window(busyLink, TSelectedState{}, false, 3090400, boxes);
+    TParamsForm2 window(TDeviceWindowContext{busyLink, messages}, TSelectedState{}, false, 3090400, dialogs);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QCloseEvent refused;
     QApplication::sendEvent(&window, &refused);
@@ -205,26 +204,6 @@ TEST_F(ParamsFormTest, LowRateQuestionGoesThroughTheWindowsBoxes)
     form->WriteToDevice();
     EXPECT_TRUE(errors.isEmpty()) << "a declined question shows no second box";
     EXPECT_TRUE(controller.Payloads(0, 2).empty());
-}
-
-TEST_F(ParamsFormTest, BoxesGoThroughTheProgramsMessageBoxes)
-{
-    TScriptedMessageBoxes program;
-    program.Answer(TMessageAnswer::No);
-    TMessageBoxes routed = TMessageBoxes::Over(program);
-    routed.OkCancelWarning = boxes.OkCancelWarning;
-    TParamsForm2 window(controller, TSelectedState{}, false, 3090400, routed);
-    window.Print();
-    const auto row = window.Logic().RowIndex(window.Logic().FindParamRow(17));
-    QString error;
-    ASSERT_TRUE(window.Logic().AcceptTypedText(row, U("300"), error));
-    window.WriteToDevice();
-    const std::vector<TMessageBoxRequest> expected = {
-        {U("Информация"), U("Форма не поддерживает данную операцию."), TMessageIcon::Information, TMessageButtons::Ok},
-        {U("Ошибка"), U("Значение должно находиться в интервале от 10 до 240."), TMessageIcon::Error,
-         TMessageButtons::Ok},
-    };
-    EXPECT_EQ(program.Shown(), expected);
 }
 
 TEST(TimeEditorForm, LoadsAndWritesDurationText)

@@ -27,7 +27,7 @@ protected:
             attemptsSet.push_back(attempts);
             return attempts == -1 ? 5 : -1;
         };
-        auto logic = std::make_unique<TParamsWindowLogic>(controller, state, service, version, ui, environment);
+        auto logic = std::make_unique<TParamsWindowLogic>(controller, state, service, version, ui, ui, environment);
         logic->BuildInspector();
         return logic;
     }
@@ -177,7 +177,7 @@ TEST_F(ParamsWindowLogicTest, FailedReadReportsAndStopsPolling)
     EXPECT_FALSE(controller.Abort);
     // an error answer to the read
     TFixedAnswerController refusing({0xFF, 0, 0});
-    TParamsWindowLogic window(refusing, state, false, kVersion394, ui);
+    TParamsWindowLogic window(refusing, state, false, kVersion394, ui, ui);
     window.BuildInspector();
     window.ReadFromDevice();
     EXPECT_TRUE(refusing.Abort);

@@ -37,7 +37,7 @@ protected:
             {70, TParamValue::String(U("baudrate=9600;bitsperchar=8;stopbits=1;parity=none;autocts=off;autorts=off"))},
             {0, TParamValue::DateTime(45000.5)}, {37, TParamValue::String(U("356000000000000"))},
         };
-        logic = std::make_unique<TParamsWindowLogic>(controller, TSelectedState{}, false, 3090400, ui);
+        logic = std::make_unique<TParamsWindowLogic>(controller, TSelectedState{}, false, 3090400, ui, ui);
         logic->BuildInspector();
         logic->ReadFromDevice();
     }
