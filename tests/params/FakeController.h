@@ -1,7 +1,9 @@
-// A controller behind IControllerLink, in process: a parameter store that
-// answers reads (0/0) and writes (0/2), accepts the reference command (3/8)
-// and records every request message it got.
+// A controller behind the fake link, in process: a parameter store that
+// answers reads (0/0) and writes (0/2) and accepts the reference command
+// (3/8); the link records every request message.
 #pragma once
+
+#include "../devwin/FakeLink.h"
 
 #include "params/ParamsWindowLogic.h"
 
@@ -14,80 +16,47 @@
 #include <set>
 #include <vector>
 
-class TFakeController : public IControllerLink {
+class TFakeController : public TFakeLink {
 public:
     std::map<uint8_t, TParamValue> Store;
-    std::vector<std::vector<uint8_t>> Requests;  // kind, code, password, payload
     bool RefuseWrites = false;
     QString UserwareVersion = QStringLiteral("3.9.4");
 
-    // The payloads of the requests of one kind and code.
-    std::vector<std::vector<uint8_t>> Payloads(uint8_t kind, uint8_t code) const
+    TFakeController()
     {
-        std::vector<std::vector<uint8_t>> found;
-        for (const auto& message : Requests)
+        answer = [this](const Message& request) { return Answer(request); };
+    }
+
+    // The payloads of the requests of one kind and code.
+    std::vector<Message> Payloads(uint8_t kind, uint8_t code) const
+    {
+        std::vector<Message> found;
+        for (const auto& message : requests)
             if (message.size() >= 6 && message[0] == kind && message[1] == code)
                 found.emplace_back(message.begin() + 6, message.end());
         return found;
     }
 
-    int OpenChannel(const TStancDescription&, const TSimpleOrbelineQuery& query, TDataReceiv& answer) override
+private:
+    std::optional<Message> Answer(const Message& request)
     {
-        Requests.push_back(query.Data);
-        const uint8_t kind = query.Data.at(0);
-        const uint8_t code = query.Data.at(1);
-        TWireReader payload(std::vector<uint8_t>(query.Data.begin() + 6, query.Data.end()));
+        const uint8_t kind = request.at(0);
+        const uint8_t code = request.at(1);
+        TWireReader payload(Message(request.begin() + 6, request.end()));
         TWireWriter reply;
         reply.AddByte(kind);
         reply.AddByte(code);
         if (kind == 0 && code == 0)
             AnswerRead(payload, reply);
         else if (kind == 0 && code == 2 && RefuseWrites)
-            reply = ErrorAnswer(3);
+            return Message{0xFF, 0, 3};
         else if (kind == 0 && code == 2)
             TakeWrite(payload);
         else if (kind == 3 && code == 8)
             reply.AddByte(0);
-        if (!query.AnswerExpected)
-            return ocAnswered;
-        answer.Data = {0};
-        answer.Data.insert(answer.Data.end(), reply.Bytes().begin(), reply.Bytes().end());
-        answer.Result = static_cast<int32_t>(reply.Bytes().size());
-        return ocAnswered;
-    }
-
-    TSelectedState* GetSelectedState() override { return &state_; }
-    bool GetBusy() override { return false; }
-    void SetBusy(bool) override {}
-    void SetStatusText(const QString&) override {}
-    void AddLogLine(const QString&) override {}
-    void GetErrorText(uint16_t, QString&) override {}
-    void SetProgress(int) override {}
-    bool GetAbort() override { return Abort; }
-    void SetAbort(bool value) override { Abort = value; }
-    bool GetClosing() override { return false; }
-    void GetTimeouts(TProtocolSettings&) override {}
-    TDevicePassword* GetPasswordPtr() override { return &Password; }
-    bool AskPassword(bool) override { return true; }
-    void GetPathCollection(TPathCollection&) override {}
-    void SetHostEnabled(bool) override {}
-    uint8_t GetPortType() override { return ptTcp; }
-    TModemSettings* GetModemSettings() override { return &modem_; }
-    void SetReceiver(TPacketReceiver) override {}
-    bool TransmitPacket(TLinkPacket&) override { return true; }
-    bool TransmitTicket(const TLinkPacket*) override { return true; }
-
-    bool Abort = false;
-    TDevicePassword Password{0x01020304, true};
-
-private:
-    static TWireWriter ErrorAnswer(uint8_t error)
-    {
-        TWireWriter reply;
-        reply.AddByte(0xFF);
-        reply.AddByte(0);
-        reply.AddByte(error);
-        return reply;
+        else if (kind == 3)
+            return std::nullopt;  // the restarts answer nothing
+        return reply.Bytes();
     }
 
     void AnswerRead(TWireReader& payload, TWireWriter& reply)
@@ -117,9 +86,6 @@ private:
             Store[id] = *value;
         }
     }
-
-    TSelectedState state_;
-    TModemSettings modem_;
 };
 
 // The window's side of the dialogue and the message boxes, scripted.
@@ -144,21 +110,13 @@ public:
     void ShowReadTime(const QString& text) override { ReadTime = text; }
 };
 
-// A controller that gives every request the same answer bytes.
-class TFixedAnswerController : public TFakeController {
-public:
-    explicit TFixedAnswerController(std::vector<uint8_t> answer) : answer_(std::move(answer)) {}
-    int OpenChannel(const TStancDescription&, const TSimpleOrbelineQuery&, TDataReceiv& reply) override
-    {
-        reply.Data = {0};
-        reply.Data.insert(reply.Data.end(), answer_.begin(), answer_.end());
-        reply.Result = static_cast<int32_t>(answer_.size());
-        return ocAnswered;
-    }
-
-private:
-    std::vector<uint8_t> answer_;
-};
+// A link whose every request gets the same answer bytes.
+inline TFakeLink FixedAnswerLink(std::vector<uint8_t> bytes)
+{
+    TFakeLink link;
+    link.answer = [bytes](const TFakeLink::Message&) { return std::optional<TFakeLink::Message>(bytes); };
+    return link;
+}
 
 // The parameter ids that have rows in the window.
 inline std::set<uint8_t> RowIds(const TParamsWindowLogic& logic)

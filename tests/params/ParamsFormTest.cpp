@@ -181,10 +181,8 @@ TEST_F(ParamsFormTest, DurationMenuOnlyForMillisecondCaptions)
 
 TEST_F(ParamsFormTest, CloseIsRefusedWhileTheLinkWorks)
 {
-    struct TBusyController : TFakeController {
-        bool GetBusy() override { return busy; }
-        bool busy = true;
-    } busyLink;
+    TFakeLink busyLink;
+    busyLink.busy = true;
     TParamsForm2 window(TDeviceWindowContext{busyLink, messages}, TSelectedState{}, false, 3090400, dialogs);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QCloseEvent refused;

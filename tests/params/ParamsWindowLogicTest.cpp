@@ -174,13 +174,13 @@ TEST_F(ParamsWindowLogicTest, FailedReadReportsAndStopsPolling)
 {
     const auto logic = Open();
     logic->DecodeParamValues(nullptr);
-    EXPECT_FALSE(controller.Abort);
+    EXPECT_FALSE(controller.abort);
     // an error answer to the read
-    TFixedAnswerController refusing({0xFF, 0, 0});
+    TFakeLink refusing = FixedAnswerLink({0xFF, 0, 0});
     TParamsWindowLogic window(refusing, state, false, kVersion394, ui, ui);
     window.BuildInspector();
     window.ReadFromDevice();
-    EXPECT_TRUE(refusing.Abort);
+    EXPECT_TRUE(refusing.abort);
     EXPECT_EQ(ui.Errors.value(0), U("Неверный пароль."));
 }
 
@@ -202,7 +202,7 @@ TEST_F(ParamsWindowLogicTest, WritesMarkedRowsWithExactBytesAndRereads)
         143, 0, 8, '1', '0', '.', '0', '.', '0', '.', '2'};  // text
     ASSERT_EQ(controller.Payloads(0, 2).size(), 1u);
     EXPECT_EQ(controller.Payloads(0, 2)[0], expected);
-    const auto& message = controller.Requests.at(1);
+    const auto& message = controller.requests.at(1);
     EXPECT_EQ(std::vector<uint8_t>(message.begin(), message.begin() + 6),
               (std::vector<uint8_t>{0, 2, 1, 2, 3, 4}));
     EXPECT_EQ(ui.Infos, QStringList{U("Данные записаны.")});
@@ -217,7 +217,7 @@ TEST_F(ParamsWindowLogicTest, NothingMarkedSendsNothing)
 {
     const auto logic = Open();
     logic->WriteToDevice();
-    EXPECT_TRUE(controller.Requests.empty());
+    EXPECT_TRUE(controller.requests.empty());
     EXPECT_TRUE(ui.Infos.isEmpty() && ui.Errors.isEmpty());
 }
 
@@ -237,14 +237,14 @@ TEST_F(ParamsWindowLogicTest, RefusedRowStopsTheWholeWrite)
         {143, "10.0.0", "IP-адрес должен состоять из 4-х октетов, разделённых точками."},
     };
     for (const TRefusalCase& c : cases) {
-        controller.Requests.clear();
+        controller.requests.clear();
         ui.Errors.clear();
         const auto logic = Open();
         Type(*logic, 14, "7 с");  // a good row first
         QString error;
         ASSERT_TRUE(logic->AcceptTypedText(IndexOf(*logic, c.id), U(c.text), error));
         logic->WriteToDevice();
-        EXPECT_TRUE(controller.Requests.empty()) << c.text;
+        EXPECT_TRUE(controller.requests.empty()) << c.text;
         EXPECT_EQ(ui.Errors, QStringList{U(c.message)}) << c.text;
         EXPECT_EQ(ui.Focused, IndexOf(*logic, c.id));
         EXPECT_EQ(logic->FindParamRow(14)->ImageIndex, riModified);
@@ -258,7 +258,7 @@ TEST_F(ParamsWindowLogicTest, RefusedRowStopsTheWholeWrite)
 TEST_F(ParamsWindowLogicTest, RestartQuestionSendsOneHotRestart)
 {
     for (const bool yes : {true, false}) {
-        controller.Requests.clear();
+        controller.requests.clear();
         ui.Infos.clear();
         ui.Questions.clear();
         attemptsSet.clear();
@@ -308,7 +308,7 @@ TEST_F(ParamsWindowLogicTest, ClockGoesAnHourEarlierInSummerTime)
         {QDateTime(QDate(2024, 1, 15), QTime(10, 0), Qt::UTC), true, 12},
     };
     for (const TClockCase& c : cases) {
-        controller.Requests.clear();
+        controller.requests.clear();
         controller.Store = {{0, TParamValue::DateTime(noon)}, {68, TParamValue::Boolean(c.summerAllowed)}};
         TParamsEnvironment environment;
         environment.Now = [now = c.now] { return now; };
@@ -425,7 +425,7 @@ TEST_F(ParamsWindowLogicTest, ReferenceSettingsCommand)
 {
     EXPECT_TRUE(SetEthalonSettings(controller, state, ui));
     EXPECT_EQ(controller.Payloads(3, 8).size(), 1u);
-    TFixedAnswerController refusing({0xFF, 8, 6});
+    TFakeLink refusing = FixedAnswerLink({0xFF, 8, 6});
     EXPECT_FALSE(SetEthalonSettings(refusing, state, ui));
     EXPECT_EQ(ui.Errors.value(0), U("Операция не поддерживается."));
 }
