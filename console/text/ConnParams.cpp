@@ -25,8 +25,8 @@ std::optional<TJConnParams> TJConnParams::Parse(const QString& text, QChar separ
                                                 QString* error)
 {
     TJConnParams list;
-    for (const QString& piece : text.split(u';', Qt::SkipEmptyParts)) {
-        auto param = TJConnParam::CreateFromText(piece, separator, error);
+    for (const QString& fragment : text.split(u';', Qt::SkipEmptyParts)) {
+        auto param = TJConnParam::CreateFromText(fragment, separator, error);
         if (!param)
             return std::nullopt;
         list.items_.push_back(*param);
@@ -37,22 +37,22 @@ std::optional<TJConnParams> TJConnParams::Parse(const QString& text, QChar separ
 std::vector<TConnPair> SplitConnPairs(const QString& text)
 {
     std::vector<TConnPair> pairs;
-    for (const QString& piece : text.split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype at = piece.indexOf(u'=');
+    for (const QString& fragment : text.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype at = fragment.indexOf(u'=');
         if (at < 0)
-            pairs.push_back({piece, QString()});
+            pairs.push_back({fragment, QString()});
         else
-            pairs.push_back({piece.left(at), piece.mid(at + 1)});
+            pairs.push_back({fragment.left(at), fragment.mid(at + 1)});
     }
     return pairs;
 }
 
 QString JoinConnPairs(const std::vector<TConnPair>& pairs)
 {
-    QStringList pieces;
+    QStringList fragments;
     for (const TConnPair& pair : pairs)
-        pieces << pair.Name + u'=' + pair.Value;
-    return pieces.join(u';');
+        fragments << pair.Name + u'=' + pair.Value;
+    return fragments.join(u';');
 }
 
 namespace {

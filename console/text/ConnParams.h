@@ -18,11 +18,11 @@ struct TJConnParam {
                                                       QString* error);
 };
 
-// The pairs in text order. Empty pieces (";;", a leading or trailing ";")
+// The pairs in text order. Empty fragments (";;", a leading or trailing ";")
 // are skipped; a value may contain the name-value separator.
 class TJConnParams {
 public:
-    // Nothing, with "Неверная запись параметра (...)." in error, when a piece
+    // Nothing, with "Неверная запись параметра (...)." in error, when a fragment
     // has no name-value separator.
     static std::optional<TJConnParams> Parse(const QString& text, QChar separator, QString* error);
 
@@ -35,7 +35,7 @@ private:
     std::vector<TJConnParam> items_;
 };
 
-// The pieces of a connection string as written, case kept: used where the
+// The fragments of a connection string as written, case kept: used where the
 // program changes some keys of a device string and must keep the others.
 struct TConnPair {
     QString Name;

@@ -27,7 +27,7 @@ void SetIfChanged(std::vector<TConnPair>& pairs, const QString& name, const QStr
 }
 
 // Nothing changed gives the device's string exactly as it came, odd
-// spacing and empty pieces included.
+// spacing and empty fragments included.
 QString JoinKeepingUnchanged(const std::vector<TConnPair>& pairs, const QString& device)
 {
     const QString joined = JoinConnPairs(pairs);

@@ -54,19 +54,19 @@ TDurationParts ParseDuration(const QString& text)
     if (text.isEmpty())
         return parts;
     static const QRegularExpression blank(QStringLiteral("\\s"));
-    const QStringList pieces = text.toLower().split(blank);
+    const QStringList fragments = text.toLower().split(blank);
     int64_t pending = 0;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const QString& piece = pieces[i];
+    for (qsizetype i = 0; i < fragments.size(); ++i) {
+        const QString& fragment = fragments[i];
         if (i % 2 == 0) {
             bool ok = false;
-            pending = piece.toLongLong(&ok);
+            pending = fragment.toLongLong(&ok);
             // toLongLong would also take a sign or a blank-free "+5"
-            if (!ok || !IsDigits(piece))
+            if (!ok || !IsDigits(fragment))
                 return {};
             continue;
         }
-        int64_t* part = PartOfUnit(parts, piece);
+        int64_t* part = PartOfUnit(parts, fragment);
         if (!part)
             return {};
         *part = pending;

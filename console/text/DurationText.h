@@ -18,7 +18,7 @@ struct TDurationParts {
     std::optional<int64_t> Total() const;
 };
 
-// The pairs of a unit text. Any malformed text (a piece that is not a number
+// The pairs of a unit text. Any malformed text (a fragment that is not a number
 // where a number belongs, an unknown unit, two blanks in a row) counts as
 // zero; the case of the units does not matter.
 TDurationParts ParseDuration(const QString& text);

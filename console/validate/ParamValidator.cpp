@@ -126,12 +126,12 @@ bool CheckSerialValues(const std::map<QString, QString>& values)
                       QStringLiteral("Контроль линии RTS (autorts) может быть только разрешён (on) или запрещён (off)."));
 }
 
-// A ";"-separated list whose every non-empty piece must pass `accept`.
+// A ";"-separated list whose every non-empty fragment must pass `accept`.
 template <typename Accept>
 bool CheckList(const QString& text, const QString& message, Accept accept)
 {
-    for (const QString& piece : text.split(u';', Qt::SkipEmptyParts))
-        if (!accept(piece))
+    for (const QString& fragment : text.split(u';', Qt::SkipEmptyParts))
+        if (!accept(fragment))
             return Fail(message);
     return true;
 }
@@ -286,10 +286,10 @@ bool CheckRegisterMask(int64_t mask, int count)
 bool CheckEventCodeList(const QString& text)
 {
     return CheckList(text, QStringLiteral("События задаются их кодами и перечисляются через точку с запятой."),
-                     [](const QString& piece) {
+                     [](const QString& fragment) {
                          bool ok = false;
-                         const qulonglong code = piece.toULongLong(&ok);
-                         return Matches(QStringLiteral("^\\d+$"), piece) && ok && code <= 2147483647ULL;
+                         const qulonglong code = fragment.toULongLong(&ok);
+                         return Matches(QStringLiteral("^\\d+$"), fragment) && ok && code <= 2147483647ULL;
                      });
 }
 
@@ -298,7 +298,7 @@ bool CheckPhoneList(const QString& text)
     return CheckList(text,
                      QStringLiteral("Номера телефонов представляют собой последовательность цифр, "
                                     "возможно, предваряемую знаком \"+\", и перечисляются через точку с запятой."),
-                     [](const QString& piece) { return Matches(QStringLiteral("^\\+*\\d+$"), piece); });
+                     [](const QString& fragment) { return Matches(QStringLiteral("^\\+*\\d+$"), fragment); });
 }
 
 bool CheckIpAddress(const QString& text)
