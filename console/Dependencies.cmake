@@ -2,3 +2,7 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 target_link_libraries(console PUBLIC PkgConfig::XLSXWRITER)
+# The spreadsheet readers of the parameter import.
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
+target_link_libraries(console PUBLIC PkgConfig::MINIZIP PkgConfig::FREEXL)

@@ -1,0 +1,54 @@
+#include "import/Spreadsheet.h"
+
+#include <QFile>
+
+#include <cmath>
+
+QString TSheet::Cell(int row, int column) const
+{
+    if (row < 0 || row >= RowCount() || column < 0)
+        return QString();
+    const auto& cells = Rows[static_cast<size_t>(row)];
+    return column < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(column)] : QString();
+}
+
+void TSheet::SetCell(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns)
+        return;
+    if (row >= RowCount())
+        Rows.resize(static_cast<size_t>(row) + 1);
+    auto& cells = Rows[static_cast<size_t>(row)];
+    if (column >= static_cast<int>(cells.size()))
+        cells.resize(static_cast<size_t>(column) + 1);
+    cells[static_cast<size_t>(column)] = text;
+}
+
+QString NumberCellText(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qlonglong>(value));
+    return QString::number(value, 'g', 17);
+}
+
+std::optional<TSheet> ReadSpreadsheetFile(const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Файл не найден или недоступен для чтения.");
+        return std::nullopt;
+    }
+    // An import file is a few kilobytes; anything huge is not one.
+    constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+    if (file.size() > kMaxFileBytes) {
+        error = QStringLiteral("Файл слишком велик для файла конфигурации.");
+        return std::nullopt;
+    }
+    const QByteArray head = file.peek(8);
+    if (head.startsWith("PK"))
+        return ReadXlsxSheet(file.readAll(), error);
+    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+        return ReadXlsSheet(path, error);
+    error = QStringLiteral("Файл не является таблицей Excel.");
+    return std::nullopt;
+}
