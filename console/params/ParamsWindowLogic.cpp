@@ -17,7 +17,7 @@ constexpr int kEthalonCode = 8;
 }  // namespace
 
 TParamsWindowLogic::TParamsWindowLogic(IControllerLink& link, const TSelectedState& state, bool serviceFlag,
-                                       int32_t version, IOperatorMessages& messages, IParamsWindowUi& ui,
+                                       int32_t version, IMessageBoxes& messages, IParamsWindowUi& ui,
                                        TParamsEnvironment environment)
     : link_(link), state_(state), serviceFlag_(serviceFlag), version_(version), messages_(messages), ui_(ui),
       environment_(std::move(environment))
@@ -376,7 +376,7 @@ QString NewerUserwareWarning(const QString& supportPage)
 }
 
 std::optional<int32_t> OpenParamsVersion(IControllerLink& link, const TSelectedState& state,
-                                         IOperatorMessages& messages, const QString& supportPage)
+                                         IMessageBoxes& messages, const QString& supportPage)
 {
     // A version text of fewer than three parts leaves this as it is: such
     // userware is handled as the newest known one.
@@ -390,7 +390,7 @@ std::optional<int32_t> OpenParamsVersion(IControllerLink& link, const TSelectedS
     return version;
 }
 
-bool SetEthalonSettings(IControllerLink& link, const TSelectedState& state, IOperatorMessages& messages)
+bool SetEthalonSettings(IControllerLink& link, const TSelectedState& state, IMessageBoxes& messages)
 {
     try {
         const auto response = ExecuteCommand(kRestartCommandKind, kEthalonCode, link, state);

@@ -49,7 +49,7 @@ struct TImportResult {
 class TParamsWindowLogic {
 public:
     TParamsWindowLogic(IControllerLink& link, const TSelectedState& state, bool serviceFlag, int32_t version,
-                       IOperatorMessages& messages, IParamsWindowUi& ui, TParamsEnvironment environment = {});
+                       IMessageBoxes& messages, IParamsWindowUi& ui, TParamsEnvironment environment = {});
 
     int32_t Version() const { return version_; }
     const TSelectedState& State() const { return state_; }
@@ -103,7 +103,7 @@ private:
     TSelectedState state_;
     bool serviceFlag_;
     int32_t version_;
-    IOperatorMessages& messages_;
+    IMessageBoxes& messages_;
     IParamsWindowUi& ui_;
     TParamsEnvironment environment_;
     TParamDescList descriptors_;
@@ -113,8 +113,8 @@ private:
 // The version to open the window with, after the newer-userware warning;
 // nothing when it cannot be read (the error is shown) or the operator declines.
 std::optional<int32_t> OpenParamsVersion(IControllerLink& link, const TSelectedState& state,
-                                         IOperatorMessages& messages, const QString& supportPage);
+                                         IMessageBoxes& messages, const QString& supportPage);
 QString NewerUserwareWarning(const QString& supportPage);
 
 // Command 3/8: take the controller's current settings as its reference.
-bool SetEthalonSettings(IControllerLink& link, const TSelectedState& state, IOperatorMessages& messages);
+bool SetEthalonSettings(IControllerLink& link, const TSelectedState& state, IMessageBoxes& messages);

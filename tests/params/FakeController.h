@@ -89,7 +89,7 @@ private:
 };
 
 // The window's side of the dialogue and the message boxes, scripted.
-class TScriptedUi : public IOperatorMessages, public IParamsWindowUi {
+class TScriptedUi : public IMessageBoxes, public IParamsWindowUi {
 public:
     QStringList Errors;
     QStringList Infos;
@@ -98,12 +98,14 @@ public:
     int Focused = -1;
     QString ReadTime;
 
-    void ShowError(const QString& text) override { Errors << text; }
-    void ShowInfo(const QString& text) override { Infos << text; }
-    bool AskYesNo(const QString& text) override
+    TMessageAnswer Show(const TMessageBoxRequest& request) override
     {
-        Questions << text;
-        return Answer;
+        if (request.Buttons == TMessageButtons::YesNo) {
+            Questions << request.Text;
+            return Answer ? TMessageAnswer::Yes : TMessageAnswer::No;
+        }
+        (request.Icon == TMessageIcon::Error ? Errors : Infos) << request.Text;
+        return TMessageAnswer::Ok;
     }
     void FocusRow(int index) override { Focused = index; }
     void RowsChanged() override {}
