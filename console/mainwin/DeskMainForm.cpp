@@ -12,6 +12,7 @@
 #include "devices/MdiChildFrame.h"
 #include "devices/QtPollTimer.h"
 #include "events/EventsForm.h"
+#include "params/ParamsForm.h"
 #include "forms/DeviceForm.h"
 #include "messages/TC65Consts.h"
 #include "protocol/SimpleProtocol.h"
@@ -139,6 +140,7 @@ void TDeskMainForm::ReadSettings() {
     TIniFile ini;
     ini.Load(settingsPath_);  // a missing file gives every default
     settings_ = ReadDeskSettings(ini, services_.ProgramFolder);
+    supportPage_ = ini.ReadString(u"Others", u"SupportPage", QString());
 
     ApplyLinkSettings(settings_, host_.State(), host_.PortSettings());
     ApplyFeatureSwitches();
@@ -346,6 +348,9 @@ void TDeskMainForm::BuildToolBars() {
                                        &TDeviceCommands::PowerOff));
     device->addAction(AddDeviceCommand(nullptr, QStringLiteral("dxBarButtonRestart"), QStringLiteral("Перезагрузка"),
                                        &TDeviceCommands::Restart));
+    device->addAction(AddDeviceCommand(nullptr, QStringLiteral("dxBarButtonSetEthalon"),
+                                       QStringLiteral("Принять параметры как эталонные"),
+                                       &TDeviceCommands::SetEthalon));
     device->addAction(AddCommand(nullptr, QStringLiteral("dxBarButtonStartApp"),
                                  QStringLiteral("Запуск (только через COM-порт)"),
                                  [this] { deviceCommands_->StartUserware(*commandPort_); }));
@@ -364,6 +369,10 @@ void TDeskMainForm::BuildControlMenu(QMenu* control) {
                      &TDeviceCommands::TimeSync);
     AddDeviceCommand(control, QStringLiteral("dxbItvSetTime"), QStringLiteral("Установка времени на ИТВ"),
                      &TDeviceCommands::ItvSetTime);
+    control->addSeparator();
+    AddCommand(control, QStringLiteral("dxBarButtonParams"), QStringLiteral("Параметры и статистика"),
+               [this] { ShowParamsForm(*mdiArea_, DeviceContext(), serviceRows_, host_.State().SelectedState,
+                                       supportPage_, ParamsEnvironment()); });
     control->addSeparator();
     QMenu* registrators = control->addMenu(QStringLiteral("Регистраторы"));
     registrators->setObjectName(QStringLiteral("dxBarSubItemRegistrators"));
@@ -423,8 +432,16 @@ void TDeskMainForm::BuildDeviceCommands() {
     commandPort_ = std::make_unique<THostSerialCommandPort>(host_);
     deviceCommands_ = std::make_unique<TDeviceCommands>(TDeviceCommandHost{
         host_, boxes_, host_.State().ProtocolSettings, [this](bool ready) { SetReadyIndicator(ready); },
-        {}});  // "Принять параметры как эталонные" comes with the parameter window
+        [this] { return SetEthalonSettings(host_, host_.State().SelectedState, boxes_); }});
     commands_.SetChangeHandler([this](TConsoleCommand command, bool enabled) { MirrorCommandState(command, enabled); });
+}
+
+TParamsEnvironment TDeskMainForm::ParamsEnvironment() {
+    TParamsEnvironment environment;
+    environment.SetDataAttempts = [this](int32_t attempts) {
+        return std::exchange(host_.State().ProtocolSettings.DataAttempts, attempts);
+    };
+    return environment;
 }
 
 void TDeskMainForm::MirrorCommandState(TConsoleCommand command, bool enabled) {

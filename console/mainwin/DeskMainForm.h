@@ -37,6 +37,7 @@ class QProgressBar;
 class QSplitter;
 class QToolBar;
 class TMdiChildFrame;
+struct TParamsEnvironment;
 class TQtPollTimer;
 
 inline const QString kProgramTitle = QStringLiteral("Оперативный сбор Tessor ТС65, Tessor ТС65i, QXR-TC65");
@@ -134,6 +135,7 @@ private:
                               void (TDeviceCommands::*command)());
     void MirrorCommandState(TConsoleCommand command, bool enabled);
     TDeviceWindowContext DeviceContext() { return {host_, boxes_}; }
+    TParamsEnvironment ParamsEnvironment();
     void TileChildren(TTileDirection direction);
     void CloseAllChildren();
     void ShowAsunoShedule();
@@ -155,6 +157,9 @@ private:
     TDeskSettings settings_;
     QString settingsPath_;
     bool serviceRows_ = true;
+    // The contact page that the newer-userware warning names ("SupportPage" of
+    // [Others]).
+    QString supportPage_;
     bool ready_ = false;
 
     // The commands on the child windows, auto-poll and the one-shot device

@@ -65,6 +65,8 @@ TEST_P(MainWindowEndToEnd, StartUpOpensThePortAndARequestSucceeds) {
     // A device window from the menu reads the controller before it opens.
     rig.window->Command("N10")->trigger();
     EXPECT_EQ(rig.window->MdiArea()->subWindowList().size(), 1);
+    rig.window->Command("dxBarButtonParams")->trigger();
+    EXPECT_EQ(rig.window->MdiArea()->subWindowList().size(), 2);
     EXPECT_TRUE(rig.boxes.Shown().empty());
 
     ASSERT_TRUE(sim.WaitForLog([](const TSimProcess::TEvents& log) {

@@ -313,7 +313,7 @@ TEST_F(MainWindowStartup, DeviceCommandsWithoutMenuWaitOnAHiddenToolBar) {
     auto* bar = rig.window->findChild<QToolBar*>("DeviceCommandsBar");
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_EQ(bar->actions().size(), 4);
+    EXPECT_EQ(bar->actions().size(), 5);
     std::unique_ptr<QMenu> context(rig.window->createPopupMenu());
     QAction* toggle = nullptr;
     for (QAction* action : context->actions())
