@@ -1,13 +1,18 @@
 // desktc65: the operator program. Its settings ("Configurators.ini"), the
 // documentation ("Doc") and the configurators of other station types lie
 // next to the executable.
+#include "mainwin/DeskApplication.h"
 #include "mainwin/DeskMainForm.h"
 
-#include <QApplication>
+#include <QPlainTextEdit>  // before the platform widgets, which keep a pointer to one
+
+#include "widgets/QtMessageBoxes.h"
+
 #include <QLocale>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TQtMessageBoxes exceptionBoxes;
+    TDeskApplication app(argc, argv, exceptionBoxes);
     app.setApplicationName(kProgramTitle);
     app.setApplicationDisplayName(kProgramTitle);
     // Numbers with the decimal comma, dates as dd.MM.yyyy and times as
