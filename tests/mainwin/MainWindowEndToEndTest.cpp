@@ -60,8 +60,9 @@ TEST_P(MainWindowEndToEnd, StartUpOpensThePortAndARequestSucceeds) {
     EXPECT_EQ(ReadUserwareVersion(version, link, *link.GetSelectedState()), 3100100);
     EXPECT_EQ(version, 3100100);
     EXPECT_TRUE(rig.boxes.Shown().empty());
-    if (line == TLine::Tcp)
+    if (line == TLine::Tcp) {
         EXPECT_EQ(rig.window->StatusPanelText(1), QStringLiteral("TCP/IP 127.0.0.1 (%1)").arg(sim.Port()));
+    }
     // A device window from the menu reads the controller before it opens.
     rig.window->Command("N10")->trigger();
     EXPECT_EQ(rig.window->MdiArea()->subWindowList().size(), 1);
