@@ -3,7 +3,7 @@
 // inspector.
 #pragma once
 
-#include "params/ParamsInspector.h"
+#include "params/ParamsPropertyGrid.h"
 #include "params/ParamsWindowLogic.h"
 
 #include "devices/DeviceWindow.h"

@@ -5,9 +5,9 @@
 #include "Loger.h"
 #include "MessageBoxes.h"
 
+#include <QPlainTextEdit>
 #include <QPointer>
 
-class QPlainTextEdit;
 class QWidget;
 
 class TQtMessageBoxes : public IMessageBoxes {

@@ -1,4 +1,4 @@
-#include "params/ParamsInspector.h"
+#include "params/ParamsPropertyGrid.h"
 
 #include "params/TimeEditorForm.h"
 
