@@ -296,6 +296,7 @@ QWidget* TAsunoSheduleForm::BuildGeneration() {
     summerTime_->setObjectName(QStringLiteral("CheckBox1"));
     side->addWidget(summerTime_, 2, 0, 1, 2);
     grid->addLayout(side, 1, 2, 4, 2);
+    panel->setMinimumHeight(panel->sizeHint().height());
     return panel;
 }
 
@@ -415,7 +416,11 @@ TAsunoSheduleForm* ShowAsunoSheduleForm(QWidget* owner, IControllerLink* link, c
     auto* form = new TAsunoSheduleForm(station, link, std::move(services));
     form->setAttribute(Qt::WA_DeleteOnClose);
     if (auto* area = qobject_cast<QMdiArea*>(owner)) {
-        area->addSubWindow(form)->show();
+        // The frame takes the form's full size: squeezed to the area's
+        // default, the generation fields would overlap.
+        QMdiSubWindow* frame = area->addSubWindow(form);
+        frame->resize(frame->sizeHint().expandedTo(form->minimumSizeHint()));
+        frame->show();
     } else {
         form->setParent(owner, Qt::Window);
     }

@@ -15,14 +15,14 @@ int main(int argc, char** argv) {
     App();
     TProgramFolder folder;
     folder.WriteSampleTables();
-    folder.WriteIni("[View]\nWidth=1100\nHeight=760\n[Others]\nGlobalPortTyp=4\nAsunoMode=1\n");
+    folder.WriteIni("[View]\nWidth=1280\nHeight=960\n[Others]\nGlobalPortTyp=4\nAsunoMode=1\n");
     TMainWindowRig rig(folder, {"1"});
     rig.window->show();
     rig.window->StartTimerTimer();
     rig.window->Link().AddLogLine(QStringLiteral("Станция загружена"));
     rig.window->Command("dxBarButtonAsunoShedule")->trigger();
     if (QMdiSubWindow* child = rig.window->MdiArea()->activeSubWindow())
-        child->setGeometry(10, 10, 900, 480);
+        child->move(10, 10);
     WaitUntil([] { return false; }, 1500);
     const bool saved = rig.window->grab().save(out);
     std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(out));
