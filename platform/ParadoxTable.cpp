@@ -186,11 +186,22 @@ TParadoxValue FromPx(const pxval_t* value, const TParadoxField& field) {
     return std::monostate{};  // memo, graphic and other kinds are not used here
 }
 
+// pxlib hands these kinds over as allocated byte strings.
+bool HoldsByteString(uint8_t type) {
+    switch (type) {
+    case pxfAlpha: case pxfMemoBLOb: case pxfBLOb: case pxfFmtMemoBLOb: case pxfOLE: case pxfGraphic: case pxfBCD:
+    case pxfBytes:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void FreeRetrieved(pxdoc_t* px, pxval_t** values, size_t count, const TParadoxFields& fields) {
     for (size_t i = 0; i < count; ++i) {
         if (!values[i])
             continue;
-        if (fields[i].Type == pftAlpha && values[i]->value.str.val)
+        if (HoldsByteString(fields[i].Type) && values[i]->value.str.val)
             px->free(px, values[i]->value.str.val);
         px->free(px, values[i]);
     }
