@@ -45,8 +45,8 @@ struct ModelFixture : ::testing::Test {
     int restartSilenceMs = 0;
 
     ModelFixture() {
-        link.Password.Password = 4242;
-        link.Responder = [this](const Bytes& message) {
+        link.password.Password = 4242;
+        link.answer = [this](const Bytes& message) {
             const TSimAnswer answer = model.HandleRequest(message);
             restartSilenceMs = answer.restartSilenceMs;
             return answer.message;
@@ -161,17 +161,17 @@ TEST_F(ModelFixture, RefusedParameterRequestsChangeNothing) {
 }
 
 TEST_F(ModelFixture, PasswordIsCheckedAndChanged) {
-    link.Password.Password = 1;
+    link.password.Password = 1;
     ExpectError(Run(5, 0), 0, "wrong password");
     EXPECT_EQ(RequestErrorText(Run(6, 1).get()), QStringLiteral("Неверный пароль."));
 
-    link.Password.Password = 4242;
+    link.password.Password = 4242;
     TC65Request change(0, 2);
     change.AddByte(kParamPassword);
     change.AddDWord(3000000000u);
     ExpectAcknowledged(Run(change), "password change");
     ExpectError(Run(5, 0), 0, "old password after the change");
-    link.Password.Password = static_cast<int32_t>(3000000000u);
+    link.password.Password = static_cast<int32_t>(3000000000u);
     EXPECT_NE(Run(5, 0), nullptr);
     EXPECT_EQ(model.Password(), 3000000000u);
 }
@@ -275,7 +275,7 @@ TEST_F(ModelFixture, RequestsWithoutAnswerAreCountedAndRestartsGoSilent) {
     }
     EXPECT_EQ(model.RestartCount(), 4);
 
-    link.Password.Password = 1;
+    link.password.Password = 1;
     EXPECT_EQ(Run(3, 2), nullptr);
     EXPECT_EQ(restartSilenceMs, 0) << "a restart with a wrong password is ignored";
     EXPECT_EQ(model.SilentCount(3, 2), 2);
@@ -395,8 +395,8 @@ TEST_F(ModelFixture, UnknownCodesOfAnsweredKinds) {
 
 TEST_F(ModelFixture, ScriptedErrorsAreUsedOnceInOrder) {
     TControllerModel scripted(Scenario(R"({"errors": [{"kind": 6, "code": 1, "error": 9}, {"kind": 6, "code": 1, "error": 127}]})"));
-    link.Password.Password = 0;
-    link.Responder = [&scripted](const Bytes& message) { return scripted.HandleRequest(message).message; };
+    link.password.Password = 0;
+    link.answer = [&scripted](const Bytes& message) { return scripted.HandleRequest(message).message; };
     ExpectError(Run(6, 1), 9, "first");
     ExpectError(Run(6, 1), 127, "second");
     const auto normal = Run(6, 1);

@@ -13,29 +13,31 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct AnswerFixture : ::testing::Test {
+    AnswerFixture() { link.password = {}; }  // password 0: request bytes read plainly
+
     TFakeLink link;
     TSelectedState state;
 
     void AnswerWith(std::optional<Bytes> answer) {
-        link.Responder = [answer](const Bytes&) { return answer; };
+        link.answer = [answer](const Bytes&) { return answer; };
     }
 };
 
 TEST_F(AnswerFixture, RequestMessageCarriesPasswordMostSignificantFirst) {
-    link.Password.Password = 0x01020304;
+    link.password.Password = 0x01020304;
     state.Station.Name = QStringLiteral("Станция 7");
     AnswerWith(std::nullopt);
     TC65Request request(3, 1);
     EXPECT_EQ(request.Execute(link, state), nullptr);
-    ASSERT_EQ(link.Queries.size(), 1u);
-    EXPECT_EQ(link.Queries[0].Data, (Bytes{0x03, 0x01, 0x01, 0x02, 0x03, 0x04}));
-    EXPECT_EQ(link.Stations[0].Name, state.Station.Name) << "the station comes from the caller's state";
+    ASSERT_EQ(link.queries.size(), 1u);
+    EXPECT_EQ(link.queries[0].Data, (Bytes{0x03, 0x01, 0x01, 0x02, 0x03, 0x04}));
+    EXPECT_EQ(link.stations[0].Name, state.Station.Name) << "the station comes from the caller's state";
 
     TC65Request withPayload(5, 1);
     withPayload.AddDWord(3);
     withPayload.AddBoolean(false);
     withPayload.Execute(link, state);
-    EXPECT_EQ(link.Queries[1].Data, (Bytes{0x05, 0x01, 0x01, 0x02, 0x03, 0x04, 0, 0, 0, 3, 0}));
+    EXPECT_EQ(link.queries[1].Data, (Bytes{0x05, 0x01, 0x01, 0x02, 0x03, 0x04, 0, 0, 0, 3, 0}));
 }
 
 TEST_F(AnswerFixture, AnswerStatuses) {
@@ -74,10 +76,10 @@ TEST_F(AnswerFixture, MalformedAnswersAreRefusedAndLogged) {
         {"error answer without its error byte", {0xFF, 0x00}},
     };
     for (const auto& c : cases) {
-        link.Log.clear();
+        link.log.clear();
         AnswerWith(c.answer);
         EXPECT_EQ(RequestParamValue(0, link, state), nullptr) << c.what;
-        EXPECT_EQ(link.Log, QStringList{QStringLiteral("Неверный формат ответа.")}) << c.what;
+        EXPECT_EQ(link.log, QStringList{QStringLiteral("Неверный формат ответа.")}) << c.what;
     }
 }
 
@@ -85,23 +87,23 @@ TEST_F(AnswerFixture, ErrorAnswerIsLoggedWithItsText) {
     AnswerWith(Bytes{0xFF, 0x00, 0x00});
     const auto response = ExecuteCommand(6, 1, link, state);
     ASSERT_NE(response, nullptr);
-    EXPECT_EQ(link.Log, QStringList{QStringLiteral("Неверный пароль.")});
+    EXPECT_EQ(link.log, QStringList{QStringLiteral("Неверный пароль.")});
     EXPECT_EQ(RequestErrorText(response.get()), QStringLiteral("Неверный пароль."));
 }
 
 TEST_F(AnswerFixture, NoAnswerFromTheLinkGivesNothing) {
     AnswerWith(std::nullopt);
     EXPECT_EQ(ExecuteCommand(5, 0, link, state), nullptr);
-    EXPECT_TRUE(link.Log.isEmpty());
+    EXPECT_TRUE(link.log.isEmpty());
 }
 
 TEST_F(AnswerFixture, RequestsThatExpectNoAnswerGiveNothingEvenWhenBytesCome) {
     AnswerWith(Bytes{0x03, 0x02, 0x01});
     for (const auto& [kind, code] : {std::pair{3, 1}, {3, 2}, {3, 4}, {3, 7}, {3, 9}, {3, 13}, {3, 14}, {4, 0}, {8, 0}, {255, 3}}) {
-        link.Queries.clear();
+        link.queries.clear();
         EXPECT_EQ(ExecuteCommand(uint8_t(kind), uint8_t(code), link, state), nullptr) << kind << "/" << code;
-        ASSERT_EQ(link.Queries.size(), 1u);
-        EXPECT_FALSE(link.Queries[0].AnswerExpected) << kind << "/" << code;
+        ASSERT_EQ(link.queries.size(), 1u);
+        EXPECT_FALSE(link.queries[0].AnswerExpected) << kind << "/" << code;
     }
 }
 
@@ -196,7 +198,7 @@ TEST_F(AnswerFixture, ReadUserwareVersionThroughTheLink) {
     AnswerWith(answerWith(35, QStringLiteral("3.8.0.5")));
     EXPECT_EQ(ReadUserwareVersion(version, link, state), 3080005);
     EXPECT_EQ(version, 3080005);
-    EXPECT_EQ(link.Queries.back().Data, (Bytes{0, 0, 0, 0, 0, 0, 35}));
+    EXPECT_EQ(link.queries.back().Data, (Bytes{0, 0, 0, 0, 0, 0, 35}));
 
     version = 0;
     AnswerWith(answerWith(34, QStringLiteral("3.8.0.5")));

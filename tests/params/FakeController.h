@@ -3,7 +3,7 @@
 // (3/8); the link records every request message.
 #pragma once
 
-#include "../devwin/FakeLink.h"
+#include "../common/FakeLink.h"
 
 #include "params/ParamsWindowLogic.h"
 

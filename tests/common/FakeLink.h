@@ -28,6 +28,8 @@ public:
     uint8_t portType = ptTcp;
     QStringList log;
     std::vector<Message> requests;
+    std::vector<TSimpleOrbelineQuery> queries;  // the whole queries, in order
+    std::vector<TStancDescription> stations;    // the station of each request
     std::vector<int> attemptsSeen;  // DataAttempts of `settings` at each request
     AnswerFunction answer = [](const Message&) { return std::nullopt; };
     std::function<void()> duringRequest;  // runs while the request is "on the line"
@@ -37,7 +39,7 @@ public:
     void SetBusy(bool value) override { busy = value; }
     void SetStatusText(const QString&) override {}
     void AddLogLine(const QString& text) override { log << text; }
-    void GetErrorText(uint16_t, QString&) override {}
+    void GetErrorText(uint16_t code, QString& text) override { text = ControllerErrorText(code); }
     void SetProgress(int) override {}
     bool GetAbort() override { return abort; }
     void SetAbort(bool value) override {
@@ -48,8 +50,10 @@ public:
     bool GetClosing() override { return false; }
     void GetTimeouts(TProtocolSettings& out) override { out = settings; }
     TDevicePassword* GetPasswordPtr() override { return &password; }
-    int OpenChannel(const TStancDescription&, const TSimpleOrbelineQuery& query, TDataReceiv& out) override {
+    int OpenChannel(const TStancDescription& station, const TSimpleOrbelineQuery& query, TDataReceiv& out) override {
         requests.push_back(query.Data);
+        queries.push_back(query);
+        stations.push_back(station);
         attemptsSeen.push_back(settings.DataAttempts);
         busy = true;
         if (duringRequest)
