@@ -44,6 +44,9 @@ QJsonObject ControllerState() {
 // One simulator process and a link host connected to it.
 class MessagesEndToEnd : public ::testing::TestWithParam<TTransport> {
 protected:
+    // The host's timers need the application before the fixture makes the host.
+    static void SetUpTestSuite() { EnsureApplication(); }
+
     void StartSimulator(QJsonObject controller) {
         EnsureApplication();
         const QJsonObject scenario{{QStringLiteral("controller"), controller}};
