@@ -14,10 +14,6 @@
 
 #include <memory>
 
-// Sanitizer builds: fontconfig keeps a few bytes of its configuration for
-// the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace {
 
 // One application for the whole run, never torn down: Qt's font caches do

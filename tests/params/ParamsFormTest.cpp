@@ -15,10 +15,6 @@
 
 #include <gtest/gtest.h>
 
-// Sanitizer builds: fontconfig keeps a few bytes of its configuration for
-// the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
