@@ -6,7 +6,7 @@
 #include "ExternalTool.h"
 #include "FakeMessages.h"
 #include "HostTestSupport.h"
-#include "QtApp.h"
+#include "WidgetApplication.h"
 #include "SimProcess.h"
 #include "datetime/DateTimeForm.h"
 #include "devices/DeviceCommands.h"
@@ -29,7 +29,7 @@
 namespace {
 
 struct TApplicationFirst {
-    TApplicationFirst() { EnsureWidgetApplication(); }
+    TApplicationFirst() { App(); }
 };
 
 void ServeEventsFor(int ms) {

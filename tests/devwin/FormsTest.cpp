@@ -2,7 +2,7 @@
 #include "FakeClock.h"
 #include "FakeLink.h"
 #include "FakeMessages.h"
-#include "QtApp.h"
+#include "WidgetApplication.h"
 #include "WireBytes.h"
 #include "datetime/DateTimeForm.h"
 #include "devices/MdiChildFrame.h"
@@ -31,7 +31,7 @@ const int64_t k2026 = 1767225600000;  // 2026-01-01 00:00 on the wire
 
 // Made before any widget of the fixture.
 struct TApplicationFirst {
-    TApplicationFirst() { EnsureWidgetApplication(); }
+    TApplicationFirst() { App(); }
 };
 
 class FormsTest : public ::testing::Test, private TApplicationFirst {

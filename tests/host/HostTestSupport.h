@@ -2,37 +2,17 @@
 // event-loop helpers the transport tests share.
 #pragma once
 
+#include "../common/TestApplication.h"
+
 #include "host/LinkHost.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <functional>
 #include <map>
 #include <vector>
-
-// The one application object the event loop of every test needs.
-inline void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "host_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
-
-// Serves events until the condition holds or the time is up; true when it held.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
 
 inline QByteArray Bytes(std::initializer_list<uint8_t> values) {
     QByteArray out;

@@ -10,21 +10,13 @@
 #include <QSlider>
 #include <QTableWidget>
 
+#include "WidgetApplication.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-// One application for the whole run, never torn down: Qt's font caches do
-// not survive being destroyed during static destruction.
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "lighting_window_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 template <typename T>
 T* Child(QWidget* form, const char* name) {

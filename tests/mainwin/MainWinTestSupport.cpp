@@ -1,30 +1,7 @@
 #include "MainWinTestSupport.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "mainwin_tests";
-    static char* argv[] = {name, nullptr};
-    // Left to the end of the process: a static one would go after the
-    // platform objects it still refers to.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 TProgramFolder::TProgramFolder() : path_(dir_.path()) {}
 

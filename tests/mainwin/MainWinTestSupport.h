@@ -7,17 +7,14 @@
 
 #include "PasswordStore.h"
 #include "StationFixtures.h"
+#include "TestApplication.h"
+#include "WidgetApplication.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
-
-QApplication& App();
-
-// Serves events until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 class TProgramFolder {
 public:

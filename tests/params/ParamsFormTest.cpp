@@ -13,21 +13,13 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "WidgetApplication.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "params_form_test";
-    static char* argv[] = {name, nullptr};
-    // never torn down: Qt's font caches do not survive static destruction
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 class ParamsFormTest : public ::testing::Test {
 protected:

@@ -6,17 +6,11 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "WidgetApplication.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "platform_widget_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // Presses the button with the given role on the box once it is shown, and
 // remembers what the box looked like.

@@ -1,0 +1,14 @@
+// The one QApplication of a widget test program.
+#pragma once
+
+#include <QApplication>
+
+// Made on first use and never torn down: Qt's font caches do not survive
+// being destroyed during static destruction.
+inline QApplication& App() {
+    static int argc = 1;
+    static char name[] = "desk_widget_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
