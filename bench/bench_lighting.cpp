@@ -17,7 +17,8 @@ TGeneratorInputs MoscowInputs() {
 
 void BM_GenerateYear(benchmark::State& state) {
     const TGeneratorInputs inputs = MoscowInputs();
-    for (auto _ : state) benchmark::DoNotOptimize(GenerateYearSchedule(inputs));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GenerateYearSchedule(inputs));
 }
 BENCHMARK(BM_GenerateYear);
 
@@ -28,7 +29,8 @@ void BM_GenerateYearWithEconomy(benchmark::State& state) {
     MoveEconomyBar(inputs.EconomyEvents, DimmerEnd, 16, 0);
     MoveEconomyBar(inputs.EconomyEvents, DimmerStart, 8, 2);
     inputs.Dimmer = true;
-    for (auto _ : state) benchmark::DoNotOptimize(GenerateYearSchedule(inputs));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GenerateYearSchedule(inputs));
 }
 BENCHMARK(BM_GenerateYearWithEconomy);
 

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     size_t position = 0;
     const TAsunoDayList days = ReadDayList(bytes, position);
-    if (position > size) std::abort();
+    if (position > size)
+        std::abort();
     TDinamicByteArray written;
     AppendDayList(written, days);
     if (written.size() != position || (position > 0 && std::memcmp(written.data(), data, position) != 0)) {
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     position = 0;
     const TAsunoCorrectionList corrections = ReadCorrectionList(bytes, position);
-    if (corrections.Count() > TAsunoCorrectionList::MaxCorrections || position > size) std::abort();
+    if (corrections.Count() > TAsunoCorrectionList::MaxCorrections || position > size)
+        std::abort();
     written.clear();
     AppendCorrectionList(written, corrections);
     if (written.size() != position || (position > 0 && std::memcmp(written.data(), data, position) != 0)) {

@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TScratch scratch;
     if (size == 0)
         return 0;
-    QByteArray bytes = (data[0] & 1) ? Patched(scratch.valid, data + 1, size - 1)
-                                     : QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    QByteArray bytes = (data[0] & 1)
+                           ? Patched(scratch.valid, data + 1, size - 1)
+                           : QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     {
         QFile file(scratch.table);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

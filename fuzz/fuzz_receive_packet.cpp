@@ -145,9 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return;
         scheduled = true;
         const auto packets =
-            config.framed
-                ? CutIntoPackets(FramedStream(in, ReverseAddressDigits(request.Route), request.RequestNo), config.cutSize)
-                : raw;
+            config.framed ? CutIntoPackets(FramedStream(in, ReverseAddressDigits(request.Route), request.RequestNo),
+                                           config.cutSize)
+                          : raw;
         uint32_t at = 2;
         for (const TLinkPacket& packet : packets)
             env.Schedule(at++, [&host, packet] { host.DeliverPacket(packet); });

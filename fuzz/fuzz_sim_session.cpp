@@ -12,8 +12,9 @@
 
 namespace {
 
-const char* const kFaults[] = {"badCrc", "wrongRoute", "wrongRequestNo", "outOfOrder", "duplicate", "oversizeFrame",
-                               "shortFrame", "junk", "dribble", "linkError", "closeMidAnswer", "silence"};
+const char* const kFaults[] = {"badCrc",    "wrongRoute",    "wrongRequestNo", "outOfOrder",
+                               "duplicate", "oversizeFrame", "shortFrame",     "junk",
+                               "dribble",   "linkError",     "closeMidAnswer", "silence"};
 
 TScenario ScenarioFor(uint8_t selector) {
     QString error;
@@ -45,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += length;
         if ((head & 0x80) && chunk.size() >= 2) {
             const TBytes payload(chunk.begin() + 2, chunk.end());
-            chunk = BuildRequestFrame(scenario.station.address, chunk[0], chunk[1], 0x80, payload,
-                                      scenario.station.type);
+            chunk =
+                BuildRequestFrame(scenario.station.address, chunk[0], chunk[1], 0x80, payload, scenario.station.type);
         }
         session.Receive(chunk, static_cast<qint64>(at));
     }

@@ -33,12 +33,8 @@ void ReadEverything(TC65Response& response, uint8_t selector) {
                 break;
         }
         break;
-    case 3:
-        response.ReadDayList();
-        break;
-    default:
-        response.ReadCorrectionList();
-        break;
+    case 3: response.ReadDayList(); break;
+    default: response.ReadCorrectionList(); break;
     }
 }
 

@@ -93,12 +93,11 @@ const TEventControl EventControls[EconomyEventCount] = {
 TAsunoSheduleForm::TAsunoSheduleForm(const TSelectedState& station, IControllerLink* link,
                                      TScheduleWindowServices services, QWidget* parent)
     : QWidget(parent),
-      model_(station,
-             services.Year ? services.Year : [] { return QDate::currentDate().year(); },
-             services.Message ? services.Message
-                              : [this](const QString& text) {
-                                    QMessageBox::critical(this, QString::fromUtf8("Ошибка"), text);
-                                }),
+      model_(
+          station, services.Year ? services.Year : [] { return QDate::currentDate().year(); },
+          services.Message
+              ? services.Message
+              : [this](const QString& text) { QMessageBox::critical(this, QString::fromUtf8("Ошибка"), text); }),
       link_(link) {
     setObjectName(QStringLiteral("AsunoSheduleForm"));
     setWindowTitle(QString::fromUtf8("Расписание АСУ НО"));
@@ -126,7 +125,8 @@ TAsunoSheduleForm::TAsunoSheduleForm(const TSelectedState& station, IControllerL
     outer->addWidget(BuildDayGridArea());
     outer->addLayout(lower, 1);
 
-    for (int event = 0; event < EconomyEventCount; ++event) ShowEventTime(event);
+    for (int event = 0; event < EconomyEventCount; ++event)
+        ShowEventTime(event);
     RefreshDayGrid();
     RefreshCorrectionsGrid();
 }
@@ -139,7 +139,8 @@ QWidget* TAsunoSheduleForm::BuildDayGridArea() {
     tools->addWidget(Button("SpeedButton8", "Сортировать", area, false));
     comboBox1_ = new QComboBox(area);
     comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
-    for (int month = 0; month < TAsunoDayList::Months; ++month) comboBox1_->addItem(MonthName(month));
+    for (int month = 0; month < TAsunoDayList::Months; ++month)
+        comboBox1_->addItem(MonthName(month));
     comboBox1_->setMaxVisibleItems(12);
     connect(comboBox1_, &QComboBox::currentIndexChanged, this, &TAsunoSheduleForm::ComboBox1Change);
     tools->addWidget(comboBox1_);
@@ -179,7 +180,8 @@ QWidget* TAsunoSheduleForm::BuildLegend() {
                                      {"Label46", "Label49", "Label52"},
                                      {"Label47", "Label50", "Label53"}};
     for (int on = 0; on < 4; ++on) {
-        legend->addWidget(ColouredLabel(QString::fromUtf8(rowTexts[on]), ScheduleColour(on, 0), area, rowNames[on]), on, 0);
+        legend->addWidget(ColouredLabel(QString::fromUtf8(rowTexts[on]), ScheduleColour(on, 0), area, rowNames[on]), on,
+                          0);
         for (int level = 1; level <= 3; ++level) {
             legend->addWidget(ColouredLabel(QStringLiteral("   Д %1 ").arg(level), ScheduleColour(on, level), area,
                                             dimmerNames[on][level - 1]),
@@ -232,7 +234,8 @@ QWidget* TAsunoSheduleForm::BuildCorrections() {
         correctionsGrid_->setColumnWidth(c, widths[c]);
     }
     for (int r = 0; r < TAsunoScheduleModel::CorrectionRows; ++r) {
-        for (int c = 0; c < 2; ++c) correctionsGrid_->item(r, c)->setBackground(palette().toolTipBase());
+        for (int c = 0; c < 2; ++c)
+            correctionsGrid_->item(r, c)->setBackground(palette().toolTipBase());
     }
     correctionsGrid_->setMaximumHeight(7 * GridRowHeight);
     correctionsGrid_->horizontalHeader()->setStretchLastSection(true);
@@ -407,7 +410,8 @@ void TAsunoSheduleForm::RefreshDayGrid() {
 void TAsunoSheduleForm::RefreshCorrectionsGrid() {
     for (int row = 0; row < TAsunoScheduleModel::CorrectionRows; ++row) {
         const QStringList texts = model_.CorrectionRow(row);
-        for (int column = 0; column < 3; ++column) correctionsGrid_->item(row, column)->setText(texts[column]);
+        for (int column = 0; column < 3; ++column)
+            correctionsGrid_->item(row, column)->setText(texts[column]);
     }
 }
 

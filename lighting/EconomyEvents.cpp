@@ -36,9 +36,12 @@ int MoveEconomyBar(TEconomyEvents& events, int event, int position, uint8_t dimm
     const int partner = isFirst ? event + 1 : event - 1;
     const int other = events.at(partner).Position;
     position = std::clamp(position, 0, LastPosition);
-    if (std::abs(position - other) < MinimumGap) position = other;
-    if (isFirst && position > other) position = other;
-    if (!isFirst && position < other) position = other;
+    if (std::abs(position - other) < MinimumGap)
+        position = other;
+    if (isFirst && position > other)
+        position = other;
+    if (!isFirst && position < other)
+        position = other;
 
     TEconomyEvent& moved = events[event];
     moved.Position = position;
@@ -47,7 +50,9 @@ int MoveEconomyBar(TEconomyEvents& events, int event, int position, uint8_t dimm
     moved.Active = active;
     events[partner].Active = active;
     moved.Mask = Masks[event];
-    if (event == DimmerStart) moved.Level = dimmerLevel;
-    if (event == DimmerEnd) moved.Level = 0;
+    if (event == DimmerStart)
+        moved.Level = dimmerLevel;
+    if (event == DimmerEnd)
+        moved.Level = 0;
     return position;
 }

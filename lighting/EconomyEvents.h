@@ -6,13 +6,13 @@
 #include <cstdint>
 
 struct TEconomyEvent {
-    uint8_t Hour = 0;       // 0..23
-    uint8_t Minute = 0;     // 0 or 30
-    int32_t Position = 0;   // track-bar position 0..24: 18:00 + Position x 30 min
-    uint8_t Mask = 0;       // AND mask (switch-off) or OR mask (switch-on) of the contactors
-    uint8_t Level = 0;      // dimmer level 0..3
-    uint8_t Active = 0;     // 1: the two bars of the pair stand apart
-    uint8_t Enabled = 0;    // 1: the pair took part in the last generation
+    uint8_t Hour = 0;      // 0..23
+    uint8_t Minute = 0;    // 0 or 30
+    int32_t Position = 0;  // track-bar position 0..24: 18:00 + Position x 30 min
+    uint8_t Mask = 0;      // AND mask (switch-off) or OR mask (switch-on) of the contactors
+    uint8_t Level = 0;     // dimmer level 0..3
+    uint8_t Active = 0;    // 1: the two bars of the pair stand apart
+    uint8_t Enabled = 0;   // 1: the pair took part in the last generation
 
     bool operator==(const TEconomyEvent&) const = default;
 };
@@ -21,7 +21,14 @@ constexpr int EconomyEventCount = 8;
 using TEconomyEvents = std::array<TEconomyEvent, EconomyEventCount>;
 
 enum TEconomyEventIndex : int {
-    KM1Off = 0, KM1On = 1, KM2Off = 2, KM2On = 3, KM3Off = 4, KM3On = 5, DimmerStart = 6, DimmerEnd = 7,
+    KM1Off = 0,
+    KM1On = 1,
+    KM2Off = 2,
+    KM2On = 3,
+    KM3Off = 4,
+    KM3On = 5,
+    DimmerStart = 6,
+    DimmerEnd = 7,
 };
 
 constexpr int MidnightPosition = 12;

@@ -33,7 +33,8 @@ const TInputRange InputRanges[] = {
 QString CheckInputs(const TGeneratorInputs& inputs) {
     for (const TInputRange& range : InputRanges) {
         const int value = inputs.*range.field;
-        if (value < range.low || value > range.high) return QString::fromUtf8(range.message);
+        if (value < range.low || value > range.high)
+            return QString::fromUtf8(range.message);
     }
     return {};
 }
@@ -85,11 +86,13 @@ private:
 };
 
 TGeneratorResult TYearGenerator::Run() {
-    if (QString problem = CheckInputs(in_); !problem.isEmpty()) return {std::nullopt, problem};
+    if (QString problem = CheckInputs(in_); !problem.isEmpty())
+        return {std::nullopt, problem};
     Prepare();
     for (int month = 0; month < TAsunoDayList::Months; ++month) {
         for (int day = 1; day <= TAsunoDayList::DaysPerMonth; ++day) {
-            if (!GenerateDay(month, day)) return {std::nullopt, error_};
+            if (!GenerateDay(month, day))
+                return {std::nullopt, error_};
         }
     }
     return {std::move(out_), {}};
@@ -98,10 +101,11 @@ TGeneratorResult TYearGenerator::Run() {
 void TYearGenerator::Prepare() {
     TEconomyEvents& events = in_.EconomyEvents;
     const uint8_t pairs[] = {in_.KM1, in_.KM2, in_.KM3, in_.Dimmer};
-    for (int i = 0; i < EconomyEventCount; ++i) events[i].Enabled = pairs[i / 2];
+    for (int i = 0; i < EconomyEventCount; ++i)
+        events[i].Enabled = pairs[i / 2];
     SetDimmerLevelsOfContactorEvents();
-    allOn_ = static_cast<uint8_t>((in_.KM1 ? TAsunoSwitch::KM1 : 0) | (in_.KM2 ? TAsunoSwitch::KM2 : 0)
-                                  | (in_.KM3 ? TAsunoSwitch::KM3 : 0));
+    allOn_ = static_cast<uint8_t>((in_.KM1 ? TAsunoSwitch::KM1 : 0) | (in_.KM2 ? TAsunoSwitch::KM2 : 0) |
+                                  (in_.KM3 ? TAsunoSwitch::KM3 : 0));
     MergeWorkEvents();
     out_.EconomyEvents = events;
     out_.Days.Fill();
@@ -115,7 +119,8 @@ void TYearGenerator::SetDimmerLevelsOfContactorEvents() {
     TEconomyEvents& events = in_.EconomyEvents;
     const TEconomyEvent& start = events[DimmerStart];
     const TEconomyEvent& end = events[DimmerEnd];
-    if (start.Position == end.Position) return;
+    if (start.Position == end.Position)
+        return;
     for (int k = KM1Off; k <= KM3On; ++k) {
         const int position = events[k].Position;
         if (position > start.Position && position < end.Position) {
@@ -129,7 +134,8 @@ void TYearGenerator::SetDimmerLevelsOfContactorEvents() {
 void TYearGenerator::MergeWorkEvents() {
     std::vector<TEconomyEvent> taking;
     for (const TEconomyEvent& event : in_.EconomyEvents) {
-        if (event.Enabled && event.Active) taking.push_back(event);
+        if (event.Enabled && event.Active)
+            taking.push_back(event);
     }
     std::stable_sort(taking.begin(), taking.end(),
                      [](const TEconomyEvent& a, const TEconomyEvent& b) { return a.Position < b.Position; });
@@ -149,7 +155,8 @@ void TYearGenerator::MergeWorkEvents() {
         } else if (event.Position == merged[count - 1].Position) {
             TEconomyEvent& slot = merged[count - 1];
             slot.Mask = CombineMask(slot.Mask, event.Mask);
-            if (event.Level > 0) slot.Level = event.Level;
+            if (event.Level > 0)
+                slot.Level = event.Level;
         } else {
             merged[count] = event;
             merged[count].Mask = CombineMask(merged[count - 1].Mask, event.Mask);
@@ -190,13 +197,16 @@ bool TYearGenerator::GenerateDay(int month, int day) {
     TClock on = localClock(SplitHours(rawOn));
 
     if (in_.SummerTime) {
-        if (month == 2 && day == lastSundayOfMarch_) summerHour_ = 1;
-        if (month == 9 && day == lastSundayOfOctober_) summerHour_ = 0;
+        if (month == 2 && day == lastSundayOfMarch_)
+            summerHour_ = 1;
+        if (month == 9 && day == lastSundayOfOctober_)
+            summerHour_ = 0;
         off.hour += summerHour_;
         on.hour += summerHour_;
     }
     const bool onNextDay = on.hour >= 24;
-    if (onNextDay) on.hour %= 24;
+    if (onNextDay)
+        on.hour %= 24;
     const bool offPreviousDay = off.hour < 0 || off.minute < 0;
     if (offPreviousDay) {
         if (off.minute != 0) {
@@ -208,8 +218,10 @@ bool TYearGenerator::GenerateDay(int month, int day) {
     }
 
     const bool skipMorning = (whiteNightRun_ > 1 && twilight != 0) || sun.UpAllDay || sun.NoSunrise || sun.DownAllDay;
-    const bool skipEvening = (sun.TwilightHours == 0 && twilight != 0) || sun.UpAllDay || sun.NoSunset || sun.DownAllDay;
-    if ((!skipMorning && Fails(month, day, off)) || (!skipEvening && Fails(month, day, on))) return false;
+    const bool skipEvening =
+        (sun.TwilightHours == 0 && twilight != 0) || sun.UpAllDay || sun.NoSunset || sun.DownAllDay;
+    if ((!skipMorning && Fails(month, day, off)) || (!skipEvening && Fails(month, day, on)))
+        return false;
 
     PlaceMorning(offPreviousDay ? PreviousSlot(slot) : slot, off, skipMorning);
     PlaceEvening(onNextDay ? NextSlot(slot) : slot, onNextDay, on, skipEvening);
@@ -217,9 +229,11 @@ bool TYearGenerator::GenerateDay(int month, int day) {
 }
 
 bool TYearGenerator::Fails(int month, int day, const TClock& time) {
-    if (time.hour >= 0 && time.hour < 24 && time.minute >= 0 && time.minute < 60) return false;
-    error_ = QString::fromUtf8("Время переключения %1.%2 выходит за пределы суток: проверьте долготу и часовой "
-                               "пояс. Расписание не изменено.")
+    if (time.hour >= 0 && time.hour < 24 && time.minute >= 0 && time.minute < 60)
+        return false;
+    error_ = QString::fromUtf8(
+                 "Время переключения %1.%2 выходит за пределы суток: проверьте долготу и часовой "
+                 "пояс. Расписание не изменено.")
                  .arg(day, 2, 10, QLatin1Char('0'))
                  .arg(month + 1, 2, 10, QLatin1Char('0'));
     return true;
@@ -235,7 +249,8 @@ void TYearGenerator::PlaceMorning(int slot, const TClock& off, bool skip) {
         const int minimumWork = in_.MinimumWorkHours;
         for (int i = 0; i < out_.WorkEventCount; ++i) {
             const TEconomyEvent& event = out_.WorkEvents[i];
-            if (event.Position < MidnightPosition) continue;
+            if (event.Position < MidnightPosition)
+                continue;
             if ((event.Hour + minimumWork) % 24 * MinutesPerHour + event.Minute < off.Minutes()) {
                 Place(slot, event.Hour % 24, event.Minute, event.Mask, event.Level);
             }
@@ -245,7 +260,8 @@ void TYearGenerator::PlaceMorning(int slot, const TClock& off, bool skip) {
 }
 
 void TYearGenerator::PlaceEvening(int slot, bool nextDay, const TClock& on, bool skip) {
-    if (skip) return;
+    if (skip)
+        return;
     const int minimumWork = in_.MinimumWorkHours;
     const int onMinutes = on.Minutes();
 
@@ -254,8 +270,8 @@ void TYearGenerator::PlaceEvening(int slot, bool nextDay, const TClock& on, bool
         const int onAfterMidnight = onMinutes + (nextDay ? MinutesPerDay : 0);
         for (int i = 0; i < out_.WorkEventCount; ++i) {
             const TEconomyEvent& event = out_.WorkEvents[i];
-            if (event.Position < MidnightPosition + minimumWork
-                && (event.Hour - minimumWork) * MinutesPerHour + event.Minute <= onAfterMidnight) {
+            if (event.Position < MidnightPosition + minimumWork &&
+                (event.Hour - minimumWork) * MinutesPerHour + event.Minute <= onAfterMidnight) {
                 state = event.Mask;
             }
         }
@@ -263,13 +279,15 @@ void TYearGenerator::PlaceEvening(int slot, bool nextDay, const TClock& on, bool
     const TEconomyEvent& dimmerStart = out_.EconomyEvents[DimmerStart];
     const int dimmerMinutes = dimmerStart.Hour * MinutesPerHour + dimmerStart.Minute;
     const bool dimmed = dimmerMinutes < onMinutes && (dimmerMinutes > Noon || onMinutes < Noon);
-    if (state != 0) Place(slot, on.hour, on.minute, state, dimmed ? dimmerStart.Level : 0);
+    if (state != 0)
+        Place(slot, on.hour, on.minute, state, dimmed ? dimmerStart.Level : 0);
 
-    if (!HasEconomy() || nextDay) return;
+    if (!HasEconomy() || nextDay)
+        return;
     for (int i = 0; i < out_.WorkEventCount; ++i) {
         const TEconomyEvent& event = out_.WorkEvents[i];
-        if (event.Position < MidnightPosition
-            && (event.Hour - minimumWork) * MinutesPerHour + event.Minute >= onMinutes) {
+        if (event.Position < MidnightPosition &&
+            (event.Hour - minimumWork) * MinutesPerHour + event.Minute >= onMinutes) {
             Place(slot, event.Hour, event.Minute, event.Mask, event.Level);
         }
     }
@@ -286,6 +304,4 @@ int PreviousSlot(int slot) { return (slot + TAsunoDayList::SlotCount - 1) % TAsu
 
 int NextSlot(int slot) { return (slot + 1) % TAsunoDayList::SlotCount; }
 
-TGeneratorResult GenerateYearSchedule(const TGeneratorInputs& inputs) {
-    return TYearGenerator(inputs).Run();
-}
+TGeneratorResult GenerateYearSchedule(const TGeneratorInputs& inputs) { return TYearGenerator(inputs).Run(); }

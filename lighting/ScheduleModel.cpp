@@ -46,19 +46,23 @@ TDayView TAsunoScheduleModel::DayView(int month, int day) const {
 }
 
 void TAsunoScheduleModel::ShowMonth(int month) {
-    if (month >= 0 && month < TAsunoDayList::Months) shownMonth_ = month;
+    if (month >= 0 && month < TAsunoDayList::Months)
+        shownMonth_ = month;
 }
 
 QString TAsunoScheduleModel::CellText(int row, int column) const {
     const TAsunoDay& day = dayList_.Items(TAsunoDayList::SlotIndex(shownMonth_, column + 1));
-    if (row >= day.Count()) return {};
+    if (row >= day.Count())
+        return {};
     return TimeText(day.Items(row).GetHour(), day.Items(row).GetMinute());
 }
 
 TCellLook TAsunoScheduleModel::CellLook(int row, int column) const {
     const TAsunoDay& day = dayList_.Items(TAsunoDayList::SlotIndex(shownMonth_, column + 1));
-    if (day.Count() == 0) return {TCellLook::GridDefault, {}};
-    if (row >= day.Count()) return {TCellLook::ButtonFace, {}};
+    if (day.Count() == 0)
+        return {TCellLook::GridDefault, {}};
+    if (row >= day.Count())
+        return {TCellLook::ButtonFace, {}};
     const TAsunoSwitch& point = day.Items(row);
     return {TCellLook::Table, ScheduleColour(point.ContactorsOn(), point.GetDimmer())};
 }
@@ -85,7 +89,8 @@ void TAsunoScheduleModel::ReadGeneratorInputs(TGeneratorTexts& texts, TGenerator
     inputs.TimeZone = std::abs(ReadWholeNumber(texts.TimeZone, 3));
     inputs.Twilight = std::abs(ReadWholeNumber(texts.Twilight, 0));
     inputs.Precision = std::abs(ReadWholeNumber(texts.Precision, 1)) % MaxPrecisionRemainder;
-    if (inputs.Precision == 0) inputs.Precision = 1;
+    if (inputs.Precision == 0)
+        inputs.Precision = 1;
     inputs.MinimumWorkHours = std::min(std::abs(ReadWholeNumber(texts.MinimumWork, 1)), MaxMinimumWork);
 
     texts.Latitude = QString::number(inputs.Latitude);
@@ -109,7 +114,8 @@ bool TAsunoScheduleModel::GenerateYear(TGeneratorTexts& texts, const TGeneratorC
 
     TGeneratorResult result = GenerateYearSchedule(inputs);
     if (!result.Schedule) {
-        if (message_) message_(result.Error);
+        if (message_)
+            message_(result.Error);
         return false;
     }
     TGeneratedSchedule& schedule = *result.Schedule;
@@ -123,9 +129,11 @@ bool TAsunoScheduleModel::GenerateYear(TGeneratorTexts& texts, const TGeneratorC
 }
 
 QStringList TAsunoScheduleModel::CorrectionRow(int row) const {
-    if (row >= correctionList_.Count()) return {QString(), QString(), QString()};
+    if (row >= correctionList_.Count())
+        return {QString(), QString(), QString()};
     const TCorrectionTime& c = correctionList_.Items(row);
-    const QString date = c.Month < TAsunoDayList::Months ? MonthName(c.Month) + QLatin1Char(' ') + QString::number(c.Day)
-                                                         : QString::number(c.Day);
+    const QString date = c.Month < TAsunoDayList::Months
+                             ? MonthName(c.Month) + QLatin1Char(' ') + QString::number(c.Day)
+                             : QString::number(c.Day);
     return {date, TimeText(c.Hour, c.Minute), QString::number(c.Correction)};
 }

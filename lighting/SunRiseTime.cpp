@@ -11,7 +11,7 @@ namespace {
 constexpr double DegToRad = 0.017453292519943295;
 constexpr double Pi = 3.141592653589793;
 constexpr double TwoPi = 2 * Pi;
-constexpr double SunriseZenithDegrees = 90.833;    // altitude -0.833 deg
+constexpr double SunriseZenithDegrees = 90.833;  // altitude -0.833 deg
 constexpr double TwilightStartDegrees = -0.85;
 constexpr double SiderealRatio = 1.0027379;
 constexpr int FirstGregorianYear = 1583;
@@ -29,15 +29,18 @@ std::optional<double> HourEventFraction(double v0, double v1, double v2) {
     const double a = 2 * v2 - 4 * v1 + 2 * v0;
     const double b = 4 * v1 - 3 * v0 - v2;
     double disc = b * b - 4 * a * v0;
-    if (disc < 0) return std::nullopt;
+    if (disc < 0)
+        return std::nullopt;
     disc = std::sqrt(disc);
     if (a == 0) {
         // A straight line through the three points: its one root, if any.
-        if (b == 0) return std::nullopt;
+        if (b == 0)
+            return std::nullopt;
         return -v0 / b;
     }
     double e = (-b + disc) / (2 * a);
-    if (e > 1 || e < 0) e = (-b - disc) / (2 * a);
+    if (e > 1 || e < 0)
+        e = (-b - disc) / (2 * a);
     return e;
 }
 
@@ -73,12 +76,11 @@ double TSunRiseTime::LocalSiderealAngle(double daysFromEpoch, double zoneDays, d
 TSunRiseTime::TSunPlace TSunRiseTime::SunPosition(double t, double tt) {
     const double l = Fraction(0.779072 + 0.00273790931 * t) * TwoPi;
     const double g = Fraction(0.993126 + 0.0027377785 * t) * TwoPi;
-    const double v = 0.39785 * std::sin(l) - 0.01000 * std::sin(l - g) + 0.00333 * std::sin(l + g)
-                     - 0.00021 * tt * std::sin(l);
+    const double v =
+        0.39785 * std::sin(l) - 0.01000 * std::sin(l - g) + 0.00333 * std::sin(l + g) - 0.00021 * tt * std::sin(l);
     const double u = 1 - 0.03349 * std::cos(g) - 0.00014 * std::cos(2 * l) + 0.00008 * std::cos(l);
-    const double w = -0.00010 - 0.04129 * std::sin(2 * l) + 0.03211 * std::sin(g)
-                     + 0.00104 * std::sin(2 * l - g) - 0.00035 * std::sin(2 * l + g)
-                     - 0.00008 * tt * std::sin(g);
+    const double w = -0.00010 - 0.04129 * std::sin(2 * l) + 0.03211 * std::sin(g) + 0.00104 * std::sin(2 * l - g) -
+                     0.00035 * std::sin(2 * l + g) - 0.00008 * tt * std::sin(g);
     double s = w / std::sqrt(u - v * v);
     const double rightAscension = l + std::atan(s / std::sqrt(1 - s * s));
     s = v / std::sqrt(u);
@@ -88,12 +90,11 @@ TSunRiseTime::TSunPlace TSunRiseTime::SunPosition(double t, double tt) {
 
 double TSunRiseTime::Altitude(double hourAngle, double declination) const {
     static const double horizon = std::cos(SunriseZenithDegrees * DegToRad);
-    return sinLatitude_ * std::sin(declination) + cosLatitude_ * std::cos(declination) * std::cos(hourAngle)
-           - horizon;
+    return sinLatitude_ * std::sin(declination) + cosLatitude_ * std::cos(declination) * std::cos(hourAngle) - horizon;
 }
 
-TSunTimes TSunRiseTime::CalcSunTimes(int latitude, int timeZone, int month, double longitude, double day,
-                                     int year, int twilight) {
+TSunTimes TSunRiseTime::CalcSunTimes(int latitude, int timeZone, int month, double longitude, double day, int year,
+                                     int twilight) {
     const double zoneDays = -timeZone / 24.0;
     const double longitudeTurns = longitude / 360;
 
@@ -107,7 +108,8 @@ TSunTimes TSunRiseTime::CalcSunTimes(int latitude, int timeZone, int month, doub
     const TSunPlace start = SunPosition(t, tt);
     t = t + 1;
     TSunPlace end = SunPosition(t, tt);
-    if (end.rightAscension < start.rightAscension) end.rightAscension = end.rightAscension + TwoPi;
+    if (end.rightAscension < start.rightAscension)
+        end.rightAscension = end.rightAscension + TwoPi;
 
     latitudeDegrees_ = latitude;
     sinLatitude_ = std::sin(latitude * DegToRad);
@@ -146,38 +148,45 @@ void TSunRiseTime::TestSunHour(int hour, int twilight) {
     const double h1 = (h0 + h2) / 2;
     const double d1 = (startDeclination_ + endDeclination_) / 2;
 
-    if (hour == 0) startAltitude_ = Altitude(h0, startDeclination_);
+    if (hour == 0)
+        startAltitude_ = Altitude(h0, startDeclination_);
     endAltitude_ = Altitude(h2, endDeclination_);
     const double v0 = startAltitude_;
     const double v2 = endAltitude_;
-    if (SunSign(v0) == SunSign(v2)) return;
+    if (SunSign(v0) == SunSign(v2))
+        return;
 
     const std::optional<double> e = HourEventFraction(v0, Altitude(h1, d1), v2);
-    if (!e) return;
+    if (!e)
+        return;
 
     const bool rises = v0 < 0 && v2 > 0;
     const bool sets = v0 > 0 && v2 < 0;
-    if (rises) foundRise_ = true;
-    if (sets) foundSet_ = true;
+    if (rises)
+        foundRise_ = true;
+    if (sets)
+        foundSet_ = true;
     // Half a minute added, so that cutting to whole minutes gives the nearest.
     const double eventTime = hour + *e + 1.0 / 120;
 
     twilightHours_ = TwilightDuration(twilight);
-    if (rises) rise_ = eventTime;
-    if (sets) set_ = eventTime;
+    if (rises)
+        rise_ = eventTime;
+    if (sets)
+        set_ = eventTime;
 }
 
 double TSunRiseTime::TwilightDuration(int twilight) const {
     // White night: the Sun never sinks to the twilight depression.
-    if (90 - latitudeDegrees_ - twilight < startDeclination_ / DegToRad) return 0;
+    if (90 - latitudeDegrees_ - twilight < startDeclination_ / DegToRad)
+        return 0;
     const double cosD = cosLatitude_ * std::cos(endDeclination_);
     const double sinD = sinLatitude_ * std::sin(endDeclination_);
     auto hourAngle = [&](double altitude) {
         const double c = (std::sin(altitude) - sinD) / cosD;
         return std::fabs(c) <= 1 ? std::acos(c) : SignedPi(c);
     };
-    return std::fabs(hourAngle(-twilight * DegToRad) - hourAngle(TwilightStartDegrees * DegToRad))
-           / (15 * DegToRad);
+    return std::fabs(hourAngle(-twilight * DegToRad) - hourAngle(TwilightStartDegrees * DegToRad)) / (15 * DegToRad);
 }
 
 void TSunRiseTime::SetSunFlags(TSunTimes& times) const {

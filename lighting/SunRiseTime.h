@@ -12,13 +12,13 @@
 #include <optional>
 
 struct TSunTimes {
-    double Rise = 0;            // hours
-    double Set = 0;             // hours
-    double TwilightHours = 0;   // from -0.85 deg down to the twilight depression
-    bool NoSunrise = false;     // the Sun sets but does not rise
-    bool NoSunset = false;      // the Sun rises but does not set
-    bool UpAllDay = false;      // no event, above the horizon at the end of the day
-    bool DownAllDay = false;    // no event, below the horizon at the end of the day
+    double Rise = 0;           // hours
+    double Set = 0;            // hours
+    double TwilightHours = 0;  // from -0.85 deg down to the twilight depression
+    bool NoSunrise = false;    // the Sun sets but does not rise
+    bool NoSunset = false;     // the Sun rises but does not set
+    bool UpAllDay = false;     // no event, above the horizon at the end of the day
+    bool DownAllDay = false;   // no event, below the horizon at the end of the day
 };
 
 // Where within an hour the altitude crosses zero, from its values at the
@@ -33,8 +33,7 @@ public:
     // 1..12, day of the month (a day past the month's end counts on into the
     // next month), year (before 1583 the Julian calendar), twilight as the
     // depression angle in degrees that ends the twilight.
-    TSunTimes CalcSunTimes(int latitude, int timeZone, int month, double longitude, double day,
-                           int year, int twilight);
+    TSunTimes CalcSunTimes(int latitude, int timeZone, int month, double longitude, double day, int year, int twilight);
 
     // The Julian date of a calendar date (day with its fraction) as a whole
     // number returned and a fraction 0 <= dayFraction < 1: 2000-01-01 at 0 h
@@ -67,7 +66,7 @@ private:
     double cosLatitude_ = 0;
     double startAscension_ = 0, startDeclination_ = 0;  // A0, D0
     double endAscension_ = 0, endDeclination_ = 0;      // A2, D2
-    double startAltitude_ = 0, endAltitude_ = 0;  // V0, V2
+    double startAltitude_ = 0, endAltitude_ = 0;        // V0, V2
     bool foundRise_ = false;
     bool foundSet_ = false;
 };

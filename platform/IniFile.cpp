@@ -36,9 +36,7 @@ std::optional<std::string_view> SectionName(std::string_view line) {
     return Trimmed(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
 }
 
-bool HasLineBreak(const QString& text) {
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
+bool HasLineBreak(const QString& text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); }
 
 std::string KeyLine(QStringView key, const QString& value, const std::string& carriageReturn) {
     return (key.toString() + QLatin1Char('=') + value).toStdString() + carriageReturn;
@@ -64,8 +62,7 @@ std::optional<int32_t> ParseIntegerText(QStringView text, QStringView hexPrefix)
 }
 
 std::optional<double> ParseCommaFloat(QStringView text) {
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?([0-9]+,?[0-9]*|,[0-9]+)([eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+,?[0-9]*|,[0-9]+)([eE][+-]?[0-9]+)?$"));
     QString trimmed = text.trimmed().toString();
     if (!number.match(trimmed).hasMatch())
         return std::nullopt;

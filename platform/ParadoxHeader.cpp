@@ -24,22 +24,31 @@ uint32_t Long(const QByteArray& b, qsizetype at) { return Word(b, at) | static_c
 // Bytes a field takes in a record, or 0 for a kind of field we do not know.
 int FieldBytes(uint8_t type, uint8_t size) {
     switch (type) {
-    case 0x01: case 0x18:  // alpha, bytes
+    case 0x01:
+    case 0x18:  // alpha, bytes
         return size;
-    case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10:  // blobs end in a 10-byte reference
+    case 0x0C:
+    case 0x0D:
+    case 0x0E:
+    case 0x0F:
+    case 0x10:  // blobs end in a 10-byte reference
         return size >= 10 ? size : 0;
-    case 0x02: case 0x04: case 0x14: case 0x16:  // date, long, time, autoinc
+    case 0x02:
+    case 0x04:
+    case 0x14:
+    case 0x16:  // date, long, time, autoinc
         return size == 4 ? 4 : 0;
     case 0x03:  // short
         return size == 2 ? 2 : 0;
-    case 0x05: case 0x06: case 0x15:  // currency, number, timestamp
+    case 0x05:
+    case 0x06:
+    case 0x15:  // currency, number, timestamp
         return size == 8 ? 8 : 0;
     case 0x09:  // logical
         return size == 1 ? 1 : 0;
     case 0x17:  // BCD: the size byte is the number of decimals
         return size <= 32 ? 17 : 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -63,7 +72,8 @@ QString FieldsProblem(const QByteArray& b, int recordSize, qsizetype headerSize)
         return QStringLiteral("the field list runs past the header");
     int bytes = 0;
     for (int i = 0; i < numFields; ++i) {
-        int size = FieldBytes(static_cast<uint8_t>(b[fieldInfo + 2 * i]), static_cast<uint8_t>(b[fieldInfo + 2 * i + 1]));
+        int size =
+            FieldBytes(static_cast<uint8_t>(b[fieldInfo + 2 * i]), static_cast<uint8_t>(b[fieldInfo + 2 * i + 1]));
         if (size == 0)
             return QStringLiteral("field %1 has an unknown kind or size").arg(i + 1);
         bytes += size;
@@ -100,8 +110,8 @@ QString BlocksProblem(const QByteArray& b, int recordSize, qsizetype headerSize,
             return QStringLiteral("block %1 lies beyond the end of the file").arg(block);
         const int lastRecord = SignedWord(b, at + 4);
         const bool empty = lastRecord == -recordSize;
-        if (!empty && (lastRecord < 0 || lastRecord % recordSize != 0 ||
-                       lastRecord + recordSize > blockSize - kBlockHeaderSize))
+        if (!empty &&
+            (lastRecord < 0 || lastRecord % recordSize != 0 || lastRecord + recordSize > blockSize - kBlockHeaderSize))
             return QStringLiteral("block %1 claims more records than it holds").arg(block);
         if (walked < fileBlocks && !empty)
             records += lastRecord / recordSize + 1;

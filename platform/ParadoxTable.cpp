@@ -189,11 +189,15 @@ TParadoxValue FromPx(const pxval_t* value, const TParadoxField& field) {
 // pxlib hands these kinds over as allocated byte strings.
 bool HoldsByteString(uint8_t type) {
     switch (type) {
-    case pxfAlpha: case pxfMemoBLOb: case pxfBLOb: case pxfFmtMemoBLOb: case pxfOLE: case pxfGraphic: case pxfBCD:
-    case pxfBytes:
-        return true;
-    default:
-        return false;
+    case pxfAlpha:
+    case pxfMemoBLOb:
+    case pxfBLOb:
+    case pxfFmtMemoBLOb:
+    case pxfOLE:
+    case pxfGraphic:
+    case pxfBCD:
+    case pxfBytes: return true;
+    default: return false;
     }
 }
 
@@ -366,8 +370,8 @@ QString CheckParadoxValue(const TParadoxField& field, const TParadoxValue& value
     if (!whole || !IsWholeNumberType(field.Type))
         return FieldTypeMismatch(field);
     // The most negative value of each width marks null in the file.
-    const int64_t limit = field.Type == pftShort ? std::numeric_limits<int16_t>::max()
-                                                 : std::numeric_limits<int32_t>::max();
+    const int64_t limit =
+        field.Type == pftShort ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
     if (*whole > limit || *whole < -limit)
         return QStringLiteral("%1 does not fit into field %2").arg(*whole).arg(field.Name);
     return {};
@@ -393,7 +397,8 @@ void TParadoxTable::Create(const QString& path, const TParadoxFields& fields,
             Fail(QStringLiteral("the field name %1 has characters outside code page 866").arg(field.Name));
     for (const auto& row : rows) {
         if (row.size() != fields.size())
-            Fail(QStringLiteral("a row of %1 has %2 values for %3 fields").arg(path).arg(row.size()).arg(fields.size()));
+            Fail(
+                QStringLiteral("a row of %1 has %2 values for %3 fields").arg(path).arg(row.size()).arg(fields.size()));
         CheckRow(fields, row);
     }
     TTableLock lock(path, true);

@@ -51,8 +51,7 @@ TJobResult RunJob(QKeychain::Job* job, int timeoutMs) {
 
 }  // namespace
 
-TKeyringPasswordStore::TKeyringPasswordStore(QString service, QString key, ILegacyPasswordSource* legacy,
-                                             int timeoutMs)
+TKeyringPasswordStore::TKeyringPasswordStore(QString service, QString key, ILegacyPasswordSource* legacy, int timeoutMs)
     : service_(std::move(service)), key_(std::move(key)), legacy_(legacy), timeoutMs_(timeoutMs) {}
 
 std::optional<QString> TKeyringPasswordStore::Recall() {
@@ -82,8 +81,8 @@ void TKeyringPasswordStore::Forget() {
     auto* job = new QKeychain::DeletePasswordJob(service_);
     job->setKey(key_);
     TJobResult result = RunJob(job, timeoutMs_);
-    lastError_ = result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound ? QString()
-                                                                                               : result.errorText;
+    lastError_ =
+        result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound ? QString() : result.errorText;
 }
 
 TIniLegacyPasswordSource::TIniLegacyPasswordSource(QString path, QString section, QString key)

@@ -20,8 +20,8 @@ std::vector<TRow> ReadAll(const QString& folder, QStringView table, TConvert con
 }
 
 TStancRow ToStation(const TParadoxRecord& r) {
-    return {Int32(r, u"Id"),      Byte(r, u"NetId"),    Int32(r, u"Num"),    r.Text(u"Name"),
-            Byte(r, u"Typ"),      Int32(r, u"Counters"), Int32(r, u"Groups"), r.Boolean(u"Label")};
+    return {Int32(r, u"Id"), Byte(r, u"NetId"),     Int32(r, u"Num"),    r.Text(u"Name"),
+            Byte(r, u"Typ"), Int32(r, u"Counters"), Int32(r, u"Groups"), r.Boolean(u"Label")};
 }
 
 TStationTypeRow ToStationType(const TParadoxRecord& r) {
@@ -29,7 +29,7 @@ TStationTypeRow ToStationType(const TParadoxRecord& r) {
 }
 
 TPathRow ToRoute(const TParadoxRecord& r) {
-    return {Int32(r, u"Id"),      Int32(r, u"StancId"), Int32(r, u"Num"),     r.Text(u"Name"),   r.Text(u"Path"),
+    return {Int32(r, u"Id"),    Int32(r, u"StancId"), Int32(r, u"Num"),   r.Text(u"Name"),    r.Text(u"Path"),
             r.Text(u"Telefon"), r.Text(u"DGI"),       r.Text(u"InitStr"), r.Boolean(u"Label")};
 }
 

@@ -41,9 +41,9 @@ struct TPathRow {
     int32_t StancId = 0;
     int32_t Num = 0;  // route kind: below 10 direct, from 10 dial-up
     QString Name;
-    QString Path;     // route text of the station
+    QString Path;  // route text of the station
     QString Telefon;
-    QString DGI;      // route text of the dial-out device
+    QString DGI;  // route text of the dial-out device
     QString InitStr;
     bool Label = false;  // the route chosen for the station
 };

@@ -52,7 +52,6 @@ TClockTexts TDateTimeWindow::Texts() {
     texts.device = DateTimeToQDateTime(device_.DateTime).toString(kClockFormat);
     texts.deviceCaption = QStringLiteral("Устройство") + (device_.SummerTimeNow ? kSummerTimeMark : QString());
     texts.computer = clock_.Now().toString(kClockFormat);
-    texts.computerCaption =
-        QStringLiteral("Компьютер") + (clock_.IsDaylightSaving() ? kSummerTimeMark : QString());
+    texts.computerCaption = QStringLiteral("Компьютер") + (clock_.IsDaylightSaving() ? kSummerTimeMark : QString());
     return texts;
 }

@@ -15,8 +15,8 @@ struct TClockTexts {
 class TDateTimeWindow {
 public:
     // opened: the read that let the window open.
-    TDateTimeWindow(IControllerLink& link, IMessageBoxes& messages, ILocalClock& clock,
-                    const TSelectedState& state, const TDeviceDateTime& opened);
+    TDateTimeWindow(IControllerLink& link, IMessageBoxes& messages, ILocalClock& clock, const TSelectedState& state,
+                    const TDeviceDateTime& opened);
 
     // A fresh read; the labels and the summer-time flags follow every read
     // that gives a value. True when it did.

@@ -15,17 +15,13 @@ constexpr uint8_t kTimeSyncCode = 6;
 
 }  // namespace
 
-QDateTime TSystemLocalClock::Now() {
-    return QDateTime::currentDateTime();
-}
+QDateTime TSystemLocalClock::Now() { return QDateTime::currentDateTime(); }
 
 bool TSystemLocalClock::IsDaylightSaving() {
     return QTimeZone::systemTimeZone().isDaylightTime(QDateTime::currentDateTime());
 }
 
-void TSystemLocalClock::SleepMs(int ms) {
-    QThread::msleep(static_cast<unsigned long>(ms));
-}
+void TSystemLocalClock::SleepMs(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
 
 std::optional<TDeviceDateTime> DecodeClockAnswer(TWireReader payload) {
     if (payload.Remaining() != kClockAnswerSize)
@@ -80,8 +76,7 @@ QDateTime WaitForNextWholeSecond(ILocalClock& clock) {
     }
 }
 
-bool SetDeviceDateTime(IControllerLink& link, const TSelectedState& state, TDateTime value,
-                       IMessageBoxes& messages) {
+bool SetDeviceDateTime(IControllerLink& link, const TSelectedState& state, TDateTime value, IMessageBoxes& messages) {
     TC65Request request(kParamsKind, kWriteParamsCode);
     request.AddByte(cpDateTime);
     request.AddDateTime(value);

@@ -45,8 +45,7 @@ enum TClockParam : uint8_t {
 
 constexpr size_t kClockAnswerSize = 13;
 
-inline const QString kClockFormatError =
-    QStringLiteral("Неверный формат ответа на запрос параметров даты и времени.");
+inline const QString kClockFormatError = QStringLiteral("Неверный формат ответа на запрос параметров даты и времени.");
 
 // The payload of the clock answer: id 0 and the date-time, id 68 and its
 // flag, id 69 and its flag, 13 bytes in all. Nothing for any other length or
@@ -69,8 +68,7 @@ QDateTime WaitForNextWholeSecond(ILocalClock& clock);
 // Writes the controller's clock (request 0/2, parameter 0). True when the
 // controller acknowledged it with its no-data status; else the response's
 // error is shown.
-bool SetDeviceDateTime(IControllerLink& link, const TSelectedState& state, TDateTime value,
-                       IMessageBoxes& messages);
+bool SetDeviceDateTime(IControllerLink& link, const TSelectedState& state, TDateTime value, IMessageBoxes& messages);
 
 // "Синхронизация по серверам": command 3/6 with the link's selected state.
 bool SyncDeviceTime(IControllerLink& link, IMessageBoxes& messages);

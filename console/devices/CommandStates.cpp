@@ -5,9 +5,7 @@ TCommandStates::TCommandStates() {
     enabled_[size_t(TConsoleCommand::Stop)] = false;
 }
 
-bool TCommandStates::IsEnabled(TConsoleCommand command) const {
-    return enabled_[size_t(command)];
-}
+bool TCommandStates::IsEnabled(TConsoleCommand command) const { return enabled_[size_t(command)]; }
 
 void TCommandStates::SetEnabled(TConsoleCommand command, bool enabled) {
     bool& slot = enabled_[size_t(command)];
@@ -19,9 +17,9 @@ void TCommandStates::SetEnabled(TConsoleCommand command, bool enabled) {
 }
 
 void TCommandStates::EnableViewCommands(bool enable) {
-    for (auto command : {TConsoleCommand::MenuControl, TConsoleCommand::MenuTools, TConsoleCommand::MenuSettings,
-                         TConsoleCommand::MenuView, TConsoleCommand::MenuHelp, TConsoleCommand::Route,
-                         TConsoleCommand::Controller})
+    for (auto command :
+         {TConsoleCommand::MenuControl, TConsoleCommand::MenuTools, TConsoleCommand::MenuSettings,
+          TConsoleCommand::MenuView, TConsoleCommand::MenuHelp, TConsoleCommand::Route, TConsoleCommand::Controller})
         SetEnabled(command, enable);
 }
 

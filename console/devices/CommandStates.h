@@ -18,7 +18,11 @@ enum class TConsoleCommand {
     AutoPoll,    // "Автоопрос"
     Route,       // "Маршрут"
     Controller,  // "Контроллер"
-    MenuControl, MenuTools, MenuSettings, MenuView, MenuHelp,
+    MenuControl,
+    MenuTools,
+    MenuSettings,
+    MenuView,
+    MenuHelp,
     Count_,
 };
 

@@ -39,9 +39,7 @@ void TDeviceCommands::ReportAccepted(bool accepted, const QString& info, const Q
         host_.messages.ShowError(error);
 }
 
-void TDeviceCommands::GarbageCollection() {
-    Accepted(kCommandKind, ccGarbageCollection);
-}
+void TDeviceCommands::GarbageCollection() { Accepted(kCommandKind, ccGarbageCollection); }
 
 void TDeviceCommands::PowerOff() {
     // The controller switches off at once and may never answer: the hand-over
@@ -64,13 +62,11 @@ void TDeviceCommands::Restart() {
     SendOnce(ccRestart);
 }
 
-void TDeviceCommands::TimeSync() {
-    SyncDeviceTime(host_.link, host_.messages);
-}
+void TDeviceCommands::TimeSync() { SyncDeviceTime(host_.link, host_.messages); }
 
 void TDeviceCommands::SetEthalon() {
-    if (!host_.messages.AskYesNo(QStringLiteral(
-            "Вы уверены, что хотите принять текущие настройки контроллера в качестве эталонных?")))
+    if (!host_.messages.AskYesNo(
+            QStringLiteral("Вы уверены, что хотите принять текущие настройки контроллера в качестве эталонных?")))
         return;
     ReportAccepted(host_.setEthalonSettings(), QStringLiteral("Эталонные настройки приняты."),
                    QStringLiteral("Не удалось принять текущие настройки в качестве эталонных\r"

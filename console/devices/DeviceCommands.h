@@ -26,8 +26,7 @@ public:
 // while it restarts.
 class TSingleAttempt {
 public:
-    explicit TSingleAttempt(TProtocolSettings& settings)
-        : settings_(settings), saved_(settings.DataAttempts) {
+    explicit TSingleAttempt(TProtocolSettings& settings) : settings_(settings), saved_(settings.DataAttempts) {
         settings_.DataAttempts = -1;
     }
     ~TSingleAttempt() { settings_.DataAttempts = saved_; }
@@ -51,16 +50,16 @@ class TDeviceCommands {
 public:
     explicit TDeviceCommands(TDeviceCommandHost host) : host_(std::move(host)) {}
 
-    void GarbageCollection();  // "Сборка мусора"
-    void PowerOff();           // "Выключение"
-    void HotRestart();         // "Горячий перезапуск"
-    void Restart();            // "Перезагрузка"
-    void TimeSync();           // "Синхронизация по серверам"
-    void SetEthalon();         // "Принять параметры как эталонные"
-    void ColdReset();          // "Холодный перезапуск"
-    void ItvSetTime();         // "Установка времени на ИТВ"
-    void ToggleSim();          // "Переключение SIM-карты"
-    void ClearRegistrators();  // "Очистка регистраторов"
+    void GarbageCollection();                      // "Сборка мусора"
+    void PowerOff();                               // "Выключение"
+    void HotRestart();                             // "Горячий перезапуск"
+    void Restart();                                // "Перезагрузка"
+    void TimeSync();                               // "Синхронизация по серверам"
+    void SetEthalon();                             // "Принять параметры как эталонные"
+    void ColdReset();                              // "Холодный перезапуск"
+    void ItvSetTime();                             // "Установка времени на ИТВ"
+    void ToggleSim();                              // "Переключение SIM-карты"
+    void ClearRegistrators();                      // "Очистка регистраторов"
     void StartUserware(ISerialCommandPort& port);  // "Запуск (только через COM-порт)"
 
 private:

@@ -44,10 +44,10 @@ void TDeviceDispatch::Preview() {
 
 const std::vector<TAutoPollPeriod>& AutoPollPeriods() {
     static const std::vector<TAutoPollPeriod> periods = {
-        {QStringLiteral("Непрерывно"), 100, true},     {QStringLiteral("5 секунд"), 5000, false},
-        {QStringLiteral("1 минута"), 60000, false},    {QStringLiteral("2 минуты"), 120000, false},
-        {QStringLiteral("3 минуты"), 180000, false},   {QStringLiteral("5 минут"), 300000, false},
-        {QStringLiteral("10 минут"), 600000, false},   {QStringLiteral("30 минут"), 1800000, false},
+        {QStringLiteral("Непрерывно"), 100, true},   {QStringLiteral("5 секунд"), 5000, false},
+        {QStringLiteral("1 минута"), 60000, false},  {QStringLiteral("2 минуты"), 120000, false},
+        {QStringLiteral("3 минуты"), 180000, false}, {QStringLiteral("5 минут"), 300000, false},
+        {QStringLiteral("10 минут"), 600000, false}, {QStringLiteral("30 минут"), 1800000, false},
     };
     return periods;
 }
@@ -120,6 +120,4 @@ void TAutoPoll::Stop() {
     }
 }
 
-bool DeviceWindowMayClose(IControllerLink& link) {
-    return !link.GetBusy() && !link.GetSelectedState()->ContinuousPoll;
-}
+bool DeviceWindowMayClose(IControllerLink& link) { return !link.GetBusy() && !link.GetSelectedState()->ContinuousPoll; }

@@ -56,11 +56,11 @@ class TDeviceDispatch {
 public:
     explicit TDeviceDispatch(IChildFrame& frame) : frame_(frame) {}
 
-    void Refresh();  // "Обновить"
-    void Write();    // "Запись"
+    void Refresh();               // "Обновить"
+    void Write();                 // "Запись"
     void Export(uint8_t format);  // the items of "Сохранить"
-    void Print();    // "Печать"
-    void Preview();  // "Просмотр"
+    void Print();                 // "Печать"
+    void Preview();               // "Просмотр"
 
 private:
     void OnActive(const std::function<void(IDeviceForm&)>& operation);

@@ -10,9 +10,7 @@
 TDeviceWindow::TDeviceWindow(const TDeviceWindowContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {}
 
-void TDeviceWindow::NotOffered() {
-    context_.messages.ShowInfo(kFormNotSupported);
-}
+void TDeviceWindow::NotOffered() { context_.messages.ShowInfo(kFormNotSupported); }
 
 void TDeviceWindow::closeEvent(QCloseEvent* event) {
     if (DeviceWindowMayClose(context_.link))

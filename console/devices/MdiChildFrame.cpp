@@ -33,9 +33,7 @@ IFrameChild* TMdiChildFrame::Wrap(QMdiSubWindow* window) {
     return wrapped_.back().get();
 }
 
-int TMdiChildFrame::ChildCount() {
-    return int(area_.subWindowList(QMdiArea::CreationOrder).size());
-}
+int TMdiChildFrame::ChildCount() { return int(area_.subWindowList(QMdiArea::CreationOrder).size()); }
 
 IFrameChild* TMdiChildFrame::Child(int index) {
     return Wrap(area_.subWindowList(QMdiArea::CreationOrder).value(index));

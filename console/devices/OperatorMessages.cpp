@@ -8,6 +8,4 @@ void ShowResponseError(IMessageBoxes& messages, const TC65Response* response) {
         messages.ShowError(text);
 }
 
-bool ResponseAccepted(const TC65Response* response) {
-    return response && response->Status != rsError;
-}
+bool ResponseAccepted(const TC65Response* response) { return response && response->Status != rsError; }

@@ -35,8 +35,8 @@ std::vector<TC65Event> ReadEventRecords(TC65Response& response) {
     return events;
 }
 
-std::unique_ptr<TC65Response> RequestEvents(IControllerLink& link, const TSelectedState& state,
-                                            uint8_t registrator, TDateTime start, TDateTime end) {
+std::unique_ptr<TC65Response> RequestEvents(IControllerLink& link, const TSelectedState& state, uint8_t registrator,
+                                            TDateTime start, TDateTime end) {
     TC65Request request(kEventsKind, registrator);
     request.AddDateTime(start);
     request.AddDateTime(end);
@@ -45,8 +45,7 @@ std::unique_ptr<TC65Response> RequestEvents(IControllerLink& link, const TSelect
 
 TEventLog::TEventLog(IControllerLink& link, IMessageBoxes& messages, const TSelectedState& state,
                      std::vector<uint8_t> registrators, TEventInterval requested)
-    : link_(link), messages_(messages), state_(state), registrators_(std::move(registrators)),
-      requested_(requested) {}
+    : link_(link), messages_(messages), state_(state), registrators_(std::move(registrators)), requested_(requested) {}
 
 void TEventLog::Read(const QDateTime& now) {
     reading_ = true;

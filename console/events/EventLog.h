@@ -32,8 +32,8 @@ TDateTime CombineDateAndTime(const QDate& date, const QTime& time);
 std::vector<TC65Event> ReadEventRecords(TC65Response& response);
 
 // Request 1/registrator with the start and end date-times.
-std::unique_ptr<TC65Response> RequestEvents(IControllerLink& link, const TSelectedState& state,
-                                            uint8_t registrator, TDateTime start, TDateTime end);
+std::unique_ptr<TC65Response> RequestEvents(IControllerLink& link, const TSelectedState& state, uint8_t registrator,
+                                            TDateTime start, TDateTime end);
 
 struct TEventRow {
     TDateTime Time = 0;

@@ -62,9 +62,7 @@ TEventsForm::TEventsForm(const TDeviceWindowContext& context, const QString& cap
     };
 }
 
-QString TEventsForm::ReadTimeText() const {
-    return readTime_->text();
-}
+QString TEventsForm::ReadTimeText() const { return readTime_->text(); }
 
 void TEventsForm::ReadFromDevice() {
     const QDateTime now = QDateTime::currentDateTime();
@@ -111,8 +109,8 @@ int ShowEventsForm(QMdiArea& frame, const TDeviceWindowContext& context, const Q
     const bool confirmed = askInterval ? askInterval(interval) : AskTimeInterval(&frame, interval);
     if (!confirmed)
         return 1;
-    auto* form = new TEventsForm(context, caption, RequestedInterval(interval), *context.link.GetSelectedState(),
-                                 registrators);
+    auto* form =
+        new TEventsForm(context, caption, RequestedInterval(interval), *context.link.GetSelectedState(), registrators);
     QMdiSubWindow* child = AddDeviceWindow(frame, form);
     child->showMaximized();
     form->ReadFromDevice();

@@ -35,7 +35,8 @@ TTimeIntervalDialog::TTimeIntervalDialog(const TEventInterval& preset, QWidget* 
     auto* group = new QGroupBox(QStringLiteral(" Интервал "));
     auto* grid = new QGridLayout(group);
     int row = 0;
-    for (auto [caption, date, time] : {std::tuple{"Начало", startDate_, startTime_}, std::tuple{"Конец", endDate_, endTime_}}) {
+    for (auto [caption, date, time] :
+         {std::tuple{"Начало", startDate_, startTime_}, std::tuple{"Конец", endDate_, endTime_}}) {
         auto* dateLabel = new QLabel(QStringLiteral("Дата"));
         auto* timeLabel = new QLabel(QStringLiteral("Время"));
         grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, 0, 1, 2);

@@ -7,14 +7,10 @@
 QString ExportFilter(uint8_t format) {
     const QString all = QStringLiteral(";;Все файлы (*)");
     switch (format) {
-    case efText:
-        return QStringLiteral("Текстовые файлы (*.txt)") + all;
-    case efHtml:
-        return QStringLiteral("Файлы HTML (*.htm)") + all;
-    case efSpreadsheet:
-        return QStringLiteral("Таблица Excel (*.xlsx)") + all;
-    default:
-        return {};
+    case efText: return QStringLiteral("Текстовые файлы (*.txt)") + all;
+    case efHtml: return QStringLiteral("Файлы HTML (*.htm)") + all;
+    case efSpreadsheet: return QStringLiteral("Таблица Excel (*.xlsx)") + all;
+    default: return {};
     }
 }
 

@@ -21,10 +21,8 @@ bool IsNumber(const QVariant& cell) {
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
+    case QMetaType::Double: return true;
+    default: return false;
     }
 }
 
@@ -78,8 +76,7 @@ struct TWorkbookCloser {
 
 class TXlsxWriter {
 public:
-    explicit TXlsxWriter(const QString& path)
-        : workbook_(workbook_new(QFile::encodeName(path).constData())) {}
+    explicit TXlsxWriter(const QString& path) : workbook_(workbook_new(QFile::encodeName(path).constData())) {}
 
     bool Write(const TExportTable& table, QString& error) {
         if (!workbook_) {
@@ -141,8 +138,8 @@ private:
         if (cell.typeId() == QMetaType::QDateTime) {
             const QDateTime value = cell.toDateTime();
             const QTime time = value.time();
-            lxw_datetime wire{value.date().year(), value.date().month(), value.date().day(), time.hour(),
-                              time.minute(), time.second() + time.msec() / 1000.0};
+            lxw_datetime wire{value.date().year(), value.date().month(), value.date().day(),
+                              time.hour(),         time.minute(),        time.second() + time.msec() / 1000.0};
             return worksheet_write_datetime(sheet_, row, column, &wire, dateTime_);
         }
         if (IsNumber(cell))
@@ -174,8 +171,7 @@ QString ExportCellText(const QVariant& cell) {
     return cell.toString();
 }
 
-bool WriteTextTable(const TExportTable& table, const TTextLayout& layout, const QString& path,
-                    QString& error) {
+bool WriteTextTable(const TExportTable& table, const TTextLayout& layout, const QString& path, QString& error) {
     const qsizetype columnCount = qsizetype(table.columns.size());
     QString text;
     auto addLine = [&](const TExportRow& row) {
@@ -220,14 +216,10 @@ bool WriteXlsxTable(const TExportTable& table, const QString& path, QString& err
 
 QString ExportExtension(uint8_t format) {
     switch (format) {
-    case efText:
-        return QStringLiteral(".txt");
-    case efHtml:
-        return QStringLiteral(".htm");
-    case efSpreadsheet:
-        return QStringLiteral(".xlsx");
-    default:
-        return {};
+    case efText: return QStringLiteral(".txt");
+    case efHtml: return QStringLiteral(".htm");
+    case efSpreadsheet: return QStringLiteral(".xlsx");
+    default: return {};
     }
 }
 
@@ -238,17 +230,12 @@ QString WithExportExtension(const QString& path, uint8_t format) {
     return stem + ExportExtension(format);
 }
 
-bool WriteExportTable(const TExportTable& table, uint8_t format, const TTextLayout& layout,
-                      const QString& path, QString& error) {
+bool WriteExportTable(const TExportTable& table, uint8_t format, const TTextLayout& layout, const QString& path,
+                      QString& error) {
     switch (format) {
-    case efText:
-        return WriteTextTable(table, layout, path, error);
-    case efHtml:
-        return WriteHtmlTable(table, path, error);
-    case efSpreadsheet:
-        return WriteXlsxTable(table, path, error);
-    default:
-        error = QStringLiteral("Формат не поддерживается.");
-        return false;
+    case efText: return WriteTextTable(table, layout, path, error);
+    case efHtml: return WriteHtmlTable(table, path, error);
+    case efSpreadsheet: return WriteXlsxTable(table, path, error);
+    default: error = QStringLiteral("Формат не поддерживается."); return false;
     }
 }

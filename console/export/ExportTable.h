@@ -27,7 +27,7 @@ struct TExportTable {
     std::vector<TExportColumn> columns;
     bool header = true;  // first line or row holds the column captions
     std::vector<TExportRow> rows;
-    QString fontName;    // spreadsheet font; empty keeps the default
+    QString fontName;  // spreadsheet font; empty keeps the default
     double fontSize = 0;
 };
 
@@ -43,8 +43,7 @@ QString ExportCellText(const QVariant& cell);
 
 // Each writer replaces the file only when the whole table has been written;
 // on failure it returns false and leaves a reason in error.
-bool WriteTextTable(const TExportTable& table, const TTextLayout& layout, const QString& path,
-                    QString& error);
+bool WriteTextTable(const TExportTable& table, const TTextLayout& layout, const QString& path, QString& error);
 bool WriteHtmlTable(const TExportTable& table, const QString& path, QString& error);
 bool WriteXlsxTable(const TExportTable& table, const QString& path, QString& error);
 
@@ -56,5 +55,5 @@ QString WithExportExtension(const QString& path, uint8_t format);
 
 // Writes the table in the given format (text with the given layout, HTML or
 // spreadsheet). A format without a writer fails.
-bool WriteExportTable(const TExportTable& table, uint8_t format, const TTextLayout& layout,
-                      const QString& path, QString& error);
+bool WriteExportTable(const TExportTable& table, uint8_t format, const TTextLayout& layout, const QString& path,
+                      QString& error);

@@ -4,16 +4,14 @@
 
 #include <cmath>
 
-QString TSheet::Cell(int row, int column) const
-{
+QString TSheet::Cell(int row, int column) const {
     if (row < 0 || row >= RowCount() || column < 0)
         return QString();
     const auto& cells = Rows[static_cast<size_t>(row)];
     return column < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(column)] : QString();
 }
 
-void TSheet::SetCell(int row, int column, const QString& text)
-{
+void TSheet::SetCell(int row, int column, const QString& text) {
     if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns)
         return;
     if (row >= RowCount())
@@ -24,15 +22,13 @@ void TSheet::SetCell(int row, int column, const QString& text)
     cells[static_cast<size_t>(column)] = text;
 }
 
-QString NumberCellText(double value)
-{
+QString NumberCellText(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
         return QString::number(static_cast<qlonglong>(value));
     return QString::number(value, 'g', 17);
 }
 
-std::optional<TSheet> ReadSpreadsheetFile(const QString& path, QString& error)
-{
+std::optional<TSheet> ReadSpreadsheetFile(const QString& path, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("Файл не найден или недоступен для чтения.");

@@ -31,8 +31,7 @@ class TCellWriter {
 public:
     explicit TCellWriter(int fd) : fd_(fd) {}
 
-    void Cell(unsigned int row, unsigned short column, const FreeXL_CellValue& value)
-    {
+    void Cell(unsigned int row, unsigned short column, const FreeXL_CellValue& value) {
         switch (value.type) {
         case FREEXL_CELL_INT:
             Head(row, column, ckInt);
@@ -55,20 +54,17 @@ public:
             Raw(value.value.text_value, length);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 
 private:
-    void Head(uint32_t row, uint16_t column, char kind)
-    {
+    void Head(uint32_t row, uint16_t column, char kind) {
         Raw(&row, sizeof row);
         Raw(&column, sizeof column);
         Raw(&kind, 1);
     }
-    void Raw(const void* data, size_t size)
-    {
+    void Raw(const void* data, size_t size) {
         const char* bytes = static_cast<const char*>(data);
         while (size > 0) {
             const ssize_t written = write(fd_, bytes, size);
@@ -82,8 +78,7 @@ private:
 };
 
 // The child's whole work; never returns.
-[[noreturn]] void SendCells(const QByteArray& path, int fd)
-{
+[[noreturn]] void SendCells(const QByteArray& path, int fd) {
     const void* handle = nullptr;
     unsigned int rows = 0;
     unsigned short columns = 0;
@@ -105,8 +100,7 @@ private:
 
 // Everything the child writes, until it closes the pipe; false on a time-out
 // or an oversized stream.
-bool ReadAll(int fd, QByteArray& bytes)
-{
+bool ReadAll(int fd, QByteArray& bytes) {
     QElapsedTimer timer;
     timer.start();
     char buffer[65536];
@@ -136,8 +130,7 @@ public:
     explicit TCellReader(const QByteArray& bytes) : bytes_(bytes) {}
 
     // False when the stream ends in the middle of a cell.
-    bool Read(TSheet& sheet)
-    {
+    bool Read(TSheet& sheet) {
         while (position_ < bytes_.size()) {
             uint32_t row = 0;
             uint16_t column = 0;
@@ -153,8 +146,7 @@ public:
     }
 
 private:
-    bool Value(char kind, QString& text)
-    {
+    bool Value(char kind, QString& text) {
         if (kind == ckInt) {
             int32_t number = 0;
             if (!Take(&number, sizeof number))
@@ -170,15 +162,15 @@ private:
             return true;
         }
         uint32_t length = 0;
-        if (kind != ckText || !Take(&length, sizeof length) || length > static_cast<uint32_t>(bytes_.size() - position_))
+        if (kind != ckText || !Take(&length, sizeof length) ||
+            length > static_cast<uint32_t>(bytes_.size() - position_))
             return false;
         text = QString::fromUtf8(bytes_.constData() + position_, static_cast<qsizetype>(length));
         position_ += static_cast<qsizetype>(length);
         return true;
     }
 
-    bool Take(void* out, size_t size)
-    {
+    bool Take(void* out, size_t size) {
         if (bytes_.size() - position_ < static_cast<qsizetype>(size))
             return false;
         std::memcpy(out, bytes_.constData() + position_, size);
@@ -192,8 +184,7 @@ private:
 
 }  // namespace
 
-std::optional<TSheet> ReadXlsSheet(const QString& path, QString& error)
-{
+std::optional<TSheet> ReadXlsSheet(const QString& path, QString& error) {
     error = QStringLiteral("Таблица Excel повреждена или имеет неизвестный формат.");
     const QByteArray nativePath = path.toLocal8Bit();
     int pipeFds[2];

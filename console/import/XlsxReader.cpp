@@ -23,8 +23,7 @@ struct TMemoryFile {
 
 voidpf OpenMemory(voidpf opaque, const char*, int) { return opaque; }
 
-uLong ReadMemory(voidpf, voidpf stream, void* buffer, uLong size)
-{
+uLong ReadMemory(voidpf, voidpf stream, void* buffer, uLong size) {
     auto* file = static_cast<TMemoryFile*>(stream);
     const qsizetype left = file->data->size() - file->position;
     const qsizetype count = std::min<qsizetype>(left, static_cast<qsizetype>(size));
@@ -39,8 +38,7 @@ uLong WriteMemory(voidpf, voidpf, const void*, uLong) { return 0; }
 
 long TellMemory(voidpf, voidpf stream) { return static_cast<long>(static_cast<TMemoryFile*>(stream)->position); }
 
-long SeekMemory(voidpf, voidpf stream, uLong offset, int origin)
-{
+long SeekMemory(voidpf, voidpf stream, uLong offset, int origin) {
     auto* file = static_cast<TMemoryFile*>(stream);
     qsizetype base = 0;
     if (origin == ZLIB_FILEFUNC_SEEK_CUR)
@@ -59,15 +57,13 @@ int ErrorMemory(voidpf, voidpf) { return 0; }
 
 class TZipArchive {
 public:
-    explicit TZipArchive(const QByteArray& data)
-    {
+    explicit TZipArchive(const QByteArray& data) {
         file_.data = &data;
-        zlib_filefunc_def functions{OpenMemory, ReadMemory, WriteMemory, TellMemory,
+        zlib_filefunc_def functions{OpenMemory, ReadMemory,  WriteMemory, TellMemory,
                                     SeekMemory, CloseMemory, ErrorMemory, &file_};
         zip_ = unzOpen2("memory", &functions);
     }
-    ~TZipArchive()
-    {
+    ~TZipArchive() {
         if (zip_)
             unzClose(zip_);
     }
@@ -77,8 +73,7 @@ public:
     bool IsOpen() const { return zip_ != nullptr; }
 
     // Nothing when the part is missing, damaged or too large.
-    std::optional<QByteArray> Part(const QString& name)
-    {
+    std::optional<QByteArray> Part(const QString& name) {
         if (unzLocateFile(zip_, name.toUtf8().constData(), 1) != UNZ_OK)
             return std::nullopt;
         if (unzOpenCurrentFile(zip_) != UNZ_OK)
@@ -106,8 +101,7 @@ private:
 
 // The text of an <si> or <is> element, its runs included, without the
 // phonetic hints; the reader stops after the element's end.
-QString ReadRichText(QXmlStreamReader& xml)
-{
+QString ReadRichText(QXmlStreamReader& xml) {
     QString text;
     int depth = 1;
     bool phonetic = false;
@@ -129,8 +123,7 @@ QString ReadRichText(QXmlStreamReader& xml)
     return text;
 }
 
-QStringList ReadSharedStrings(const QByteArray& part)
-{
+QStringList ReadSharedStrings(const QByteArray& part) {
     QStringList strings;
     QXmlStreamReader xml(part);
     while (!xml.atEnd() && strings.size() < 1000000) {
@@ -141,8 +134,7 @@ QStringList ReadSharedStrings(const QByteArray& part)
 }
 
 // The first sheet's part name, by the workbook and its relations.
-QString FirstSheetPart(TZipArchive& zip)
-{
+QString FirstSheetPart(TZipArchive& zip) {
     const QString fallback = QStringLiteral("xl/worksheets/sheet1.xml");
     const auto workbook = zip.Part(QStringLiteral("xl/workbook.xml"));
     const auto relations = zip.Part(QStringLiteral("xl/_rels/workbook.xml.rels"));
@@ -167,8 +159,7 @@ QString FirstSheetPart(TZipArchive& zip)
 }
 
 // "C12" to row 11, column 2; false for anything else.
-bool ParseCellReference(QStringView reference, int& row, int& column)
-{
+bool ParseCellReference(QStringView reference, int& row, int& column) {
     static const QRegularExpression form(QStringLiteral("^([A-Z]{1,3})([0-9]{1,7})$"));
     const auto match = form.match(reference);
     if (!match.hasMatch())
@@ -181,8 +172,7 @@ bool ParseCellReference(QStringView reference, int& row, int& column)
     return row >= 0;
 }
 
-QString CellText(QXmlStreamReader& xml, const QString& type, const QStringList& shared)
-{
+QString CellText(QXmlStreamReader& xml, const QString& type, const QStringList& shared) {
     QString value;
     QString inlineText;
     while (!xml.atEnd()) {
@@ -210,8 +200,7 @@ QString CellText(QXmlStreamReader& xml, const QString& type, const QStringList& 
     return ok ? NumberCellText(number) : value;
 }
 
-TSheet ReadSheetPart(const QByteArray& part, const QStringList& shared)
-{
+TSheet ReadSheetPart(const QByteArray& part, const QStringList& shared) {
     TSheet sheet;
     QXmlStreamReader xml(part);
     int row = -1;
@@ -240,13 +229,11 @@ TSheet ReadSheetPart(const QByteArray& part, const QStringList& shared)
 
 }  // namespace
 
-TSheet ReadXlsxSheetPart(const QByteArray& sheetPart, const QByteArray& sharedStringsPart)
-{
+TSheet ReadXlsxSheetPart(const QByteArray& sheetPart, const QByteArray& sharedStringsPart) {
     return ReadSheetPart(sheetPart, ReadSharedStrings(sharedStringsPart));
 }
 
-std::optional<TSheet> ReadXlsxSheet(const QByteArray& data, QString& error)
-{
+std::optional<TSheet> ReadXlsxSheet(const QByteArray& data, QString& error) {
     TZipArchive zip(data);
     if (!zip.IsOpen()) {
         error = QStringLiteral("Таблица Excel повреждена или имеет неизвестный формат.");

@@ -3,18 +3,18 @@
 #include "Documentation.h"
 #include "LinkSettings.h"
 #include "PasswordDialog.h"
+#include "StartupArguments.h"
 #include "StationRoute.h"
 #include "StationSelectDialog.h"
-#include "StartupArguments.h"
 
 #include "AsunoSheduleForm.h"
 #include "datetime/DateTimeForm.h"
 #include "devices/MdiChildFrame.h"
 #include "devices/QtPollTimer.h"
 #include "events/EventsForm.h"
-#include "params/ParamsForm.h"
 #include "forms/DeviceForm.h"
 #include "messages/TC65Consts.h"
+#include "params/ParamsForm.h"
 #include "protocol/SimpleProtocol.h"
 #include "widgets/QtMessageBoxes.h"
 
@@ -163,9 +163,7 @@ void TDeskMainForm::ApplyFeatureSwitches() {
     Command(QStringLiteral("dxBarButtonAsunoShedule"))->setVisible(settings_.Others.AsunoMode);
 }
 
-void TDeskMainForm::ApplyLogPane(bool shown) {
-    logListBox_->setVisible(shown);
-}
+void TDeskMainForm::ApplyLogPane(bool shown) { logListBox_->setVisible(shown); }
 
 // ------------------------------------------------------------------- layout
 
@@ -264,8 +262,7 @@ void TDeskMainForm::BuildToolBars() {
     requests->setObjectName(QStringLiteral("RequestsBar"));
     requests->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     requests->setMovable(false);
-    auto add = [&](const QString& name, const QString& caption, QKeySequence key,
-                   std::function<void()> handler) {
+    auto add = [&](const QString& name, const QString& caption, QKeySequence key, std::function<void()> handler) {
         QAction* action = AddCommand(nullptr, name, caption, std::move(handler));
         action->setShortcut(key);
         requests->addAction(action);
@@ -273,23 +270,26 @@ void TDeskMainForm::BuildToolBars() {
     };
     add(QStringLiteral("dxBarLargeButton5"), QStringLiteral("Запись"), Qt::Key_F2, [this] { dispatch_->Write(); });
     add(QStringLiteral("dxBarLargeButton3"), QStringLiteral("Обновить"), Qt::Key_F5, [this] { dispatch_->Refresh(); });
-    add(QStringLiteral("dxBarLargeButton2"), QStringLiteral("Стоп"), Qt::Key_F12, [this] { autoPoll_->Stop(); })
-        ->setEnabled(false);
+    add(QStringLiteral("dxBarLargeButton2"), QStringLiteral("Стоп"), Qt::Key_F12, [this] {
+        autoPoll_->Stop();
+    })->setEnabled(false);
     requests->addSeparator();
 
     // "Сохранить" opens its menu of export formats; "Как XML" is never shown.
     QAction* save = add(QStringLiteral("dxBarLargeButton4"), QStringLiteral("Сохранить"), {}, {});
     auto* formats = new QMenu(this);
     formats->setObjectName(QStringLiteral("dxBarPopupMenu2"));
-    const std::pair<const char*, TExportFormat> exports[] = {
-        {"dxBarButton29", efText}, {"dxBarButton30", efHtml}, {"dxBarButton31", efSpreadsheet}, {"dxBarButton69", efXml}};
+    const std::pair<const char*, TExportFormat> exports[] = {{"dxBarButton29", efText},
+                                                             {"dxBarButton30", efHtml},
+                                                             {"dxBarButton31", efSpreadsheet},
+                                                             {"dxBarButton69", efXml}};
     const QString exportCaptions[] = {QStringLiteral("Как текст"), QStringLiteral("Файл HTML"),
                                       QStringLiteral("Таблица Excel"), QStringLiteral("Как XML")};
     for (size_t i = 0; i < std::size(exports); ++i) {
         const TExportFormat format = exports[i].second;
-        AddCommand(formats, QLatin1String(exports[i].first), exportCaptions[i],
-                   [this, format] { dispatch_->Export(format); })
-            ->setVisible(format != efXml);
+        AddCommand(formats, QLatin1String(exports[i].first), exportCaptions[i], [this, format] {
+            dispatch_->Export(format);
+        })->setVisible(format != efXml);
     }
     save->setMenu(formats);
     if (auto* button = qobject_cast<QToolButton*>(requests->widgetForAction(save)))
@@ -300,8 +300,8 @@ void TDeskMainForm::BuildToolBars() {
     requests->addSeparator();
 
     // "Автоопрос" with its drop-down of periods, one checked.
-    QAction* autoPoll =
-        add(QStringLiteral("dxBarLargeButton1"), QStringLiteral("Автоопрос"), Qt::Key_F9, [this] { autoPoll_->Start(); });
+    QAction* autoPoll = add(QStringLiteral("dxBarLargeButton1"), QStringLiteral("Автоопрос"), Qt::Key_F9,
+                            [this] { autoPoll_->Start(); });
     auto* periods = new QMenu(this);
     periods->setObjectName(QStringLiteral("dxBarPopupMenu1"));
     auto* periodGroup = new QActionGroup(periods);
@@ -319,8 +319,8 @@ void TDeskMainForm::BuildToolBars() {
     auto* spacer = new QWidget(requests);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     requests->addWidget(spacer);
-    QAction* state = add(QStringLiteral("dxbState"), QStringLiteral("Готовность"), {},
-                         [this] { SetReadyIndicator(false); });
+    QAction* state =
+        add(QStringLiteral("dxbState"), QStringLiteral("Готовность"), {}, [this] { SetReadyIndicator(false); });
     state->setVisible(false);
 
     addToolBarBreak();
@@ -370,9 +370,10 @@ void TDeskMainForm::BuildControlMenu(QMenu* control) {
     AddDeviceCommand(control, QStringLiteral("dxbItvSetTime"), QStringLiteral("Установка времени на ИТВ"),
                      &TDeviceCommands::ItvSetTime);
     control->addSeparator();
-    AddCommand(control, QStringLiteral("dxBarButtonParams"), QStringLiteral("Параметры и статистика"),
-               [this] { ShowParamsForm(*mdiArea_, DeviceContext(), serviceRows_, host_.State().SelectedState,
-                                       supportPage_, ParamsEnvironment()); });
+    AddCommand(control, QStringLiteral("dxBarButtonParams"), QStringLiteral("Параметры и статистика"), [this] {
+        ShowParamsForm(*mdiArea_, DeviceContext(), serviceRows_, host_.State().SelectedState, supportPage_,
+                       ParamsEnvironment());
+    });
     control->addSeparator();
     QMenu* registrators = control->addMenu(QStringLiteral("Регистраторы"));
     registrators->setObjectName(QStringLiteral("dxBarSubItemRegistrators"));
@@ -422,9 +423,10 @@ void TDeskMainForm::BuildRegistratorsMenu(QMenu* registrators) {
 void TDeskMainForm::BuildDeviceCommands() {
     frame_ = std::make_unique<TMdiChildFrame>(
         *mdiArea_, TMdiChildFrame::TFrameUi{
-                       [this](const QString& text) { boxes_.Show({kProgramTitle, text}); },
-                       [this](const QString& text) { SetStatusText(text); },
-                       [](int) {},  // no plug-ins are loaded
+                       [this](const QString& text) {
+                           boxes_.Show({kProgramTitle, text});
+                       },
+                       [this](const QString& text) { SetStatusText(text); }, [](int) {},  // no plug-ins are loaded
                    });
     dispatch_ = std::make_unique<TDeviceDispatch>(*frame_);
     pollTimer_ = std::make_unique<TQtPollTimer>([this] { autoPoll_->Tick(); });
@@ -647,13 +649,9 @@ void TDeskMainForm::CloseAllChildren() {
         active->close();
 }
 
-void TDeskMainForm::ShowAsunoShedule() {
-    ShowAsunoSheduleForm(mdiArea_, &host_, host_.State().SelectedState);
-}
+void TDeskMainForm::ShowAsunoShedule() { ShowAsunoSheduleForm(mdiArea_, &host_, host_.State().SelectedState); }
 
-void TDeskMainForm::AboutClick() {
-    QMessageBox::about(this, QStringLiteral("О программе"), kProgramTitle);
-}
+void TDeskMainForm::AboutClick() { QMessageBox::about(this, QStringLiteral("О программе"), kProgramTitle); }
 
 // ---------------------------------------------------------------- link host
 
@@ -679,9 +677,7 @@ void TDeskMainForm::SetToolButtonEnabled(TToolButton button, bool enabled) {
     commands_.SetToolButtonEnabled(button, enabled);
 }
 
-bool TDeskMainForm::ContinuousButtonDown() {
-    return AutoPollPeriods()[autoPoll_->SelectedPeriod()].continuous;
-}
+bool TDeskMainForm::ContinuousButtonDown() { return AutoPollPeriods()[autoPoll_->SelectedPeriod()].continuous; }
 
 void TDeskMainForm::ShowErrorMessage(const QString& text) { boxes_.ShowErrorMessage(text); }
 

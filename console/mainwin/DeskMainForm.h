@@ -118,8 +118,7 @@ private:
     void BuildMenus();
     void BuildToolBars();
     void BuildStatusBar();
-    QAction* AddCommand(QMenu* menu, const QString& name, const QString& caption,
-                        std::function<void()> handler = {});
+    QAction* AddCommand(QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler = {});
     void ReadSettings();
     void ApplyFeatureSwitches();
     void ApplyLogPane(bool shown);

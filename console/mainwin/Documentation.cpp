@@ -5,8 +5,7 @@
 namespace {
 
 void AddFolder(const QString& folder, std::vector<TDocumentItem>& items) {
-    const QStringList files =
-        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : files)
         items.push_back({name, QDir(folder).absoluteFilePath(name), name == files.first()});
 }

@@ -8,8 +8,7 @@ TProgramStart HandOverStart(const TStancDescription& station, const QString& pro
     TProgramStart start;
     start.Program = QDir::cleanPath(QDir(programFolder).absoluteFilePath(station.Program));
     start.Arguments = {QString::number(station.Id)};
-    start.WorkingFolder =
-        station.Directory.isEmpty() ? QFileInfo(start.Program).absolutePath() : station.Directory;
+    start.WorkingFolder = station.Directory.isEmpty() ? QFileInfo(start.Program).absolutePath() : station.Directory;
     return start;
 }
 

@@ -9,7 +9,7 @@
 #include <QStringList>
 
 struct TProgramStart {
-    QString Program;    // absolute path
+    QString Program;  // absolute path
     QStringList Arguments;
     QString WorkingFolder;  // empty: this program's current folder
 };

@@ -25,8 +25,7 @@ std::optional<int32_t> ParsePassword(const QString& text);
 class TPswRecordDlgTC65 : public QDialog {
     Q_OBJECT
 public:
-    TPswRecordDlgTC65(IPasswordStore& store, int32_t defaultPassword, IMessageBoxes& boxes,
-                      QWidget* parent = nullptr);
+    TPswRecordDlgTC65(IPasswordStore& store, int32_t defaultPassword, IMessageBoxes& boxes, QWidget* parent = nullptr);
 
     // The confirmed password; set once the dialog ended with OK.
     std::optional<int32_t> Password() const { return password_; }

@@ -65,12 +65,12 @@ TStationList ReadStationList(const QString& databaseFolder) {
         // The list still shows the stations, only without type names.
     }
     for (const TStancRow& station : list.Stations) {
-        const auto type = std::find_if(types.begin(), types.end(),
-                                       [&](const TStationTypeRow& t) { return t.TypNum == station.Typ; });
+        const auto type =
+            std::find_if(types.begin(), types.end(), [&](const TStationTypeRow& t) { return t.TypNum == station.Typ; });
         list.TypeNames.push_back(type == types.end() ? QString() : type->TypName);
     }
-    const auto marked = std::find_if(list.Stations.begin(), list.Stations.end(),
-                                     [](const TStancRow& s) { return s.Label; });
+    const auto marked =
+        std::find_if(list.Stations.begin(), list.Stations.end(), [](const TStancRow& s) { return s.Label; });
     if (marked != list.Stations.end())
         list.InitialRow = int(marked - list.Stations.begin());
     return list;

@@ -40,8 +40,12 @@ TStancSelectForm::TStancSelectForm(const TStationList& list, QWidget* parent) : 
         auto* label = Cell(QString(), Qt::AlignCenter);
         label->setCheckable(false);
         label->setData(s.Label ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-        QList<QStandardItem*> row{NumberCell(s.Id), Cell(s.Name), Cell(list.TypeNames[i]),
-                                  NumberCell(s.NetId, Qt::AlignCenter), NumberCell(s.Num, Qt::AlignCenter), label};
+        QList<QStandardItem*> row{NumberCell(s.Id),
+                                  Cell(s.Name),
+                                  Cell(list.TypeNames[i]),
+                                  NumberCell(s.NetId, Qt::AlignCenter),
+                                  NumberCell(s.Num, Qt::AlignCenter),
+                                  label};
         row.first()->setData(int(i), kIdRole);
         model_->appendRow(row);
     }

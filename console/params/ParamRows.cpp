@@ -16,14 +16,10 @@ constexpr int64_t kLargestTypedDuration = 86399999999;  // 999 days 23:59:59.999
 
 const QString kEditorHint = QStringLiteral("В случае затруднения воспользуйтесь кнопкой справа от строки ввода.");
 
-bool Matches(const QString& pattern, const QString& text)
-{
-    return QRegularExpression(pattern).match(text).hasMatch();
-}
+bool Matches(const QString& pattern, const QString& text) { return QRegularExpression(pattern).match(text).hasMatch(); }
 
 // The text of a value that converts to 64 bits; nothing for other kinds.
-std::optional<int64_t> AsInt64(const TParamValue& value)
-{
+std::optional<int64_t> AsInt64(const TParamValue& value) {
     try {
         return VarToInt64(value);
     } catch (const EVariantError&) {
@@ -33,8 +29,7 @@ std::optional<int64_t> AsInt64(const TParamValue& value)
 
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 
-std::optional<QTime> ReadTimeText(const QString& text)
-{
+std::optional<QTime> ReadTimeText(const QString& text) {
     for (const char* format : {"HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm"}) {
         const QTime value = QTime::fromString(text.trimmed(), QString::fromLatin1(format));
         if (value.isValid())
@@ -45,8 +40,7 @@ std::optional<QTime> ReadTimeText(const QString& text)
 
 // Date and time are read apart: a local-time reading would refuse the hour
 // that a daylight-saving change skips.
-std::optional<QDateTime> ReadDateTimeText(const QString& text)
-{
+std::optional<QDateTime> ReadDateTimeText(const QString& text) {
     const QStringList parts = text.trimmed().split(u' ', Qt::SkipEmptyParts);
     if (parts.isEmpty() || parts.size() > 2)
         return std::nullopt;
@@ -59,51 +53,70 @@ std::optional<QDateTime> ReadDateTimeText(const QString& text)
 
 }  // namespace
 
-QString DurationFormatMessage()
-{
-    return QStringLiteral("Задайте количество миллисекунд или время в формате «? сут ? ч ? мин ? с ? мс».\r"
-                          "Например: «5000» (5 секунд) или «1 ч 30 мин» (1,5 часа).\r\r") + kEditorHint;
+QString DurationFormatMessage() {
+    return QStringLiteral(
+               "Задайте количество миллисекунд или время в формате «? сут ? ч ? мин ? с ? мс».\r"
+               "Например: «5000» (5 секунд) или «1 ч 30 мин» (1,5 часа).\r\r") +
+           kEditorHint;
 }
 
-QString SerialFormatMessage()
-{
-    return QStringLiteral("Ошибочная запись параметров последовательного порта.\r"
-                          "Примеры правильной записи: «9600 8N1», «9600 8O1», «115200 8E1».\r\r"
-                          "Допустимые значения:\r\r"
-                          "  битрейт:\r"
-                          "    300, 600, 1200, 2400, 4800, 9600, 14400, 19200,\r"
-                          "    28800, 38400, 57600, 115200, 230400, 460800;\r"
-                          "  биты данных: 7, 8;\r"
-                          "  контроль ошибок: O, E, N;\r"
-                          "  стоп-биты: 1.\r\r") + kEditorHint;
+QString SerialFormatMessage() {
+    return QStringLiteral(
+               "Ошибочная запись параметров последовательного порта.\r"
+               "Примеры правильной записи: «9600 8N1», «9600 8O1», «115200 8E1».\r\r"
+               "Допустимые значения:\r\r"
+               "  битрейт:\r"
+               "    300, 600, 1200, 2400, 4800, 9600, 14400, 19200,\r"
+               "    28800, 38400, 57600, 115200, 230400, 460800;\r"
+               "  биты данных: 7, 8;\r"
+               "  контроль ошибок: O, E, N;\r"
+               "  стоп-биты: 1.\r\r") +
+           kEditorHint;
 }
 
-QString TimeZoneFormatMessage()
-{
-    return QStringLiteral("Задайте смещение от Гринвича в формате «GMT+ЧЧ:ММ» или «GMT-ЧЧ:ММ».\r"
-                          "Например: «GMT+03:00» (московское время).\r\r") + kEditorHint;
+QString TimeZoneFormatMessage() {
+    return QStringLiteral(
+               "Задайте смещение от Гринвича в формате «GMT+ЧЧ:ММ» или «GMT-ЧЧ:ММ».\r"
+               "Например: «GMT+03:00» (московское время).\r\r") +
+           kEditorHint;
 }
 
-QString RegisterListMessage()
-{
-    return QStringLiteral("Регистраторы с принудительным сохранением задаются перечислением\r"
-                          "их номеров через точку с запятой.\r\r") + kEditorHint;
+QString RegisterListMessage() {
+    return QStringLiteral(
+               "Регистраторы с принудительным сохранением задаются перечислением\r"
+               "их номеров через точку с запятой.\r\r") +
+           kEditorHint;
 }
 
 const std::vector<TClientEntry> kClientTable = {
-    {u"Определяется устройством", 0}, {u"Orbeline", 0}, {u"СЭТ-4ТМ", 0}, {u"ПСЧ-4ТМ", 0},
-    {u"Меркурий 230", 0}, {u"MODBUS", 0}, {u"Меркурий 225.1", 0}, {u"EPQS", 2000600},
-    {u"МЭК 61107", 3000000}, {u"A1800", 3000000}, {u"ЗЕВ", 3000000}, {u"Lassen SK II", 3000000},
-    {u"ПСЧ-3ТА", 3040000}, {u"СЭБ-2А", 3040000}, {u"ГАММА", 3060000}, {u"Активный Ethernet", 3070000},
-    {u"Меркурий 203", 3070000}, {u"Энергомера СЕ 102", 3070000}, {u"Меркурий PLC2", 3090000},
-    {u"Прозрачный канал", 3090105}, {u"DLMS канал", 3090300}, {u"Тестирование", 3090302},
+    {u"Определяется устройством", 0},
+    {u"Orbeline", 0},
+    {u"СЭТ-4ТМ", 0},
+    {u"ПСЧ-4ТМ", 0},
+    {u"Меркурий 230", 0},
+    {u"MODBUS", 0},
+    {u"Меркурий 225.1", 0},
+    {u"EPQS", 2000600},
+    {u"МЭК 61107", 3000000},
+    {u"A1800", 3000000},
+    {u"ЗЕВ", 3000000},
+    {u"Lassen SK II", 3000000},
+    {u"ПСЧ-3ТА", 3040000},
+    {u"СЭБ-2А", 3040000},
+    {u"ГАММА", 3060000},
+    {u"Активный Ethernet", 3070000},
+    {u"Меркурий 203", 3070000},
+    {u"Энергомера СЕ 102", 3070000},
+    {u"Меркурий PLC2", 3090000},
+    {u"Прозрачный канал", 3090105},
+    {u"DLMS канал", 3090300},
+    {u"Тестирование", 3090302},
     {u"Маяк", 3090400},
 };
 
 // --- the base row ---------------------------------------------------------
 
-bool TParamRow::AcceptTypedText(const QString& typed, QString& error)
-{
+bool TParamRow::AcceptTypedText(const QString& typed, QString& error) {
     const QString text = TypedToText(typed);
     if (!Validate(text, error))
         return false;
@@ -113,52 +126,40 @@ bool TParamRow::AcceptTypedText(const QString& typed, QString& error)
 
 bool TParamRow::Validate(const QString&, QString&) const { return true; }
 
-void TParamRow::SetValue(const TParamValue& value)
-{
+void TParamRow::SetValue(const TParamValue& value) {
     if (value.GetKind() == TParamValue::Kind::String)
         Text = value.Text();
 }
 
 // --- numbers --------------------------------------------------------------
 
-TParamValue TC65IntRow::GetValue() const
-{
+TParamValue TC65IntRow::GetValue() const {
     bool ok = false;
     const int32_t number = Text.trimmed().toInt(&ok);
     return ok ? TParamValue::Int32(number) : TParamValue::Null();
 }
 
-void TC65IntRow::SetValue(const TParamValue& value)
-{
+void TC65IntRow::SetValue(const TParamValue& value) {
     if (value.IsInteger())
         Text = QString::number(value.IntegerValue());
 }
 
-QString TC65PasswordRow::DisplayText() const
-{
-    return Text.isEmpty() ? Text : kPasswordMask;
-}
+QString TC65PasswordRow::DisplayText() const { return Text.isEmpty() ? Text : kPasswordMask; }
 
-QString TC65PasswordRow::TypedToText(const QString& typed) const
-{
-    return typed == kPasswordMask ? Text : typed;
-}
+QString TC65PasswordRow::TypedToText(const QString& typed) const { return typed == kPasswordMask ? Text : typed; }
 
-TParamValue TC65LongRow::GetValue() const
-{
+TParamValue TC65LongRow::GetValue() const {
     bool ok = false;
     const qlonglong number = Text.trimmed().toLongLong(&ok);
     return ok ? TParamValue::Int64(number) : TParamValue::Null();
 }
 
-void TC65LongRow::SetValue(const TParamValue& value)
-{
+void TC65LongRow::SetValue(const TParamValue& value) {
     if (const auto number = AsInt64(value))
         Text = QString::number(*number);
 }
 
-TParamValue TC65HexRow::GetValue() const
-{
+TParamValue TC65HexRow::GetValue() const {
     bool ok = false;
     const uint number = Text.trimmed().toUInt(&ok, 16);
     // The row edits four digits; a sign or a longer number is no address.
@@ -167,67 +168,56 @@ TParamValue TC65HexRow::GetValue() const
     return TParamValue::Int32(static_cast<int32_t>(number));
 }
 
-void TC65HexRow::SetValue(const TParamValue& value)
-{
+void TC65HexRow::SetValue(const TParamValue& value) {
     if (value.IsInteger())
-        Text = QStringLiteral("%1").arg(static_cast<qulonglong>(value.IntegerValue()) & 0xFFFFFFFFu, 4, 16,
-                                        QLatin1Char('0')).toUpper();
+        Text = QStringLiteral("%1")
+                   .arg(static_cast<qulonglong>(value.IntegerValue()) & 0xFFFFFFFFu, 4, 16, QLatin1Char('0'))
+                   .toUpper();
 }
 
-TParamValue TC65BooleanRow::GetValue() const
-{
-    return TParamValue::Boolean(Text == u"1");
-}
+TParamValue TC65BooleanRow::GetValue() const { return TParamValue::Boolean(Text == u"1"); }
 
-void TC65BooleanRow::SetValue(const TParamValue& value)
-{
+void TC65BooleanRow::SetValue(const TParamValue& value) {
     if (value.GetKind() == TParamValue::Kind::Boolean)
         Text = value.BooleanValue() ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 // --- times ----------------------------------------------------------------
 
-TParamValue TC65DateTimeRow::GetValue() const
-{
+TParamValue TC65DateTimeRow::GetValue() const {
     const auto value = ReadDateTimeText(Text);
     return value ? TParamValue::DateTime(QDateTimeToDateTime(*value)) : TParamValue::Null();
 }
 
-void TC65DateTimeRow::SetValue(const TParamValue& value)
-{
+void TC65DateTimeRow::SetValue(const TParamValue& value) {
     if (value.IsReal())
         Text = DateTimeToText(value.RealValue());
 }
 
-TParamValue TC65TimeRow::GetValue() const
-{
+TParamValue TC65TimeRow::GetValue() const {
     const auto time = ReadTimeText(Text);
     return time ? TParamValue::DateTime(time->msecsSinceStartOfDay() / kMsPerDay) : TParamValue::Null();
 }
 
-void TC65TimeRow::SetValue(const TParamValue& value)
-{
+void TC65TimeRow::SetValue(const TParamValue& value) {
     if (value.IsReal())
         Text = DateTimeToQDateTime(value.RealValue()).time().toString(kTimeFormat);
 }
 
 // --- lists ----------------------------------------------------------------
 
-TParamValue TC65CustomListRow::GetValue() const
-{
+TParamValue TC65CustomListRow::GetValue() const {
     return TParamValue::Int32(static_cast<int32_t>(items_.indexOf(Text)));
 }
 
-void TC65CustomListRow::SetValue(const TParamValue& value)
-{
+void TC65CustomListRow::SetValue(const TParamValue& value) {
     if (!value.IsInteger())
         return;
     const int64_t index = value.IntegerValue();
     Text = index >= 0 && index < items_.size() ? items_.at(index) : QString();
 }
 
-TC65ClientsListRow::TC65ClientsListRow(int32_t version)
-{
+TC65ClientsListRow::TC65ClientsListRow(int32_t version) {
     for (const TClientEntry& client : kClientTable) {
         if (client.Version > version)
             break;
@@ -235,16 +225,14 @@ TC65ClientsListRow::TC65ClientsListRow(int32_t version)
     }
 }
 
-void TC65PortModesRow::SetValue(const TParamValue& value)
-{
+void TC65PortModesRow::SetValue(const TParamValue& value) {
     if (value.IsInteger())
         Text = PortModesText(static_cast<uint8_t>(value.IntegerValue()));
 }
 
 // --- button rows ----------------------------------------------------------
 
-bool TC65CustomButtonRow::RunValueEditor(const TValueEditorFactory& factory)
-{
+bool TC65CustomButtonRow::RunValueEditor(const TValueEditorFactory& factory) {
     if (!factory)
         return false;
     const std::unique_ptr<IValueEditor> editor = factory(EditorKind());
@@ -258,20 +246,17 @@ bool TC65CustomButtonRow::RunValueEditor(const TValueEditorFactory& factory)
     return true;
 }
 
-TParamValue TC65TimeoutRow::GetValue() const
-{
+TParamValue TC65TimeoutRow::GetValue() const {
     const auto duration = StrToDuration(Text);
     return duration ? TParamValue::Int64(*duration) : TParamValue::Null();
 }
 
-void TC65TimeoutRow::SetValue(const TParamValue& value)
-{
+void TC65TimeoutRow::SetValue(const TParamValue& value) {
     if (const auto number = AsInt64(value))
         Text = DurationToStr(*number);
 }
 
-bool TC65TimeoutRow::Validate(const QString& typed, QString& error) const
-{
+bool TC65TimeoutRow::Validate(const QString& typed, QString& error) const {
     static const QString units = QStringLiteral("(сут|ч|мин|с|мс)");
     if (!Matches(QStringLiteral("^\\d+$"), typed) &&
         !Matches(QStringLiteral("^(\\d+\\s%1\\s)*(\\d+\\s%1)$").arg(units), typed)) {
@@ -288,26 +273,18 @@ bool TC65TimeoutRow::Validate(const QString& typed, QString& error) const
 
 QString TC65GprsRow::DisplayText() const { return MaskProfilePassword(Text); }
 
-QString TC65GprsRow::TypedToText(const QString& typed) const
-{
-    return UnmaskProfilePassword(typed, Text);
-}
+QString TC65GprsRow::TypedToText(const QString& typed) const { return UnmaskProfilePassword(typed, Text); }
 
-TParamValue TC65GprsRow::GetValue() const
-{
-    return TParamValue::String(MergeProfileIntoBearer(Text, device_));
-}
+TParamValue TC65GprsRow::GetValue() const { return TParamValue::String(MergeProfileIntoBearer(Text, device_)); }
 
-void TC65GprsRow::SetValue(const TParamValue& value)
-{
+void TC65GprsRow::SetValue(const TParamValue& value) {
     if (value.GetKind() != TParamValue::Kind::String)
         return;
     device_ = value.Text();
     Text = BearerToProfileText(device_);
 }
 
-TParamValue TC65CommRow::GetValue() const
-{
+TParamValue TC65CommRow::GetValue() const {
     const QString merged = MergeSerialIntoDevice(Text, device_);
     if (!merged.isEmpty())
         return TParamValue::String(merged);
@@ -315,24 +292,21 @@ TParamValue TC65CommRow::GetValue() const
     return TParamValue::String(Text == device_ ? device_ : QString());
 }
 
-void TC65CommRow::SetValue(const TParamValue& value)
-{
+void TC65CommRow::SetValue(const TParamValue& value) {
     if (value.GetKind() != TParamValue::Kind::String)
         return;
     device_ = value.Text();
     Text = SerialDeviceToShort(device_).value_or(device_);
 }
 
-bool TC65CommRow::Validate(const QString& typed, QString& error) const
-{
+bool TC65CommRow::Validate(const QString& typed, QString& error) const {
     if (Matches(QStringLiteral("^(%1)\\s([78])([OEN])([1])$").arg(kSerialRates), typed))
         return true;
     error = SerialFormatMessage();
     return false;
 }
 
-TParamValue TC65TimeZoneRow::GetValue() const
-{
+TParamValue TC65TimeZoneRow::GetValue() const {
     const QString text = Text.toUpper();
     if (text.size() <= 4 || !text.startsWith(QStringLiteral("GMT")))
         return TParamValue::Null();
@@ -353,8 +327,7 @@ TParamValue TC65TimeZoneRow::GetValue() const
     return TParamValue::Int64(sign == u'-' ? -magnitude : magnitude);
 }
 
-void TC65TimeZoneRow::SetValue(const TParamValue& value)
-{
+void TC65TimeZoneRow::SetValue(const TParamValue& value) {
     const auto number = AsInt64(value);
     if (!number)
         return;
@@ -365,60 +338,67 @@ void TC65TimeZoneRow::SetValue(const TParamValue& value)
                .arg(parts.Minutes, 2, 10, QLatin1Char('0'));
 }
 
-bool TC65TimeZoneRow::Validate(const QString& typed, QString& error) const
-{
+bool TC65TimeZoneRow::Validate(const QString& typed, QString& error) const {
     if (Matches(QStringLiteral("^GMT[+-]\\d{1,2}\\:\\d{1,2}$"), typed))
         return true;
     error = TimeZoneFormatMessage();
     return false;
 }
 
-TParamValue TC65RegModesRow::GetValue() const
-{
+TParamValue TC65RegModesRow::GetValue() const {
     return TParamValue::Int32(static_cast<int32_t>(NumberListToMask(Text, kRegisterCount)));
 }
 
-void TC65RegModesRow::SetValue(const TParamValue& value)
-{
+void TC65RegModesRow::SetValue(const TParamValue& value) {
     if (value.IsInteger())
         Text = MaskToNumberList(static_cast<uint32_t>(value.IntegerValue()), kRegisterCount);
 }
 
-bool TC65RegModesRow::Validate(const QString& typed, QString& error) const
-{
+bool TC65RegModesRow::Validate(const QString& typed, QString& error) const {
     if (Matches(QStringLiteral("^[\\d;]*$"), typed))
         return true;
     error = RegisterListMessage();
     return false;
 }
 
-TCategoryRow::TCategoryRow(const QString& caption)
-{
+TCategoryRow::TCategoryRow(const QString& caption) {
     Caption = caption;
     ReadOnly = true;
 }
 
 // --- the choice of a class ------------------------------------------------
 
-std::unique_ptr<TParamRow> ChooseRowClass(uint8_t id, const TParamDescRec& desc, int32_t version)
-{
-    static const std::set<uint8_t> durations = {6, 7, 12, 13, 14, 21, 22, 23, 24, 26, 91, 103,
+std::unique_ptr<TParamRow> ChooseRowClass(uint8_t id, const TParamDescRec& desc, int32_t version) {
+    static const std::set<uint8_t> durations = {6,   7,   12,  13,  14,  21,  22,  23,  24,  26,  91, 103,
                                                 107, 108, 118, 148, 149, 160, 161, 176, 177, 183, 184};
     static const std::set<uint8_t> hexAddresses = {10, 72, 73, 82, 83, 95, 96};
     static const std::set<uint8_t> serials = {2, 20, 70, 71, 80, 81};
-    if (id == 1 || id == 117) return std::make_unique<TC65GprsRow>();
-    if (serials.contains(id)) return std::make_unique<TC65CommRow>();
-    if (id == 5) return std::make_unique<TC65TimeServersRow>();
-    if (durations.contains(id)) return std::make_unique<TC65TimeoutRow>();
-    if (id == 8) return std::make_unique<TC65TimeZoneRow>();
-    if (hexAddresses.contains(id)) return std::make_unique<TC65HexRow>();
-    if (id == 51) return std::make_unique<TC65PortModesRow>();
-    if (id == 74 || id == 84) return std::make_unique<TC65ClientsListRow>(version);
-    if (id == 90) return std::make_unique<TC65RegModesRow>();
-    if (id == 92) return std::make_unique<TC65AlarmRow>();
-    if (id == 98 || id == 101 || id == 102) return std::make_unique<TC65PasswordRow>();
-    if (id == 180) return std::make_unique<TC65DimmerRow>();
-    if (id == 181) return std::make_unique<TC65HolidaysRow>();
+    if (id == 1 || id == 117)
+        return std::make_unique<TC65GprsRow>();
+    if (serials.contains(id))
+        return std::make_unique<TC65CommRow>();
+    if (id == 5)
+        return std::make_unique<TC65TimeServersRow>();
+    if (durations.contains(id))
+        return std::make_unique<TC65TimeoutRow>();
+    if (id == 8)
+        return std::make_unique<TC65TimeZoneRow>();
+    if (hexAddresses.contains(id))
+        return std::make_unique<TC65HexRow>();
+    if (id == 51)
+        return std::make_unique<TC65PortModesRow>();
+    if (id == 74 || id == 84)
+        return std::make_unique<TC65ClientsListRow>(version);
+    if (id == 90)
+        return std::make_unique<TC65RegModesRow>();
+    if (id == 92)
+        return std::make_unique<TC65AlarmRow>();
+    if (id == 98 || id == 101 || id == 102)
+        return std::make_unique<TC65PasswordRow>();
+    if (id == 180)
+        return std::make_unique<TC65DimmerRow>();
+    if (id == 181)
+        return std::make_unique<TC65HolidaysRow>();
     switch (desc.Type) {
     case ptByte:
     case ptWord:

@@ -34,7 +34,15 @@ public:
 };
 
 enum class TValueEditorKind {
-    Duration, Gprs, Serial, TimeZone, RegModes, AlarmEvents, Brightness, Holidays, TimeServers
+    Duration,
+    Gprs,
+    Serial,
+    TimeZone,
+    RegModes,
+    AlarmEvents,
+    Brightness,
+    Holidays,
+    TimeServers
 };
 // Makes the dialog of a kind; nothing for a kind without a dialog yet.
 using TValueEditorFactory = std::function<std::unique_ptr<IValueEditor>(TValueEditorKind)>;

@@ -18,8 +18,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("Параметры и статистика");
 
-QString FilterOf(uint8_t format)
-{
+QString FilterOf(uint8_t format) {
     switch (format) {
     case efText: return QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*.*)");
     case efHtml: return QStringLiteral("Файлы HTML (*.htm);;Все файлы (*.*)");
@@ -27,8 +26,7 @@ QString FilterOf(uint8_t format)
     }
 }
 
-QString AskExportFile(QWidget* owner, uint8_t format, bool& includeSecrets)
-{
+QString AskExportFile(QWidget* owner, uint8_t format, bool& includeSecrets) {
     QFileDialog dialog(owner, QStringLiteral("Экспорт конфигурации в файл"), owner->windowTitle(), FilterOf(format));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -44,8 +42,7 @@ QString AskExportFile(QWidget* owner, uint8_t format, bool& includeSecrets)
 
 }  // namespace
 
-TParamsDialogs TParamsDialogs::Standard()
-{
+TParamsDialogs TParamsDialogs::Standard() {
     TParamsDialogs dialogs;
     dialogs.OkCancelWarning = [](const QString& text) {
         return QMessageBox::warning(nullptr, QStringLiteral("Предупреждение"), text,
@@ -61,11 +58,10 @@ TParamsDialogs TParamsDialogs::Standard()
 }
 
 TParamsForm2::TParamsForm2(const TDeviceWindowContext& context, const TSelectedState& state, bool serviceFlag,
-                           int32_t version, TParamsDialogs dialogs, TParamsEnvironment environment,
-                           QWidget* parent)
-    : TDeviceWindow(context, parent), dialogs_(std::move(dialogs)),
-      logic_(context.link, state, serviceFlag, version, context.messages, *this, std::move(environment))
-{
+                           int32_t version, TParamsDialogs dialogs, TParamsEnvironment environment, QWidget* parent)
+    : TDeviceWindow(context, parent),
+      dialogs_(std::move(dialogs)),
+      logic_(context.link, state, serviceFlag, version, context.messages, *this, std::move(environment)) {
     setWindowTitle(kCaption);
     SetLowRateQuestion(dialogs_.OkCancelWarning);
 
@@ -104,13 +100,11 @@ TParamsForm2::TParamsForm2(const TDeviceWindowContext& context, const TSelectedS
     layout->addWidget(inspector_, 1);
 }
 
-void TParamsForm2::BuildDurationMenu()
-{
+void TParamsForm2::BuildDurationMenu() {
     durationMenu_ = new QMenu(this);
     const std::pair<const char*, int> durations[] = {
-        {"5 минут", 300000}, {"15 минут", 900000}, {"30 минут", 1800000}, {nullptr, 0},
-        {"1 час", 3600000}, {"3 часа", 10800000}, {"6 часов", 21600000}, {"12 часов", 43200000},
-        {nullptr, 0}, {"1 сутки", 86400000}};
+        {"5 минут", 300000},  {"15 минут", 900000},  {"30 минут", 1800000},  {nullptr, 0}, {"1 час", 3600000},
+        {"3 часа", 10800000}, {"6 часов", 21600000}, {"12 часов", 43200000}, {nullptr, 0}, {"1 сутки", 86400000}};
     for (const auto& [caption, milliseconds] : durations) {
         if (!caption) {
             durationMenu_->addSeparator();
@@ -127,8 +121,7 @@ void TParamsForm2::ReadFromDevice() { logic_.ReadFromDevice(); }
 void TParamsForm2::WriteToDevice() { logic_.WriteToDevice(); }
 bool TParamsForm2::MayAutoPoll() const { return logic_.MayAutoPoll(); }
 
-void TParamsForm2::ExportToFile(uint8_t format)
-{
+void TParamsForm2::ExportToFile(uint8_t format) {
     if (format != efText && format != efHtml && format != efSpreadsheet)
         return;
     bool includeSecrets = false;
@@ -140,34 +133,27 @@ void TParamsForm2::ExportToFile(uint8_t format)
         context_.messages.ShowError(error);
 }
 
-void TParamsForm2::ImportClicked()
-{
+void TParamsForm2::ImportClicked() {
     const QString path = dialogs_.ImportFileName(this);
     if (!path.isEmpty())
         logic_.ImportFile(path);
 }
 
-QMenu* TParamsForm2::DurationMenuFor(int rowIndex)
-{
+QMenu* TParamsForm2::DurationMenuFor(int rowIndex) {
     if (rowIndex < 0 || !logic_.DurationMenuApplies(rowIndex))
         return nullptr;
     durationRow_ = rowIndex;
     return durationMenu_;
 }
 
-void TParamsForm2::ContextMenuRequested(const QPoint& position)
-{
+void TParamsForm2::ContextMenuRequested(const QPoint& position) {
     if (QMenu* menu = DurationMenuFor(model_->RowIndexOf(inspector_->indexAt(position))))
         menu->popup(inspector_->viewport()->mapToGlobal(position));
 }
 
-void TParamsForm2::FocusRow(int index)
-{
-    inspector_->setCurrentIndex(model_->IndexOfRow(index));
-}
+void TParamsForm2::FocusRow(int index) { inspector_->setCurrentIndex(model_->IndexOfRow(index)); }
 
-void TParamsForm2::RowsChanged()
-{
+void TParamsForm2::RowsChanged() {
     if (model_)
         model_->Refresh();
 }
@@ -175,13 +161,12 @@ void TParamsForm2::RowsChanged()
 void TParamsForm2::ShowReadTime(const QString& text) { readTime_->setText(text); }
 
 TParamsForm2* ShowParamsForm(QMdiArea& frame, const TDeviceWindowContext& context, bool serviceFlag,
-                             const TSelectedState& state, const QString& supportPage, TParamsEnvironment environment)
-{
+                             const TSelectedState& state, const QString& supportPage, TParamsEnvironment environment) {
     const auto version = OpenParamsVersion(context.link, state, context.messages, supportPage);
     if (!version)
         return nullptr;
-    auto* form = new TParamsForm2(context, state, serviceFlag, *version, TParamsDialogs::Standard(),
-                                  std::move(environment));
+    auto* form =
+        new TParamsForm2(context, state, serviceFlag, *version, TParamsDialogs::Standard(), std::move(environment));
     AddDeviceWindow(frame, form)->showMaximized();
     form->ReadFromDevice();
     return form;

@@ -29,9 +29,9 @@ struct TParamsDialogs {
 class TParamsForm2 : public TDeviceWindow, private IParamsWindowUi {
     Q_OBJECT
 public:
-    TParamsForm2(const TDeviceWindowContext& context, const TSelectedState& state, bool serviceFlag,
-                 int32_t version, TParamsDialogs dialogs = TParamsDialogs::Standard(),
-                 TParamsEnvironment environment = {}, QWidget* parent = nullptr);
+    TParamsForm2(const TDeviceWindowContext& context, const TSelectedState& state, bool serviceFlag, int32_t version,
+                 TParamsDialogs dialogs = TParamsDialogs::Standard(), TParamsEnvironment environment = {},
+                 QWidget* parent = nullptr);
 
     void ReadFromDevice() override;
     void WriteToDevice() override;

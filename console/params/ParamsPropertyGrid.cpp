@@ -15,8 +15,7 @@ namespace {
 // position for a parameter row under it.
 constexpr quintptr kCategoryId = 0;
 
-QIcon MarkIcon(int imageIndex)
-{
+QIcon MarkIcon(int imageIndex) {
     QPixmap pixmap(12, 12);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -31,8 +30,7 @@ QIcon MarkIcon(int imageIndex)
 class TButtonEditor : public QWidget {
 public:
     explicit TButtonEditor(QWidget* parent)
-        : QWidget(parent), edit(new QLineEdit(this)), button(new QToolButton(this))
-    {
+        : QWidget(parent), edit(new QLineEdit(this)), button(new QToolButton(this)) {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
@@ -45,8 +43,7 @@ public:
     QToolButton* button;
 };
 
-QString EditorText(QWidget* editor)
-{
+QString EditorText(QWidget* editor) {
     if (auto* button = dynamic_cast<TButtonEditor*>(editor))
         return button->edit->text();
     if (auto* line = qobject_cast<QLineEdit*>(editor))
@@ -58,13 +55,11 @@ QString EditorText(QWidget* editor)
 
 }  // namespace
 
-TParamsModel::TParamsModel(TParamsWindowLogic& logic, QObject* parent) : QAbstractItemModel(parent), logic_(logic)
-{
+TParamsModel::TParamsModel(TParamsWindowLogic& logic, QObject* parent) : QAbstractItemModel(parent), logic_(logic) {
     Reload();
 }
 
-void TParamsModel::Reload()
-{
+void TParamsModel::Reload() {
     beginResetModel();
     categories_.clear();
     const auto& rows = logic_.Rows();
@@ -77,8 +72,7 @@ void TParamsModel::Reload()
     endResetModel();
 }
 
-void TParamsModel::Refresh()
-{
+void TParamsModel::Refresh() {
     for (int category = 0; category < static_cast<int>(categories_.size()); ++category) {
         const QModelIndex parentIndex = index(category, 0);
         const int count = rowCount(parentIndex);
@@ -87,8 +81,7 @@ void TParamsModel::Refresh()
     }
 }
 
-int TParamsModel::RowIndexOf(const QModelIndex& modelIndex) const
-{
+int TParamsModel::RowIndexOf(const QModelIndex& modelIndex) const {
     if (!modelIndex.isValid())
         return -1;
     if (modelIndex.internalId() == kCategoryId)
@@ -97,8 +90,7 @@ int TParamsModel::RowIndexOf(const QModelIndex& modelIndex) const
     return members.at(static_cast<size_t>(modelIndex.row()));
 }
 
-QModelIndex TParamsModel::IndexOfRow(int rowIndex, int column) const
-{
+QModelIndex TParamsModel::IndexOfRow(int rowIndex, int column) const {
     for (size_t category = 0; category < categories_.size(); ++category) {
         if (categories_[category].rowIndex == rowIndex)
             return createIndex(static_cast<int>(category), column, kCategoryId);
@@ -110,8 +102,7 @@ QModelIndex TParamsModel::IndexOfRow(int rowIndex, int column) const
     return {};
 }
 
-QModelIndex TParamsModel::index(int row, int column, const QModelIndex& parentIndex) const
-{
+QModelIndex TParamsModel::index(int row, int column, const QModelIndex& parentIndex) const {
     if (!hasIndex(row, column, parentIndex))
         return {};
     if (!parentIndex.isValid())
@@ -119,15 +110,13 @@ QModelIndex TParamsModel::index(int row, int column, const QModelIndex& parentIn
     return createIndex(row, column, static_cast<quintptr>(parentIndex.row()) + 1);
 }
 
-QModelIndex TParamsModel::parent(const QModelIndex& child) const
-{
+QModelIndex TParamsModel::parent(const QModelIndex& child) const {
     if (!child.isValid() || child.internalId() == kCategoryId)
         return {};
     return createIndex(static_cast<int>(child.internalId() - 1), 0, kCategoryId);
 }
 
-int TParamsModel::rowCount(const QModelIndex& parentIndex) const
-{
+int TParamsModel::rowCount(const QModelIndex& parentIndex) const {
     if (!parentIndex.isValid())
         return static_cast<int>(categories_.size());
     if (parentIndex.internalId() != kCategoryId || parentIndex.column() != 0)
@@ -137,8 +126,7 @@ int TParamsModel::rowCount(const QModelIndex& parentIndex) const
 
 int TParamsModel::columnCount(const QModelIndex&) const { return 2; }
 
-QVariant TParamsModel::data(const QModelIndex& modelIndex, int role) const
-{
+QVariant TParamsModel::data(const QModelIndex& modelIndex, int role) const {
     const int rowIndex = RowIndexOf(modelIndex);
     if (rowIndex < 0)
         return {};
@@ -149,14 +137,12 @@ QVariant TParamsModel::data(const QModelIndex& modelIndex, int role) const
         if (caption)
             return row.Caption;
         return row.Editor() == TRowEditor::Check ? QVariant() : QVariant(row.DisplayText());
-    case Qt::EditRole:
-        return row.EditText();
+    case Qt::EditRole: return row.EditText();
     case Qt::CheckStateRole:
         if (!caption && row.Editor() == TRowEditor::Check)
             return row.Text == u"1" ? Qt::Checked : Qt::Unchecked;
         return {};
-    case Qt::DecorationRole:
-        return caption && row.ImageIndex >= 0 ? QVariant(MarkIcon(row.ImageIndex)) : QVariant();
+    case Qt::DecorationRole: return caption && row.ImageIndex >= 0 ? QVariant(MarkIcon(row.ImageIndex)) : QVariant();
     case Qt::FontRole:
         if (row.IsCategory()) {
             QFont font;
@@ -164,13 +150,11 @@ QVariant TParamsModel::data(const QModelIndex& modelIndex, int role) const
             return font;
         }
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
-Qt::ItemFlags TParamsModel::flags(const QModelIndex& modelIndex) const
-{
+Qt::ItemFlags TParamsModel::flags(const QModelIndex& modelIndex) const {
     const int rowIndex = RowIndexOf(modelIndex);
     if (rowIndex < 0)
         return Qt::NoItemFlags;
@@ -183,8 +167,7 @@ Qt::ItemFlags TParamsModel::flags(const QModelIndex& modelIndex) const
     return flags | Qt::ItemIsEditable;
 }
 
-bool TParamsModel::setData(const QModelIndex& modelIndex, const QVariant& value, int role)
-{
+bool TParamsModel::setData(const QModelIndex& modelIndex, const QVariant& value, int role) {
     const int rowIndex = RowIndexOf(modelIndex);
     if (rowIndex < 0)
         return false;
@@ -204,18 +187,14 @@ bool TParamsModel::setData(const QModelIndex& modelIndex, const QVariant& value,
     return true;
 }
 
-TParamsDelegate::TParamsDelegate(TParamsModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model)
-{
-}
+TParamsDelegate::TParamsDelegate(TParamsModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
 
-TValueEditorFactory TParamsDelegate::CreateValueEditorFactory()
-{
+TValueEditorFactory TParamsDelegate::CreateValueEditorFactory() {
     return [](TValueEditorKind kind) { return CreateValueEditor(kind); };
 }
 
 QWidget* TParamsDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) const
-{
+                                       const QModelIndex& index) const {
     const int rowIndex = model_.RowIndexOf(index);
     TParamRow& row = model_.Logic().Row(rowIndex);
     switch (row.Editor()) {
@@ -248,8 +227,7 @@ QWidget* TParamsDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     }
 }
 
-void TParamsDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
-{
+void TParamsDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     const TParamRow& row = model_.Logic().Row(model_.RowIndexOf(index));
     if (auto* combo = qobject_cast<QComboBox*>(editor))
         combo->setCurrentIndex(static_cast<int>(row.Items().indexOf(row.Text)));
@@ -259,13 +237,11 @@ void TParamsDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
         line->setText(row.EditText());
 }
 
-void TParamsDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
-{
+void TParamsDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
     model->setData(index, EditorText(editor), Qt::EditRole);
 }
 
-TParamsTreeView::TParamsTreeView(QWidget* parent) : QTreeView(parent)
-{
+TParamsTreeView::TParamsTreeView(QWidget* parent) : QTreeView(parent) {
     setAlternatingRowColors(true);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setContextMenuPolicy(Qt::CustomContextMenu);

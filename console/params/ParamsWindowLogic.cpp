@@ -19,18 +19,19 @@ constexpr int kEthalonCode = 8;
 TParamsWindowLogic::TParamsWindowLogic(IControllerLink& link, const TSelectedState& state, bool serviceFlag,
                                        int32_t version, IMessageBoxes& messages, IParamsWindowUi& ui,
                                        TParamsEnvironment environment)
-    : link_(link), state_(state), serviceFlag_(serviceFlag), version_(version), messages_(messages), ui_(ui),
-      environment_(std::move(environment))
-{
-}
+    : link_(link),
+      state_(state),
+      serviceFlag_(serviceFlag),
+      version_(version),
+      messages_(messages),
+      ui_(ui),
+      environment_(std::move(environment)) {}
 
-bool TParamsWindowLogic::RowApplies(const TParamDescRec& desc) const
-{
+bool TParamsWindowLogic::RowApplies(const TParamDescRec& desc) const {
     return (desc.Flags & pfShown) && (!desc.Service || serviceFlag_) && desc.AppliesTo(version_);
 }
 
-void TParamsWindowLogic::BuildInspector()
-{
+void TParamsWindowLogic::BuildInspector() {
     rows_.clear();
     const QStringList groups = ParamGroupNames();
     for (int group = 0; group < kParamGroupCount; ++group) {
@@ -56,34 +57,25 @@ void TParamsWindowLogic::BuildInspector()
     ui_.RowsChanged();
 }
 
-const TParamDescRec& TParamsWindowLogic::DescOf(const TParamRow& row) const
-{
-    return descriptors_.Items(row.Tag).Desc;
-}
+const TParamDescRec& TParamsWindowLogic::DescOf(const TParamRow& row) const { return descriptors_.Items(row.Tag).Desc; }
 
-uint8_t TParamsWindowLogic::RowId(const TParamRow& row) const
-{
-    return descriptors_.Items(row.Tag).Id;
-}
+uint8_t TParamsWindowLogic::RowId(const TParamRow& row) const { return descriptors_.Items(row.Tag).Id; }
 
-TParamRow* TParamsWindowLogic::FindParamRow(uint8_t id) const
-{
+TParamRow* TParamsWindowLogic::FindParamRow(uint8_t id) const {
     for (const auto& row : rows_)
         if (!row->IsCategory() && RowId(*row) == id)
             return row.get();
     return nullptr;
 }
 
-int TParamsWindowLogic::RowIndex(const TParamRow* row) const
-{
+int TParamsWindowLogic::RowIndex(const TParamRow* row) const {
     for (size_t index = 0; index < rows_.size(); ++index)
         if (rows_[index].get() == row)
             return static_cast<int>(index);
     return -1;
 }
 
-void TParamsWindowLogic::ReadFromDevice()
-{
+void TParamsWindowLogic::ReadFromDevice() {
     std::vector<uint8_t> ids;
     for (const auto& row : rows_)
         if (!row->IsCategory() && DescOf(*row).Type != ptNone && RowApplies(DescOf(*row)))
@@ -97,8 +89,7 @@ void TParamsWindowLogic::ReadFromDevice()
     link_.SetAbort(true);
 }
 
-void TParamsWindowLogic::DecodeParamValues(TC65Response* response)
-{
+void TParamsWindowLogic::DecodeParamValues(TC65Response* response) {
     ui_.ShowReadTime(environment_.Now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
     if (!response || response->BadFormat) {
         ui_.RowsChanged();
@@ -120,13 +111,9 @@ void TParamsWindowLogic::DecodeParamValues(TC65Response* response)
     ui_.RowsChanged();
 }
 
-bool TParamsWindowLogic::IsDaylightSavingNow() const
-{
-    return environment_.Zone.isDaylightTime(environment_.Now());
-}
+bool TParamsWindowLogic::IsDaylightSavingNow() const { return environment_.Zone.isDaylightTime(environment_.Now()); }
 
-bool TParamsWindowLogic::AppendRowValue(TC65Request& request, const TParamRow& row, int index)
-{
+bool TParamsWindowLogic::AppendRowValue(TC65Request& request, const TParamRow& row, int index) {
     const uint8_t id = RowId(row);
     TParamValue value = row.GetValue();
     if (value.IsNull()) {
@@ -161,8 +148,7 @@ bool TParamsWindowLogic::AppendRowValue(TC65Request& request, const TParamRow& r
     return true;
 }
 
-std::optional<TC65Request> TParamsWindowLogic::BuildWriteRequest(std::vector<uint8_t>& ids, bool& restartNeeded)
-{
+std::optional<TC65Request> TParamsWindowLogic::BuildWriteRequest(std::vector<uint8_t>& ids, bool& restartNeeded) {
     TC65Request request(0, 2);
     SetValidationError(QString());
     for (size_t index = 0; index < rows_.size(); ++index) {
@@ -177,8 +163,7 @@ std::optional<TC65Request> TParamsWindowLogic::BuildWriteRequest(std::vector<uin
     return request;
 }
 
-void TParamsWindowLogic::WriteToDevice()
-{
+void TParamsWindowLogic::WriteToDevice() {
     std::vector<uint8_t> ids;
     bool restartNeeded = false;
     const auto request = BuildWriteRequest(ids, restartNeeded);
@@ -192,15 +177,15 @@ void TParamsWindowLogic::WriteToDevice()
     AfterWrite(ids, restartNeeded);
 }
 
-void TParamsWindowLogic::AfterWrite(const std::vector<uint8_t>& ids, bool restartNeeded)
-{
+void TParamsWindowLogic::AfterWrite(const std::vector<uint8_t>& ids, bool restartNeeded) {
     if (!restartNeeded) {
         messages_.ShowInfo(QStringLiteral("Данные записаны."));
         RereadParams(ids);
         return;
     }
-    if (!messages_.AskYesNo(QStringLiteral("Данные записаны. Для принятия нового значения одного или нескольких "
-                                     "параметров необходим горячий перезапуск контроллера. Выполнить его сейчас?"))) {
+    if (!messages_.AskYesNo(
+            QStringLiteral("Данные записаны. Для принятия нового значения одного или нескольких "
+                           "параметров необходим горячий перезапуск контроллера. Выполнить его сейчас?"))) {
         RereadParams(ids);
         return;
     }
@@ -211,8 +196,7 @@ void TParamsWindowLogic::AfterWrite(const std::vector<uint8_t>& ids, bool restar
     messages_.ShowInfo(QStringLiteral("Команда горячего перезапуска передана устройству."));
 }
 
-void TParamsWindowLogic::RereadParams(const std::vector<uint8_t>& ids)
-{
+void TParamsWindowLogic::RereadParams(const std::vector<uint8_t>& ids) {
     const auto response = RequestParams(ids, link_, state_);
     if (ResponseAccepted(response.get()))
         DecodeParamValues(response.get());
@@ -220,14 +204,12 @@ void TParamsWindowLogic::RereadParams(const std::vector<uint8_t>& ids)
         ShowResponseError(messages_, response.get());
 }
 
-void TParamsWindowLogic::MarkModified(TParamRow& row)
-{
+void TParamsWindowLogic::MarkModified(TParamRow& row) {
     if (row.ImageIndex >= 0)
         row.ImageIndex = riModified;
 }
 
-void TParamsWindowLogic::InspectorEdited(int index)
-{
+void TParamsWindowLogic::InspectorEdited(int index) {
     TParamRow& row = Row(index);
     const TParamValue value = row.GetValue();
     // a text that does not convert stays as typed; the write refuses it
@@ -237,8 +219,7 @@ void TParamsWindowLogic::InspectorEdited(int index)
     ui_.RowsChanged();
 }
 
-bool TParamsWindowLogic::AcceptTypedText(int index, const QString& typed, QString& error)
-{
+bool TParamsWindowLogic::AcceptTypedText(int index, const QString& typed, QString& error) {
     TParamRow& row = Row(index);
     if (row.ReadOnly || row.IsCategory())
         return false;
@@ -250,8 +231,7 @@ bool TParamsWindowLogic::AcceptTypedText(int index, const QString& typed, QStrin
     return true;
 }
 
-bool TParamsWindowLogic::RunValueEditor(int index, const TValueEditorFactory& factory)
-{
+bool TParamsWindowLogic::RunValueEditor(int index, const TValueEditorFactory& factory) {
     auto* row = dynamic_cast<TC65CustomButtonRow*>(&Row(index));
     if (!row || row->ReadOnly || !row->RunValueEditor(factory))
         return false;
@@ -259,30 +239,26 @@ bool TParamsWindowLogic::RunValueEditor(int index, const TValueEditorFactory& fa
     return true;
 }
 
-bool TParamsWindowLogic::DurationMenuApplies(int index) const
-{
+bool TParamsWindowLogic::DurationMenuApplies(int index) const {
     const QString& caption = rows_.at(static_cast<size_t>(index))->Caption;
     return caption.size() > 3 && caption.endsWith(QStringLiteral(" мс"));
 }
 
-void TParamsWindowLogic::ApplyDuration(int index, int64_t milliseconds)
-{
+void TParamsWindowLogic::ApplyDuration(int index, int64_t milliseconds) {
     TParamRow& row = Row(index);
     row.SetValue(TParamValue::Int64(milliseconds));
     MarkModified(row);
     ui_.RowsChanged();
 }
 
-bool TParamsWindowLogic::IsModified() const
-{
+bool TParamsWindowLogic::IsModified() const {
     for (const auto& row : rows_)
         if (row->ImageIndex == riModified)
             return true;
     return false;
 }
 
-TExportTable TParamsWindowLogic::ExportTable(bool includeSecrets, double fontSize) const
-{
+TExportTable TParamsWindowLogic::ExportTable(bool includeSecrets, double fontSize) const {
     TExportTable table;
     table.title = QStringLiteral("Параметры и статистика");
     table.columns = {{QString(), 5}, {QString(), 55}, {QString(), 100}};
@@ -304,14 +280,12 @@ TExportTable TParamsWindowLogic::ExportTable(bool includeSecrets, double fontSiz
 }
 
 bool TParamsWindowLogic::ExportFile(uint8_t format, const QString& path, bool includeSecrets, double fontSize,
-                                    QString& error) const
-{
+                                    QString& error) const {
     return WriteExportTable(ExportTable(includeSecrets, fontSize), format, TTextLayout{},
                             WithExportExtension(path, format), error);
 }
 
-TImportResult TParamsWindowLogic::Import(const TSheet& sheet, QString& error)
-{
+TImportResult TParamsWindowLogic::Import(const TSheet& sheet, QString& error) {
     TImportResult result;
     result.Opened = true;
     for (int line = 0; line < sheet.RowCount() && !sheet.Cell(line, 1).isEmpty(); ++line) {
@@ -344,8 +318,7 @@ TImportResult TParamsWindowLogic::Import(const TSheet& sheet, QString& error)
     return result;
 }
 
-void TParamsWindowLogic::ImportFile(const QString& path)
-{
+void TParamsWindowLogic::ImportFile(const QString& path) {
     QString error;
     const auto sheet = ReadSpreadsheetFile(path, error);
     const TImportResult result = sheet ? Import(*sheet, error) : TImportResult{};
@@ -357,27 +330,27 @@ void TParamsWindowLogic::ImportFile(const QString& path)
     }
     if (result.Skipped > 0)
         messages_.ShowInfo(QStringLiteral("Строк файла, не загруженных в окно: %1 (параметры только для чтения "
-                                    "и дата и время контроллера не изменяются при импорте).")
-                         .arg(result.Skipped));
+                                          "и дата и время контроллера не изменяются при импорте).")
+                               .arg(result.Skipped));
 }
 
-QString NewerUserwareWarning(const QString& supportPage)
-{
-    return QStringLiteral("Встроенное ПО (userware) Tessor ТС65 выпущено позднее данной программы.\r"
-                          "Попытка настройки контроллера может привести к его неработоспособности.\r"
-                          "Для получения последней версии программы свяжитесь со службой технической\r"
-                          "поддержки, используя контактную информацию, приведённую на странице\r"
-                          "\r") +
+QString NewerUserwareWarning(const QString& supportPage) {
+    return QStringLiteral(
+               "Встроенное ПО (userware) Tessor ТС65 выпущено позднее данной программы.\r"
+               "Попытка настройки контроллера может привести к его неработоспособности.\r"
+               "Для получения последней версии программы свяжитесь со службой технической\r"
+               "поддержки, используя контактную информацию, приведённую на странице\r"
+               "\r") +
            supportPage +
-           QStringLiteral("\r\r"
-                          "Вы действительно хотите настроить контроллер при помощи данной программы,\r"
-                          "несмотря на предупреждение? Соглашаясь, Вы принимаете на себя всю полноту\r"
-                          "ответственности за возможные последствия.");
+           QStringLiteral(
+               "\r\r"
+               "Вы действительно хотите настроить контроллер при помощи данной программы,\r"
+               "несмотря на предупреждение? Соглашаясь, Вы принимаете на себя всю полноту\r"
+               "ответственности за возможные последствия.");
 }
 
-std::optional<int32_t> OpenParamsVersion(IControllerLink& link, const TSelectedState& state,
-                                         IMessageBoxes& messages, const QString& supportPage)
-{
+std::optional<int32_t> OpenParamsVersion(IControllerLink& link, const TSelectedState& state, IMessageBoxes& messages,
+                                         const QString& supportPage) {
     // A version text of fewer than three parts leaves this as it is: such
     // userware is handled as the newest known one.
     int32_t version = kNewestKnownUserware;
@@ -390,8 +363,7 @@ std::optional<int32_t> OpenParamsVersion(IControllerLink& link, const TSelectedS
     return version;
 }
 
-bool SetEthalonSettings(IControllerLink& link, const TSelectedState& state, IMessageBoxes& messages)
-{
+bool SetEthalonSettings(IControllerLink& link, const TSelectedState& state, IMessageBoxes& messages) {
     try {
         const auto response = ExecuteCommand(kRestartCommandKind, kEthalonCode, link, state);
         if (ResponseAccepted(response.get()))

@@ -79,8 +79,7 @@ public:
     TExportTable ExportTable(bool includeSecrets, double fontSize) const;
     // Writes the table in an export format (text, HTML, spreadsheet) under
     // the path with the format's extension; false with the reason in error.
-    bool ExportFile(uint8_t format, const QString& path, bool includeSecrets, double fontSize,
-                    QString& error) const;
+    bool ExportFile(uint8_t format, const QString& path, bool includeSecrets, double fontSize, QString& error) const;
     TImportResult Import(const TSheet& sheet, QString& error);
     // Opens the file, imports it and tells the operator what happened.
     void ImportFile(const QString& path);
@@ -112,8 +111,8 @@ private:
 
 // The version to open the window with, after the newer-userware warning;
 // nothing when it cannot be read (the error is shown) or the operator declines.
-std::optional<int32_t> OpenParamsVersion(IControllerLink& link, const TSelectedState& state,
-                                         IMessageBoxes& messages, const QString& supportPage);
+std::optional<int32_t> OpenParamsVersion(IControllerLink& link, const TSelectedState& state, IMessageBoxes& messages,
+                                         const QString& supportPage);
 QString NewerUserwareWarning(const QString& supportPage);
 
 // Command 3/8: take the controller's current settings as its reference.

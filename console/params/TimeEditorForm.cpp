@@ -11,8 +11,7 @@
 
 namespace {
 
-QSpinBox* NewSpin(int maximum, QWidget* parent)
-{
+QSpinBox* NewSpin(int maximum, QWidget* parent) {
     auto* spin = new QSpinBox(parent);
     spin->setRange(0, maximum);
     return spin;
@@ -23,9 +22,12 @@ constexpr int kMaxDays = 999;
 }  // namespace
 
 TTimeEditorForm::TTimeEditorForm(QWidget* parent)
-    : QDialog(parent), eDD(NewSpin(kMaxDays, this)), eHH(NewSpin(23, this)), eMM(NewSpin(59, this)),
-      eSS(NewSpin(59, this)), eMS(NewSpin(999, this))
-{
+    : QDialog(parent),
+      eDD(NewSpin(kMaxDays, this)),
+      eHH(NewSpin(23, this)),
+      eMM(NewSpin(59, this)),
+      eSS(NewSpin(59, this)),
+      eMS(NewSpin(999, this)) {
     setWindowTitle(QStringLiteral("Время"));
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("Сутки"), eDD);
@@ -41,8 +43,7 @@ TTimeEditorForm::TTimeEditorForm(QWidget* parent)
     form->addRow(buttons);
 }
 
-void TTimeEditorForm::SetText(const QString& text)
-{
+void TTimeEditorForm::SetText(const QString& text) {
     const TDurationParts parts = DecodeDuration(StrToDuration(text).value_or(0));
     // a longer duration than the box holds shows as its largest value
     eDD->setValue(static_cast<int>(std::min<int64_t>(parts.Days, kMaxDays)));
@@ -52,20 +53,15 @@ void TTimeEditorForm::SetText(const QString& text)
     eMS->setValue(static_cast<int>(parts.Milliseconds));
 }
 
-bool TTimeEditorForm::GetText(QString& text)
-{
+bool TTimeEditorForm::GetText(QString& text) {
     const TDurationParts parts{eDD->value(), eHH->value(), eMM->value(), eSS->value(), eMS->value()};
     text = DurationToStr(parts.Total().value_or(0));
     return true;
 }
 
-bool TTimeEditorForm::Execute()
-{
-    return exec() != QDialog::Rejected;
-}
+bool TTimeEditorForm::Execute() { return exec() != QDialog::Rejected; }
 
-std::unique_ptr<IValueEditor> CreateValueEditor(TValueEditorKind kind)
-{
+std::unique_ptr<IValueEditor> CreateValueEditor(TValueEditorKind kind) {
     if (kind == TValueEditorKind::Duration)
         return std::make_unique<TTimeEditorForm>();
     return nullptr;

@@ -4,14 +4,9 @@
 
 #include <algorithm>
 
-TJConnParam::TJConnParam(const QString& name, const QString& value)
-    : Name(name.toLower()), Value(value.toLower())
-{
-}
+TJConnParam::TJConnParam(const QString& name, const QString& value) : Name(name.toLower()), Value(value.toLower()) {}
 
-std::optional<TJConnParam> TJConnParam::CreateFromText(const QString& text, QChar separator,
-                                                       QString* error)
-{
+std::optional<TJConnParam> TJConnParam::CreateFromText(const QString& text, QChar separator, QString* error) {
     const qsizetype at = text.indexOf(separator);
     if (at < 0) {
         if (error)
@@ -21,9 +16,7 @@ std::optional<TJConnParam> TJConnParam::CreateFromText(const QString& text, QCha
     return TJConnParam(text.left(at), text.mid(at + 1));
 }
 
-std::optional<TJConnParams> TJConnParams::Parse(const QString& text, QChar separator,
-                                                QString* error)
-{
+std::optional<TJConnParams> TJConnParams::Parse(const QString& text, QChar separator, QString* error) {
     TJConnParams list;
     for (const QString& fragment : text.split(u';', Qt::SkipEmptyParts)) {
         auto param = TJConnParam::CreateFromText(fragment, separator, error);
@@ -34,8 +27,7 @@ std::optional<TJConnParams> TJConnParams::Parse(const QString& text, QChar separ
     return list;
 }
 
-std::vector<TConnPair> SplitConnPairs(const QString& text)
-{
+std::vector<TConnPair> SplitConnPairs(const QString& text) {
     std::vector<TConnPair> pairs;
     for (const QString& fragment : text.split(u';', Qt::SkipEmptyParts)) {
         const qsizetype at = fragment.indexOf(u'=');
@@ -47,8 +39,7 @@ std::vector<TConnPair> SplitConnPairs(const QString& text)
     return pairs;
 }
 
-QString JoinConnPairs(const std::vector<TConnPair>& pairs)
-{
+QString JoinConnPairs(const std::vector<TConnPair>& pairs) {
     QStringList fragments;
     for (const TConnPair& pair : pairs)
         fragments << pair.Name + u'=' + pair.Value;
@@ -56,16 +47,13 @@ QString JoinConnPairs(const std::vector<TConnPair>& pairs)
 }
 
 namespace {
-auto FindName(std::vector<TConnPair>& pairs, const QString& name)
-{
-    return std::find_if(pairs.begin(), pairs.end(), [&](const TConnPair& pair) {
-        return pair.Name.compare(name, Qt::CaseInsensitive) == 0;
-    });
+auto FindName(std::vector<TConnPair>& pairs, const QString& name) {
+    return std::find_if(pairs.begin(), pairs.end(),
+                        [&](const TConnPair& pair) { return pair.Name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 }  // namespace
 
-void SetConnPair(std::vector<TConnPair>& pairs, const QString& name, const QString& value)
-{
+void SetConnPair(std::vector<TConnPair>& pairs, const QString& name, const QString& value) {
     auto found = FindName(pairs, name);
     if (found == pairs.end())
         pairs.push_back({name, value});
@@ -73,15 +61,11 @@ void SetConnPair(std::vector<TConnPair>& pairs, const QString& name, const QStri
         found->Value = value;
 }
 
-void RemoveConnPair(std::vector<TConnPair>& pairs, const QString& name)
-{
-    std::erase_if(pairs, [&](const TConnPair& pair) {
-        return pair.Name.compare(name, Qt::CaseInsensitive) == 0;
-    });
+void RemoveConnPair(std::vector<TConnPair>& pairs, const QString& name) {
+    std::erase_if(pairs, [&](const TConnPair& pair) { return pair.Name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-std::optional<QString> FindConnPair(const std::vector<TConnPair>& pairs, const QString& name)
-{
+std::optional<QString> FindConnPair(const std::vector<TConnPair>& pairs, const QString& name) {
     for (const TConnPair& pair : pairs)
         if (pair.Name.compare(name, Qt::CaseInsensitive) == 0)
             return pair.Value;

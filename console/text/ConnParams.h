@@ -14,8 +14,7 @@ struct TJConnParam {
 
     TJConnParam(const QString& name, const QString& value);
     // Splits at the first separator; nothing (and the error text) without one.
-    static std::optional<TJConnParam> CreateFromText(const QString& text, QChar separator,
-                                                      QString* error);
+    static std::optional<TJConnParam> CreateFromText(const QString& text, QChar separator, QString* error);
 };
 
 // The pairs in text order. Empty fragments (";;", a leading or trailing ";")

@@ -11,16 +11,14 @@ const QString kUserName = QStringLiteral("username");
 const QString kPassword = QStringLiteral("password");
 const QString kBearerType = QStringLiteral("bearer_type");
 
-QString ValueOr(const std::vector<TConnPair>& pairs, const QString& name)
-{
+QString ValueOr(const std::vector<TConnPair>& pairs, const QString& name) {
     return FindConnPair(pairs, name).value_or(QString());
 }
 
 // Sets the key only when its value really differs, so that an unchanged
 // field keeps the device's spelling.
 void SetIfChanged(std::vector<TConnPair>& pairs, const QString& name, const QString& value,
-                  Qt::CaseSensitivity sensitivity)
-{
+                  Qt::CaseSensitivity sensitivity) {
     const auto old = FindConnPair(pairs, name);
     if (!old || old->compare(value, sensitivity) != 0)
         SetConnPair(pairs, name, value);
@@ -28,8 +26,7 @@ void SetIfChanged(std::vector<TConnPair>& pairs, const QString& name, const QStr
 
 // Nothing changed gives the device's string exactly as it came, odd
 // spacing and empty fragments included.
-QString JoinKeepingUnchanged(const std::vector<TConnPair>& pairs, const QString& device)
-{
+QString JoinKeepingUnchanged(const std::vector<TConnPair>& pairs, const QString& device) {
     const QString joined = JoinConnPairs(pairs);
     return joined == JoinConnPairs(SplitConnPairs(device)) ? device : joined;
 }
@@ -41,10 +38,8 @@ struct TSerialShort {
     QString Parity;  // "odd", "even" or "none"
 };
 
-std::optional<TSerialShort> ReadSerialShort(const QString& shortText)
-{
-    static const QRegularExpression form(
-        QStringLiteral("^(%1)\\s([78])([OEN])([1])$").arg(kSerialRates));
+std::optional<TSerialShort> ReadSerialShort(const QString& shortText) {
+    static const QRegularExpression form(QStringLiteral("^(%1)\\s([78])([OEN])([1])$").arg(kSerialRates));
     const auto match = form.match(shortText.toUpper());
     if (!match.hasMatch())
         return std::nullopt;
@@ -57,23 +52,20 @@ std::optional<TSerialShort> ReadSerialShort(const QString& shortText)
 
 }  // namespace
 
-QString ComposeProfileText(const TGprsProfile& profile)
-{
+QString ComposeProfileText(const TGprsProfile& profile) {
     if (profile.User.isEmpty())
         return profile.AccessPoint;
     return QStringLiteral("%1:%2@%3").arg(profile.User, profile.Password, profile.AccessPoint);
 }
 
-QString ComposeBearerText(const TGprsProfile& profile)
-{
+QString ComposeBearerText(const TGprsProfile& profile) {
     if (profile.User.isEmpty())
         return QStringLiteral("bearer_type=gprs;access_point=") + profile.AccessPoint;
     return QStringLiteral("bearer_type=gprs;access_point=%1;username=%2;password=%3")
         .arg(profile.AccessPoint, profile.User, profile.Password);
 }
 
-std::optional<TGprsProfile> SplitProfileText(const QString& text)
-{
+std::optional<TGprsProfile> SplitProfileText(const QString& text) {
     static const QRegularExpression form(QStringLiteral("^(\\S*)\\:(\\S*)\\@(\\S+)$"));
     const auto match = form.match(text);
     if (!match.hasMatch())
@@ -81,27 +73,21 @@ std::optional<TGprsProfile> SplitProfileText(const QString& text)
     return TGprsProfile{match.captured(1), match.captured(2), match.captured(3)};
 }
 
-TGprsProfile ReadProfileText(const QString& text)
-{
+TGprsProfile ReadProfileText(const QString& text) {
     if (!text.contains(u'@'))
         return TGprsProfile{QString(), QString(), text};
     return SplitProfileText(text).value_or(TGprsProfile{});
 }
 
-QString BearerToProfileText(const QString& device)
-{
+QString BearerToProfileText(const QString& device) {
     const auto pairs = SplitConnPairs(device);
-    return ComposeProfileText(TGprsProfile{ValueOr(pairs, kUserName), ValueOr(pairs, kPassword),
-                                           ValueOr(pairs, kAccessPoint)});
+    return ComposeProfileText(
+        TGprsProfile{ValueOr(pairs, kUserName), ValueOr(pairs, kPassword), ValueOr(pairs, kAccessPoint)});
 }
 
-QString ProfileTextToBearer(const QString& shortText)
-{
-    return ComposeBearerText(ReadProfileText(shortText));
-}
+QString ProfileTextToBearer(const QString& shortText) { return ComposeBearerText(ReadProfileText(shortText)); }
 
-QString MergeProfileIntoBearer(const QString& shortText, const QString& device)
-{
+QString MergeProfileIntoBearer(const QString& shortText, const QString& device) {
     if (device.isEmpty())
         return ProfileTextToBearer(shortText);
     const TGprsProfile wanted = ReadProfileText(shortText);
@@ -123,8 +109,7 @@ QString MergeProfileIntoBearer(const QString& shortText, const QString& device)
     return JoinKeepingUnchanged(pairs, device);
 }
 
-QString MaskProfilePassword(const QString& shortText)
-{
+QString MaskProfilePassword(const QString& shortText) {
     auto profile = SplitProfileText(shortText);
     if (!profile || profile->Password.isEmpty())
         return shortText;
@@ -132,8 +117,7 @@ QString MaskProfilePassword(const QString& shortText)
     return ComposeProfileText(*profile);
 }
 
-QString UnmaskProfilePassword(const QString& typed, const QString& current)
-{
+QString UnmaskProfilePassword(const QString& typed, const QString& current) {
     auto profile = SplitProfileText(typed);
     if (!profile || profile->Password != kPasswordMask)
         return typed;
@@ -142,8 +126,7 @@ QString UnmaskProfilePassword(const QString& typed, const QString& current)
     return ComposeProfileText(*profile);
 }
 
-QString SerialShortToDevice(const QString& shortText)
-{
+QString SerialShortToDevice(const QString& shortText) {
     const auto form = ReadSerialShort(shortText);
     if (!form)
         return QString();
@@ -151,21 +134,17 @@ QString SerialShortToDevice(const QString& shortText)
         .arg(form->Rate, form->DataBits, form->StopBits, form->Parity);
 }
 
-std::optional<QString> SerialDeviceToShort(const QString& device)
-{
+std::optional<QString> SerialDeviceToShort(const QString& device) {
     static const QRegularExpression form(
-        QStringLiteral("^baudrate=(%1);bitsperchar=([78]);stopbits=([1]);parity=(odd|even|none)")
-            .arg(kSerialRates));
+        QStringLiteral("^baudrate=(%1);bitsperchar=([78]);stopbits=([1]);parity=(odd|even|none)").arg(kSerialRates));
     const auto match = form.match(device.toLower());
     if (!match.hasMatch())
         return std::nullopt;
     return QStringLiteral("%1 %2%3%4")
-        .arg(match.captured(1), match.captured(2), match.captured(4).left(1).toUpper(),
-             match.captured(3));
+        .arg(match.captured(1), match.captured(2), match.captured(4).left(1).toUpper(), match.captured(3));
 }
 
-QString MergeSerialIntoDevice(const QString& shortText, const QString& device)
-{
+QString MergeSerialIntoDevice(const QString& shortText, const QString& device) {
     const auto form = ReadSerialShort(shortText);
     if (!form)
         return QString();

@@ -13,33 +13,33 @@ constexpr int64_t kMsPerHour = 3600000;
 constexpr int64_t kMsPerMinute = 60000;
 constexpr int64_t kMsPerSecond = 1000;
 
-bool AddProduct(int64_t& sum, int64_t count, int64_t factor)
-{
+bool AddProduct(int64_t& sum, int64_t count, int64_t factor) {
     int64_t product = 0;
-    return !__builtin_mul_overflow(count, factor, &product) &&
-           !__builtin_add_overflow(sum, product, &sum);
+    return !__builtin_mul_overflow(count, factor, &product) && !__builtin_add_overflow(sum, product, &sum);
 }
 
-int64_t* PartOfUnit(TDurationParts& parts, const QString& unit)
-{
-    if (unit == QStringLiteral("сут")) return &parts.Days;
-    if (unit == QStringLiteral("ч")) return &parts.Hours;
-    if (unit == QStringLiteral("мин")) return &parts.Minutes;
-    if (unit == QStringLiteral("с")) return &parts.Seconds;
-    if (unit == QStringLiteral("мс")) return &parts.Milliseconds;
+int64_t* PartOfUnit(TDurationParts& parts, const QString& unit) {
+    if (unit == QStringLiteral("сут"))
+        return &parts.Days;
+    if (unit == QStringLiteral("ч"))
+        return &parts.Hours;
+    if (unit == QStringLiteral("мин"))
+        return &parts.Minutes;
+    if (unit == QStringLiteral("с"))
+        return &parts.Seconds;
+    if (unit == QStringLiteral("мс"))
+        return &parts.Milliseconds;
     return nullptr;
 }
 
-bool IsDigits(const QString& text)
-{
+bool IsDigits(const QString& text) {
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
     return digits.match(text).hasMatch();
 }
 
 }  // namespace
 
-std::optional<int64_t> TDurationParts::Total() const
-{
+std::optional<int64_t> TDurationParts::Total() const {
     int64_t sum = 0;
     if (AddProduct(sum, Days, kMsPerDay) && AddProduct(sum, Hours, kMsPerHour) &&
         AddProduct(sum, Minutes, kMsPerMinute) && AddProduct(sum, Seconds, kMsPerSecond) &&
@@ -48,8 +48,7 @@ std::optional<int64_t> TDurationParts::Total() const
     return std::nullopt;
 }
 
-TDurationParts ParseDuration(const QString& text)
-{
+TDurationParts ParseDuration(const QString& text) {
     TDurationParts parts;
     if (text.isEmpty())
         return parts;
@@ -74,8 +73,7 @@ TDurationParts ParseDuration(const QString& text)
     return parts;
 }
 
-std::optional<int64_t> StrToDuration(const QString& text)
-{
+std::optional<int64_t> StrToDuration(const QString& text) {
     if (IsDigits(text)) {
         bool ok = false;
         const qlonglong count = text.toLongLong(&ok);
@@ -86,8 +84,7 @@ std::optional<int64_t> StrToDuration(const QString& text)
     return ParseDuration(text).Total();
 }
 
-TDurationParts DecodeDuration(int64_t value)
-{
+TDurationParts DecodeDuration(int64_t value) {
     // The magnitude of the smallest value does not fit in int64_t.
     uint64_t rest = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     TDurationParts parts;
@@ -102,11 +99,10 @@ TDurationParts DecodeDuration(int64_t value)
     return parts;
 }
 
-QString DurationToStr(int64_t value)
-{
+QString DurationToStr(int64_t value) {
     const TDurationParts parts = DecodeDuration(value);
-    const std::array<std::pair<int64_t, const char16_t*>, 4> larger = {{
-        {parts.Days, u"сут"}, {parts.Hours, u"ч"}, {parts.Minutes, u"мин"}, {parts.Seconds, u"с"}}};
+    const std::array<std::pair<int64_t, const char16_t*>, 4> larger = {
+        {{parts.Days, u"сут"}, {parts.Hours, u"ч"}, {parts.Minutes, u"мин"}, {parts.Seconds, u"с"}}};
     QStringList pairs;
     for (const auto& [count, unit] : larger)
         if (count > 0)
@@ -116,7 +112,4 @@ QString DurationToStr(int64_t value)
     return pairs.join(u' ');
 }
 
-QString SignedDurationToStr(int64_t value)
-{
-    return value < 0 ? u'-' + DurationToStr(value) : DurationToStr(value);
-}
+QString SignedDurationToStr(int64_t value) { return value < 0 ? u'-' + DurationToStr(value) : DurationToStr(value); }

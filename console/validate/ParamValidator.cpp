@@ -15,37 +15,30 @@ namespace {
 QString g_validationError;
 TLowRateQuestion g_lowRateQuestion;
 
-bool Fail(const QString& text)
-{
+bool Fail(const QString& text) {
     g_validationError = text;
     return false;
 }
 
 // The integer checks take whole numbers only, the text checks texts only.
-int64_t VarToInteger(const TParamValue& value)
-{
+int64_t VarToInteger(const TParamValue& value) {
     if (!value.IsInteger())
         throw EVariantError("Not an integer value");
     return value.IntegerValue();
 }
 
-QString VarToText(const TParamValue& value)
-{
+QString VarToText(const TParamValue& value) {
     if (value.GetKind() != TParamValue::Kind::String)
         throw EVariantError("Not a text value");
     return value.Text();
 }
 
-bool Matches(const QString& pattern, const QString& text)
-{
-    return QRegularExpression(pattern).match(text).hasMatch();
-}
+bool Matches(const QString& pattern, const QString& text) { return QRegularExpression(pattern).match(text).hasMatch(); }
 
 // Values of a connection string ("name=value;...") by name; a repeated name
 // keeps the last value. False with the error set for a malformed pair or a
 // name outside the allowed set.
-bool ParseConnection(const QString& text, const QSet<QString>& allowed, std::map<QString, QString>& values)
-{
+bool ParseConnection(const QString& text, const QSet<QString>& allowed, std::map<QString, QString>& values) {
     QString error;
     const auto params = TJConnParams::Parse(text, u'=', &error);
     if (!params)
@@ -58,17 +51,14 @@ bool ParseConnection(const QString& text, const QSet<QString>& allowed, std::map
     return true;
 }
 
-QString ValueOf(const std::map<QString, QString>& values, const char* name)
-{
+QString ValueOf(const std::map<QString, QString>& values, const char* name) {
     const auto found = values.find(QString::fromLatin1(name));
     return found == values.end() ? QString() : found->second;
 }
 
 // One required field of a serial string: empty gives `missing`, a value
 // outside `pattern` gives `invalid`.
-bool CheckRequired(const QString& value, const QString& pattern, const QString& missing,
-                   const QString& invalid)
-{
+bool CheckRequired(const QString& value, const QString& pattern, const QString& missing, const QString& invalid) {
     if (value.isEmpty())
         return Fail(missing);
     if (!Matches(pattern, value))
@@ -76,23 +66,20 @@ bool CheckRequired(const QString& value, const QString& pattern, const QString& 
     return true;
 }
 
-bool CheckOnOff(const QString& value, const QString& message)
-{
+bool CheckOnOff(const QString& value, const QString& message) {
     if (!value.isEmpty() && value != u"on" && value != u"off")
         return Fail(message);
     return true;
 }
 
-bool AskLowRate()
-{
+bool AskLowRate() {
     if (g_lowRateQuestion && g_lowRateQuestion(LowRateQuestionText()))
         return true;
     g_validationError.clear();
     return false;
 }
 
-bool CheckSerialValues(const std::map<QString, QString>& values)
-{
+bool CheckSerialValues(const std::map<QString, QString>& values) {
     const QString rate = ValueOf(values, "baudrate");
     if (!CheckRequired(rate, QStringLiteral("^(%1)$").arg(kSerialRates),
                        QStringLiteral("Не задана скорость обмена данными."),
@@ -103,41 +90,51 @@ bool CheckSerialValues(const std::map<QString, QString>& values)
     const QString bits = ValueOf(values, "bitsperchar");
     const QString stop = ValueOf(values, "stopbits");
     const QString parity = ValueOf(values, "parity");
-    if (!CheckRequired(bits, QStringLiteral("^(7|8)$"),
-                       QStringLiteral("Не задано количество битов на символ."),
+    if (!CheckRequired(bits, QStringLiteral("^(7|8)$"), QStringLiteral("Не задано количество битов на символ."),
                        QStringLiteral("Недопустимое значение количества битов на символ (разрешено: 7, 8).")) ||
-        !CheckRequired(stop, QStringLiteral("^1$"),
-                       QStringLiteral("Не задано количество стоповых битов."),
+        !CheckRequired(stop, QStringLiteral("^1$"), QStringLiteral("Не задано количество стоповых битов."),
                        QStringLiteral("Недопустимое значение количества стоповых битов (разрешено: 1).")) ||
-        !CheckRequired(parity, QStringLiteral("^(odd|even|none)$"),
-                       QStringLiteral("Не задан тип контроля ошибок."),
+        !CheckRequired(parity, QStringLiteral("^(odd|even|none)$"), QStringLiteral("Не задан тип контроля ошибок."),
                        QStringLiteral("Недопустимое значение типа контроля ошибок (разрешено: odd, even, none).")))
         return false;
     if (bits == u"7" && parity == u"none" && stop == u"1")
         return Fail(QStringLiteral("Протокол 7N1 не поддерживается."));
-    if (!CheckOnOff(ValueOf(values, "blocking"),
-                    QStringLiteral("Блокировка порта (blocking) может быть только разрешена (on) или запрещена (off).")))
+    if (!CheckOnOff(
+            ValueOf(values, "blocking"),
+            QStringLiteral("Блокировка порта (blocking) может быть только разрешена (on) или запрещена (off).")))
         return false;
     if (!CheckRequired(ValueOf(values, "autocts"), QStringLiteral("^off$"),
                        QStringLiteral("Не задан тип контроля линии CTS (autocts)."),
                        QStringLiteral("Контроль линии CTS (autocts) должен быть отключён (off).")))
         return false;
-    return CheckOnOff(ValueOf(values, "autorts"),
-                      QStringLiteral("Контроль линии RTS (autorts) может быть только разрешён (on) или запрещён (off)."));
+    return CheckOnOff(
+        ValueOf(values, "autorts"),
+        QStringLiteral("Контроль линии RTS (autorts) может быть только разрешён (on) или запрещён (off)."));
 }
 
 // A ";"-separated list whose every non-empty fragment must pass `accept`.
 template <typename Accept>
-bool CheckList(const QString& text, const QString& message, Accept accept)
-{
+bool CheckList(const QString& text, const QString& message, Accept accept) {
     for (const QString& fragment : text.split(u';', Qt::SkipEmptyParts))
         if (!accept(fragment))
             return Fail(message);
     return true;
 }
 
-enum TRuleKind { rkInt, rkDuration, rkAddress, rkAddressOrZero, rkGprs, rkTimeServers, rkSerial,
-                 rkRegisterMask, rkEventCodes, rkPhones, rkIpOrEmpty, rkIp };
+enum TRuleKind {
+    rkInt,
+    rkDuration,
+    rkAddress,
+    rkAddressOrZero,
+    rkGprs,
+    rkTimeServers,
+    rkSerial,
+    rkRegisterMask,
+    rkEventCodes,
+    rkPhones,
+    rkIpOrEmpty,
+    rkIp
+};
 
 struct TRule {
     TRuleKind Kind;
@@ -145,12 +142,12 @@ struct TRule {
     int64_t Max = 0;
 };
 
-const std::map<uint8_t, TRule>& Rules()
-{
+const std::map<uint8_t, TRule>& Rules() {
     static const std::map<uint8_t, TRule> rules = [] {
         std::map<uint8_t, TRule> r;
         auto add = [&r](std::initializer_list<uint8_t> ids, TRule rule) {
-            for (uint8_t id : ids) r[id] = rule;
+            for (uint8_t id : ids)
+                r[id] = rule;
         };
         add({1, 117}, {rkGprs});
         add({4, 142, 144, 98, 101, 102}, {rkInt, 0, 65535});
@@ -199,21 +196,19 @@ QString ValidationError() { return g_validationError; }
 void SetValidationError(const QString& text) { g_validationError = text; }
 void SetLowRateQuestion(TLowRateQuestion question) { g_lowRateQuestion = std::move(question); }
 
-QString LowRateQuestionText()
-{
-    return QStringLiteral("Стабильная работа порта контроллера на скорости ниже 2400 бод не гарантируется.\r"
-                          "Нажатие «ОК» означает согласие с данным предупреждением и разрешение на принятие изменений.");
+QString LowRateQuestionText() {
+    return QStringLiteral(
+        "Стабильная работа порта контроллера на скорости ниже 2400 бод не гарантируется.\r"
+        "Нажатие «ОК» означает согласие с данным предупреждением и разрешение на принятие изменений.");
 }
 
-bool CheckIntRange(int64_t value, int64_t min, int64_t max)
-{
+bool CheckIntRange(int64_t value, int64_t min, int64_t max) {
     if (value >= min && value <= max)
         return true;
     return Fail(QStringLiteral("Значение должно находиться в интервале от %1 до %2.").arg(min).arg(max));
 }
 
-bool CheckDurationRange(int64_t value, int64_t min, int64_t max)
-{
+bool CheckDurationRange(int64_t value, int64_t min, int64_t max) {
     if (value >= min && value <= max)
         return true;
     if (max == kNoUpperBound)
@@ -222,8 +217,7 @@ bool CheckDurationRange(int64_t value, int64_t min, int64_t max)
                     .arg(SignedDurationToStr(min), SignedDurationToStr(max)));
 }
 
-bool CheckDeviceAddress(int64_t value)
-{
+bool CheckDeviceAddress(int64_t value) {
     if (value < 0 || value > 0xFFFF)
         return Fail(QStringLiteral("Адрес не должен превышать FFFF."));
     for (int digit = 0; digit < 4; ++digit)
@@ -232,15 +226,11 @@ bool CheckDeviceAddress(int64_t value)
     return true;
 }
 
-bool CheckDeviceAddressOrZero(int64_t value)
-{
-    return value == 0 || CheckDeviceAddress(value);
-}
+bool CheckDeviceAddressOrZero(int64_t value) { return value == 0 || CheckDeviceAddress(value); }
 
-bool CheckGprsConnection(const QString& text)
-{
-    static const QSet<QString> names = {"bearer_type", "access_point", "username", "password",
-                                        "dns", "timeout", "reverse_dns_lookup"};
+bool CheckGprsConnection(const QString& text) {
+    static const QSet<QString> names = {"bearer_type", "access_point", "username",          "password",
+                                        "dns",         "timeout",      "reverse_dns_lookup"};
     std::map<QString, QString> values;
     if (!ParseConnection(text, names, values))
         return false;
@@ -254,16 +244,14 @@ bool CheckGprsConnection(const QString& text)
     return true;
 }
 
-bool CheckSerialConnection(const QString& text)
-{
+bool CheckSerialConnection(const QString& text) {
     static const QSet<QString> names = {"baudrate", "bitsperchar", "stopbits", "parity",
-                                        "blocking", "autocts", "autorts"};
+                                        "blocking", "autocts",     "autorts"};
     std::map<QString, QString> values;
     return ParseConnection(text, names, values) && CheckSerialValues(values);
 }
 
-bool CheckTimeServerList(const QString& text)
-{
+bool CheckTimeServerList(const QString& text) {
     QString error;
     const auto params = TJConnParams::Parse(text, u':', &error);
     if (!params)
@@ -276,15 +264,13 @@ bool CheckTimeServerList(const QString& text)
     return true;
 }
 
-bool CheckRegisterMask(int64_t mask, int count)
-{
+bool CheckRegisterMask(int64_t mask, int count) {
     if (mask >= 0 && mask < (int64_t{1} << count))
         return true;
     return Fail(QStringLiteral("Регистраторы задаются номерами с %1 по %2.").arg(1).arg(count));
 }
 
-bool CheckEventCodeList(const QString& text)
-{
+bool CheckEventCodeList(const QString& text) {
     return CheckList(text, QStringLiteral("События задаются их кодами и перечисляются через точку с запятой."),
                      [](const QString& fragment) {
                          bool ok = false;
@@ -293,16 +279,14 @@ bool CheckEventCodeList(const QString& text)
                      });
 }
 
-bool CheckPhoneList(const QString& text)
-{
+bool CheckPhoneList(const QString& text) {
     return CheckList(text,
                      QStringLiteral("Номера телефонов представляют собой последовательность цифр, "
                                     "возможно, предваряемую знаком \"+\", и перечисляются через точку с запятой."),
                      [](const QString& fragment) { return Matches(QStringLiteral("^\\+*\\d+$"), fragment); });
 }
 
-bool CheckIpAddress(const QString& text)
-{
+bool CheckIpAddress(const QString& text) {
     const QStringList octets = text.split(u'.');
     if (octets.size() != 4)
         return Fail(QStringLiteral("IP-адрес должен состоять из 4-х октетов, разделённых точками."));
@@ -315,8 +299,7 @@ bool CheckIpAddress(const QString& text)
     return true;
 }
 
-bool ValidateParamValue(uint8_t id, const TParamValue& value)
-{
+bool ValidateParamValue(uint8_t id, const TParamValue& value) {
     const auto found = Rules().find(id);
     if (found == Rules().end())
         return true;

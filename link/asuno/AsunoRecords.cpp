@@ -45,12 +45,14 @@ void TAsunoSwitch::SetTime(double dateTime) {
 }
 
 int TAsunoSwitchList::Add(uint8_t first, uint8_t second) {
-    if (Count() >= MaxPoints) return -1;
+    if (Count() >= MaxPoints)
+        return -1;
     return Append(TAsunoSwitch(first, second));
 }
 
 int TAsunoSwitchList::Add(uint8_t hour, uint8_t minute, uint8_t contactors, uint8_t dimmer) {
-    if (Count() >= MaxPoints) return -1;
+    if (Count() >= MaxPoints)
+        return -1;
     return Append(TAsunoSwitch(hour, minute, contactors, dimmer));
 }
 
@@ -65,6 +67,7 @@ void TAsunoDayList::Fill() {
 }
 
 int TAsunoCorrectionList::Add(const TCorrectionTime& correction) {
-    if (Count() >= MaxCorrections) return -1;
+    if (Count() >= MaxCorrections)
+        return -1;
     return Append(correction);
 }

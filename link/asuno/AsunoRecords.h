@@ -116,11 +116,11 @@ public:
 
 // A shift of one switch point of one day by some minutes.
 struct TCorrectionTime {
-    uint8_t Month = 0;       // 0..11
-    uint8_t Day = 1;         // 1..31
-    uint8_t Hour = 0;        // the point it corrects
+    uint8_t Month = 0;  // 0..11
+    uint8_t Day = 1;    // 1..31
+    uint8_t Hour = 0;   // the point it corrects
     uint8_t Minute = 0;
-    int8_t Correction = 0;   // minutes
+    int8_t Correction = 0;  // minutes
 
     bool operator==(const TCorrectionTime&) const = default;
 };

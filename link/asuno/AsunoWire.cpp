@@ -27,7 +27,8 @@ void AppendDay(TDinamicByteArray& payload, const TAsunoDay& day) {
 }
 
 void AppendDayList(TDinamicByteArray& payload, const TAsunoDayList& days) {
-    for (const TAsunoDay& day : days) AppendDay(payload, day);
+    for (const TAsunoDay& day : days)
+        AppendDay(payload, day);
 }
 
 void AppendCorrection(TDinamicByteArray& payload, const TCorrectionTime& correction) {
@@ -39,16 +40,19 @@ void AppendCorrection(TDinamicByteArray& payload, const TCorrectionTime& correct
 }
 
 void AppendCorrectionList(TDinamicByteArray& payload, const TAsunoCorrectionList& corrections) {
-    for (const TCorrectionTime& correction : corrections) AppendCorrection(payload, correction);
+    for (const TCorrectionTime& correction : corrections)
+        AppendCorrection(payload, correction);
 }
 
 std::optional<TAsunoDay> ReadDay(std::span<const uint8_t> bytes, size_t& position) {
-    if (Remaining(bytes, position) < DayHeaderSize) return std::nullopt;
+    if (Remaining(bytes, position) < DayHeaderSize)
+        return std::nullopt;
     size_t at = position;
     TAsunoDay day(bytes[at], bytes[at + 1]);
     const int pointCount = bytes[at + 2];
     at += DayHeaderSize;
-    if (Remaining(bytes, at) < pointCount * PointSize) return std::nullopt;
+    if (Remaining(bytes, at) < pointCount * PointSize)
+        return std::nullopt;
     for (int i = 0; i < pointCount; ++i, at += PointSize) {
         TAsunoWireAccess::AddReadPoint(day, TAsunoSwitch(bytes[at], bytes[at + 1]));
     }
@@ -58,12 +62,14 @@ std::optional<TAsunoDay> ReadDay(std::span<const uint8_t> bytes, size_t& positio
 
 TAsunoDayList ReadDayList(std::span<const uint8_t> bytes, size_t& position) {
     TAsunoDayList days;
-    while (auto day = ReadDay(bytes, position)) days.Add(std::move(*day));
+    while (auto day = ReadDay(bytes, position))
+        days.Add(std::move(*day));
     return days;
 }
 
 std::optional<TCorrectionTime> ReadCorrection(std::span<const uint8_t> bytes, size_t& position) {
-    if (Remaining(bytes, position) < CorrectionSize) return std::nullopt;
+    if (Remaining(bytes, position) < CorrectionSize)
+        return std::nullopt;
     const uint8_t* at = bytes.data() + position;
     position += CorrectionSize;
     return TCorrectionTime{at[0], at[1], at[2], at[3], static_cast<int8_t>(at[4])};
@@ -73,7 +79,8 @@ TAsunoCorrectionList ReadCorrectionList(std::span<const uint8_t> bytes, size_t& 
     TAsunoCorrectionList corrections;
     while (corrections.Count() < TAsunoCorrectionList::MaxCorrections) {
         auto correction = ReadCorrection(bytes, position);
-        if (!correction) break;
+        if (!correction)
+            break;
         corrections.Add(*correction);
     }
     return corrections;

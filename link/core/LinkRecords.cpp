@@ -53,6 +53,6 @@ std::optional<TLinkPacket> TLinkPacket::Parse(const uint8_t* wire, size_t size) 
 QString ControllerErrorText(uint16_t code) {
     if (code == 0)
         return {};
-    return QStringLiteral("Контроллер вернул неизвестный код ошибки: ")
-           + QStringLiteral("%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("Контроллер вернул неизвестный код ошибки: ") +
+           QStringLiteral("%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
 }

@@ -15,16 +15,16 @@
 using TDinamicByteArray = std::vector<uint8_t>;
 
 struct TStancDescription {
-    int32_t Id = -1;        // column Id of "Stanc.db"; -1 while none is chosen
-    uint8_t NetId = 0;      // every request frame carries NetId + 0x80
-    int32_t Num = -1;       // column Num; -1 while none is chosen
-    QString Name;           // shown in captions and time-out texts
-    uint16_t Address = 0;   // route word: four hex digits 1..9, A; padded with A
-    uint8_t Typ = 0;        // 10: this program's type; 4: additive frame check
-    int32_t Counters = 0;   // carried, not used by the link
-    int32_t Groups = 0;     // carried, not used by the link
-    QString Program;        // configurator program of the station type
-    QString Directory;      // folder of that program
+    int32_t Id = -1;       // column Id of "Stanc.db"; -1 while none is chosen
+    uint8_t NetId = 0;     // every request frame carries NetId + 0x80
+    int32_t Num = -1;      // column Num; -1 while none is chosen
+    QString Name;          // shown in captions and time-out texts
+    uint16_t Address = 0;  // route word: four hex digits 1..9, A; padded with A
+    uint8_t Typ = 0;       // 10: this program's type; 4: additive frame check
+    int32_t Counters = 0;  // carried, not used by the link
+    int32_t Groups = 0;    // carried, not used by the link
+    QString Program;       // configurator program of the station type
+    QString Directory;     // folder of that program
 };
 
 // The selected station with the flags of the current connection.
@@ -53,9 +53,9 @@ enum TModemState : uint8_t {
 
 struct TModemSettings {
     QString ModemIni = QStringLiteral("AT&FE0&D2&KS0=0S37=6&W");
-    uint16_t Dgi = 0xAAAA;       // route word of the dial-out device; 0xAAAA: none
-    QString InitStr;             // extra initialisation string of the route
-    QString Telefon;             // telephone number of the route
+    uint16_t Dgi = 0xAAAA;  // route word of the dial-out device; 0xAAAA: none
+    QString InitStr;        // extra initialisation string of the route
+    QString Telefon;        // telephone number of the route
     uint8_t ModemState = msIdle;
     QString ModemReply;          // received text not yet split into lines
     QString ModemLine;           // last complete reply line

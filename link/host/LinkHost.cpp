@@ -45,9 +45,9 @@ void TLinkHost::SetStatusText(const QString& text) { ui_.SetStatusText(text); }
 
 void TLinkHost::AddLogLine(const QString& text) {
     const QDateTime now = env_.Now();
-    ui_.AddLog(kLogLevel, QStringLiteral("%1 %2 — %3")
-                              .arg(now.toString(QStringLiteral("dd.MM.yyyy")),
-                                   now.toString(QStringLiteral("HH:mm:ss")), text));
+    ui_.AddLog(kLogLevel,
+               QStringLiteral("%1 %2 — %3")
+                   .arg(now.toString(QStringLiteral("dd.MM.yyyy")), now.toString(QStringLiteral("HH:mm:ss")), text));
 }
 
 void TLinkHost::GetErrorText(uint16_t code, QString& text) { text = ControllerErrorText(code); }
@@ -84,18 +84,14 @@ void TLinkHost::GetTimeouts(TProtocolSettings& settings) {
         break;
     case ptVirtualClient:
     case ptComServer:
-    case ptTcp:
-        DisableReceipts(settings);
-        break;
-    default:
-        break;
+    case ptTcp: DisableReceipts(settings); break;
+    default: break;
     }
 }
 
 TDevicePassword* TLinkHost::GetPasswordPtr() { return &state_.DevicePassword; }
 
-int TLinkHost::OpenChannel(const TStancDescription& station, const TSimpleOrbelineQuery& query,
-                           TDataReceiv& answer) {
+int TLinkHost::OpenChannel(const TStancDescription& station, const TSimpleOrbelineQuery& query, TDataReceiv& answer) {
     answer.Data.assign(1, 0);
     answer.Result = 0;
     // A request started from an event served while another one waits must
@@ -125,8 +121,7 @@ int TLinkHost::OpenChannel(const TStancDescription& station, const TSimpleOrbeli
     return result;
 }
 
-int TLinkHost::RunExchanges(const TStancDescription& station, const TSimpleOrbelineQuery& query,
-                            TDataReceiv& answer) {
+int TLinkHost::RunExchanges(const TStancDescription& station, const TSimpleOrbelineQuery& query, TDataReceiv& answer) {
     // A request that expects no answer ends its exchange once delivered, with
     // nothing to tell a delivery from a loss: repeating it would carry out a
     // restart or a power-off again.

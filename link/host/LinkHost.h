@@ -26,8 +26,7 @@ class TSimpleProtocolObject;
 class TLinkHost : public IControllerLink {
 public:
     // One exchange of the protocol for OpenChannel.
-    using TExchangeStep =
-        std::function<void(const TStancDescription&, const TSimpleOrbelineQuery&, TDataReceiv&)>;
+    using TExchangeStep = std::function<void(const TStancDescription&, const TSimpleOrbelineQuery&, TDataReceiv&)>;
     // Looks at every received serial packet for modem replies; sets
     // ModemState to msLineBroken when the line is gone.
     using TModemLineCheck = std::function<void(const TLinkPacket&)>;
@@ -53,8 +52,7 @@ public:
     bool GetClosing() override;
     void GetTimeouts(TProtocolSettings& settings) override;
     TDevicePassword* GetPasswordPtr() override;
-    int OpenChannel(const TStancDescription& station, const TSimpleOrbelineQuery& query,
-                    TDataReceiv& answer) override;
+    int OpenChannel(const TStancDescription& station, const TSimpleOrbelineQuery& query, TDataReceiv& answer) override;
     bool AskPassword(bool force) override;
     void GetPathCollection(TPathCollection& paths) override;
     void SetHostEnabled(bool value) override;

@@ -56,8 +56,7 @@ bool TLinkHost::OpenPort() {
         if (!ConnectTcp(statusText))
             return false;
         break;
-    default:
-        break;  // no transport of its own here: nothing to open
+    default: break;  // no transport of its own here: nothing to open
     }
     portOpen_ = true;
     ui_.SetPortText(statusText);
@@ -126,21 +125,16 @@ bool TLinkHost::TransmitTicket(const TLinkPacket* packet) {
     }
     switch (ports_.PortType) {
     case ptVirtualServer:
-    case ptComServer:
-        return true;  // these deliver receipts themselves
-    default:
-        return SendOnPortType(PacketBytes(receipt));
+    case ptComServer: return true;  // these deliver receipts themselves
+    default: return SendOnPortType(PacketBytes(receipt));
     }
 }
 
 bool TLinkHost::SendOnPortType(const QByteArray& bytes) {
     switch (ports_.PortType) {
-    case ptSerial:
-        return WriteOn(TLine::Serial, bytes);
-    case ptTcp:
-        return WriteOn(TLine::Tcp, bytes);
-    default:
-        return false;  // no transport for this port type
+    case ptSerial: return WriteOn(TLine::Serial, bytes);
+    case ptTcp: return WriteOn(TLine::Tcp, bytes);
+    default: return false;  // no transport for this port type
     }
 }
 

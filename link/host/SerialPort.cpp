@@ -32,9 +32,9 @@ bool TQtSerialPort::Open(const QString& devicePath, const TSerialSettings& setti
 }
 
 void TQtSerialPort::ApplySettings(const TSerialSettings& settings) {
-    static constexpr std::array<QSerialPort::Parity, 5> kParities = {
-        QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity, QSerialPort::MarkParity,
-        QSerialPort::SpaceParity};
+    static constexpr std::array<QSerialPort::Parity, 5> kParities = {QSerialPort::NoParity, QSerialPort::OddParity,
+                                                                     QSerialPort::EvenParity, QSerialPort::MarkParity,
+                                                                     QSerialPort::SpaceParity};
     static constexpr std::array<QSerialPort::StopBits, 3> kStopBits = {
         QSerialPort::OneStop, QSerialPort::OneAndHalfStop, QSerialPort::TwoStop};
 
@@ -62,9 +62,7 @@ qint64 TQtSerialPort::Write(const QByteArray& bytes) {
 
 QByteArray TQtSerialPort::ReadAll() { return port_.readAll(); }
 
-bool TQtSerialPort::CarrierDetect() {
-    return port_.pinoutSignals().testFlag(QSerialPort::DataCarrierDetectSignal);
-}
+bool TQtSerialPort::CarrierDetect() { return port_.pinoutSignals().testFlag(QSerialPort::DataCarrierDetectSignal); }
 
 void TQtSerialPort::SetReadyReadHandler(std::function<void()> handler) { readyRead_ = std::move(handler); }
 

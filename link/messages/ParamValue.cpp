@@ -36,16 +36,12 @@ bool TParamValue::IsInteger() const {
     case Kind::DWord:
     case Kind::Int16:
     case Kind::Int32:
-    case Kind::Int64:
-        return true;
-    default:
-        return false;
+    case Kind::Int64: return true;
+    default: return false;
     }
 }
 
-TParamValue VarFromInt64(int64_t value) {
-    return TParamValue::Int64(value);
-}
+TParamValue VarFromInt64(int64_t value) { return TParamValue::Int64(value); }
 
 int64_t VarToInt64(const TParamValue& value) {
     if (value.IsNull())

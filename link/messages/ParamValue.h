@@ -17,7 +17,20 @@ public:
 
 class TParamValue {
 public:
-    enum class Kind : uint8_t { Empty, Null, Byte, Word, DWord, Int16, Int32, Int64, Double, DateTime, Boolean, String };
+    enum class Kind : uint8_t {
+        Empty,
+        Null,
+        Byte,
+        Word,
+        DWord,
+        Int16,
+        Int32,
+        Int64,
+        Double,
+        DateTime,
+        Boolean,
+        String
+    };
 
     TParamValue() = default;  // empty
 

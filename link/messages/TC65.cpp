@@ -178,7 +178,8 @@ int32_t ParseUserwareVersion(const QString& text, int32_t& version) {
     const std::optional<int64_t> major = PartNumber(parts[0]);
     if (!major)
         return -1;
-    int64_t number = *major * 1000000 + PartNumber(parts[1]).value_or(0) * 10000 + PartNumber(parts[2]).value_or(0) * 100;
+    int64_t number =
+        *major * 1000000 + PartNumber(parts[1]).value_or(0) * 10000 + PartNumber(parts[2]).value_or(0) * 100;
     if (number >= kFourthPartFrom && parts.size() > 3)
         number += PartNumber(parts[3]).value_or(0);
     if (number < 0 || number > std::numeric_limits<int32_t>::max())
@@ -190,8 +191,8 @@ int32_t ParseUserwareVersion(const QString& text, int32_t& version) {
 int32_t ReadUserwareVersion(int32_t& version, IControllerLink& link, const TSelectedState& state) {
     try {
         const std::unique_ptr<TC65Response> response = RequestParamValue(kParamUserwareVersion, link, state);
-        if (!response || response->BadFormat || response->Status != rsData
-            || response->ReadByte() != kParamUserwareVersion || response->Remaining() < 2)
+        if (!response || response->BadFormat || response->Status != rsData ||
+            response->ReadByte() != kParamUserwareVersion || response->Remaining() < 2)
             return -1;
         return ParseUserwareVersion(response->ReadString(), version);
     } catch (const std::exception&) {

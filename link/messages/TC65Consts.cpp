@@ -266,8 +266,8 @@ QString EventArgText(int code, int64_t arg) {
 
 QString PortModesText(uint8_t modes) {
     static const char16_t* const kModeTexts[] = {u"По умолчанию", u"Конфигуратор", u"Orbeline", u"Неизвестно"};
-    return QStringLiteral("COM1: ") + QString::fromUtf16(kModeTexts[modes & 3]) + QStringLiteral("; COM2: ")
-           + QString::fromUtf16(kModeTexts[modes >> 4 & 3]);
+    return QStringLiteral("COM1: ") + QString::fromUtf16(kModeTexts[modes & 3]) + QStringLiteral("; COM2: ") +
+           QString::fromUtf16(kModeTexts[modes >> 4 & 3]);
 }
 
 QString ReasonText(uint8_t reason) {

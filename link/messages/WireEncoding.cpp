@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-uint16_t SwapWord(uint16_t value) {
-    return static_cast<uint16_t>(value << 8 | value >> 8);
-}
+uint16_t SwapWord(uint16_t value) { return static_cast<uint16_t>(value << 8 | value >> 8); }
 
 uint32_t SwapDWord(uint32_t value) {
     return uint32_t(SwapWord(static_cast<uint16_t>(value))) << 16 | SwapWord(static_cast<uint16_t>(value >> 16));
@@ -15,9 +13,7 @@ uint64_t SwapInt64(uint64_t value) {
     return uint64_t(SwapDWord(static_cast<uint32_t>(value))) << 32 | SwapDWord(static_cast<uint32_t>(value >> 32));
 }
 
-TDateTime JavaTimeToDateTime(int64_t ms) {
-    return static_cast<double>(ms) / kMsPerDay + kUnixEpochDay;
-}
+TDateTime JavaTimeToDateTime(int64_t ms) { return static_cast<double>(ms) / kMsPerDay + kUnixEpochDay; }
 
 int64_t DateTimeToJavaTime(TDateTime value) {
     // nearbyint follows the default rounding mode: to nearest, halves to even.

@@ -136,7 +136,7 @@ TLinkPacket TSimpleProtocolObject::MakeRequestPacket(const uint8_t* data, int co
     int packed = count;
     PackSevenBit(frame.data() + 6, packed);
     const uint16_t check = station_.Typ == kAdditiveCheckTyp ? FrameSum(frame.data() + 3, packed + 3)
-                                                            : FrameCrc(frame.data() + 3, packed + 3);
+                                                             : FrameCrc(frame.data() + 3, packed + 3);
     frame[6 + packed] = static_cast<uint8_t>(check);
     frame[7 + packed] = static_cast<uint8_t>(check >> 8);
     frame[8 + packed] = kEtx;
@@ -284,17 +284,13 @@ bool TSimpleProtocolObject::ProcessByte(const TLinkPacket& packet, uint8_t byte)
         inFrame_ = true;
         rxCount_ = 0;
         return true;
-    case kReceiptByte:
-        ReceiptArrived();
-        return true;
+    case kReceiptByte: ReceiptArrived(); return true;
     case kEtx:
         if (inFrame_)
             return FrameComplete(packet);
         rxCount_ = 0;
         return true;
-    default:
-        StoreFrameByte(byte);
-        return true;
+    default: StoreFrameByte(byte); return true;
     }
 }
 
@@ -412,8 +408,7 @@ void TSimpleProtocolObject::HandleErrorAnswer(uint8_t code) {
     const auto known = std::find_if(std::begin(kErrorAnswers), std::end(kErrorAnswers),
                                     [code](const TErrorAnswer& e) { return e.code == code; });
     const bool isKnown = known != std::end(kErrorAnswers);
-    const QString text =
-        isKnown ? QString::fromUtf8(known->text) : QStringLiteral("Ошибка в канале $") + Hex2(code);
+    const QString text = isKnown ? QString::fromUtf8(known->text) : QStringLiteral("Ошибка в канале $") + Hex2(code);
     const bool boxed = isKnown ? known->boxed : true;
     Log(QStringLiteral(": ") + text);
     const TSelectedState* selected = link_.GetSelectedState();

@@ -25,7 +25,7 @@ public:
     static constexpr int kMinPacketData = 1;
     static constexpr int kMaxPacketData = 216;  // 216 bytes pack into 247: a frame of exactly 256
     static constexpr int kLastPacketNo = 121;
-    static constexpr int kMaxNetId = 127;        // NetId + 0x80 must keep bit 7 set
+    static constexpr int kMaxNetId = 127;  // NetId + 0x80 must keep bit 7 set
     static constexpr int kMaxAnswerBytes = 1 << 20;
 
     TSimpleProtocolObject(IControllerLink& link, ILinkEnvironment& environment);
@@ -85,7 +85,7 @@ private:
     uint8_t requestNo_ = 0x81;
     TProtocolState state_ = psIdle;
 
-    uint8_t packetNo_ = 1;          // next packet to build, then the answer packet awaited
+    uint8_t packetNo_ = 1;  // next packet to build, then the answer packet awaited
     bool inFrame_ = false;
     int rxCount_ = 0;
     uint16_t answerRoute_ = 0;
@@ -96,7 +96,7 @@ private:
     int donePackets_ = 0;
     int receiptSendsLeft_ = 0;
     TFrameBuffer rxFrame_{};
-    TFrameBuffer prevFrame_{};       // the last complete frame, to drop repetitions
+    TFrameBuffer prevFrame_{};         // the last complete frame, to drop repetitions
     std::deque<TLinkPacket> packets_;  // undelivered request packets; the first is in flight
     TStancDescription station_;
 };

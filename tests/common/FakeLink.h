@@ -30,7 +30,7 @@ public:
     std::vector<Message> requests;
     std::vector<TSimpleOrbelineQuery> queries;  // the whole queries, in order
     std::vector<TStancDescription> stations;    // the station of each request
-    std::vector<int> attemptsSeen;  // DataAttempts of `settings` at each request
+    std::vector<int> attemptsSeen;              // DataAttempts of `settings` at each request
     AnswerFunction answer = [](const Message&) { return std::nullopt; };
     std::function<void()> duringRequest;  // runs while the request is "on the line"
 

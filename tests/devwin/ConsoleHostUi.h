@@ -27,7 +27,9 @@ public:
             autoPoll->Stop();
     }
     void EnableViewCommands(bool enabled) override { commands.EnableViewCommands(enabled); }
-    void SetToolButtonEnabled(TToolButton button, bool enabled) override { commands.SetToolButtonEnabled(button, enabled); }
+    void SetToolButtonEnabled(TToolButton button, bool enabled) override {
+        commands.SetToolButtonEnabled(button, enabled);
+    }
     bool ContinuousButtonDown() override {
         return autoPoll && AutoPollPeriods()[autoPoll->SelectedPeriod()].continuous;
     }

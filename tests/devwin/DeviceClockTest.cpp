@@ -1,7 +1,7 @@
-#include "QtPrinters.h"
 #include "FakeClock.h"
 #include "FakeLink.h"
 #include "FakeMessages.h"
+#include "QtPrinters.h"
 #include "WireBytes.h"
 #include "datetime/DateTimeWindow.h"
 #include "datetime/DeviceClock.h"
@@ -86,7 +86,8 @@ TEST(ClockWrite, OneHourEarlierOnlyWithBothSummerFlags) {
         bool now;
         bool enabled;
         double expected;
-    } cases[] = {{true, true, computer - 1.0 / 24}, {true, false, computer}, {false, true, computer}, {false, false, computer}};
+    } cases[] = {
+        {true, true, computer - 1.0 / 24}, {true, false, computer}, {false, true, computer}, {false, false, computer}};
     for (const auto& c : cases) {
         TDeviceDateTime flags;
         flags.SummerTimeNow = c.now;
@@ -129,7 +130,10 @@ TEST(ClockWrite, OnlyTheNoDataAcknowledgementCountsAsSuccess) {
     } cases[] = {
         {"acknowledged", Answer(0, 2), true, {}},
         {"data status", Answer(0, 2, {1}), false, {}},
-        {"error answer", ErrorAnswer(2, 3), false, {QStringLiteral("error: Неверный формат запроса (некорректные данные).")}},
+        {"error answer",
+         ErrorAnswer(2, 3),
+         false,
+         {QStringLiteral("error: Неверный формат запроса (некорректные данные).")}},
         {"no answer", std::nullopt, false, {}},
     };
     for (const auto& c : cases) {

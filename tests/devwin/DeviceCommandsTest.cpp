@@ -1,6 +1,6 @@
-#include "QtPrinters.h"
 #include "FakeLink.h"
 #include "FakeMessages.h"
+#include "QtPrinters.h"
 #include "WireBytes.h"
 #include "datetime/DeviceClock.h"
 #include "devices/DeviceCommands.h"
@@ -18,8 +18,8 @@ struct TCommandCase {
     void (TDeviceCommands::*run)();
     std::deque<bool> answers;  // to the questions, in order
     TOutcome outcome;
-    std::vector<TBytes> requests;   // kind and code of each request sent
-    std::vector<int> attempts;      // DataAttempts in force at each request
+    std::vector<TBytes> requests;  // kind and code of each request sent
+    std::vector<int> attempts;     // DataAttempts in force at each request
     QStringList shown;
     std::vector<bool> readyIndicator;
 };
@@ -44,12 +44,9 @@ TEST_P(DeviceCommandsTest, QuestionsRequestsAndMessages) {
     link.settings.DataAttempts = 5;
     link.answer = [&](const TBytes& request) -> std::optional<TBytes> {
         switch (c.outcome) {
-        case TOutcome::Accepted:
-            return Answer(request[0], request[1], {0});
-        case TOutcome::Refused:
-            return ErrorAnswer(request[1], 6);
-        case TOutcome::Silent:
-            return std::nullopt;
+        case TOutcome::Accepted: return Answer(request[0], request[1], {0});
+        case TOutcome::Refused: return ErrorAnswer(request[1], 6);
+        case TOutcome::Silent: return std::nullopt;
         }
         return std::nullopt;
     };
@@ -79,41 +76,124 @@ TEST_P(DeviceCommandsTest, QuestionsRequestsAndMessages) {
 INSTANTIATE_TEST_SUITE_P(
     AllCommands, DeviceCommandsTest,
     ::testing::Values(
-        TCommandCase{"GarbageCollection", &TDeviceCommands::GarbageCollection, {}, TOutcome::Refused, {{3, 0}}, {5}, {}, {}},
-        TCommandCase{"PowerOffSilent", &TDeviceCommands::PowerOff, {}, TOutcome::Silent, {{3, 1}}, {-1},
-                     {QStringLiteral("info: Команда выключения передана устройству.")}, {}},
-        TCommandCase{"HotRestart", &TDeviceCommands::HotRestart, {true}, TOutcome::Silent, {{3, 2}}, {-1},
-                     {kHot, QStringLiteral("info: Команда горячего перезапуска передана устройству.")}, {false}},
-        TCommandCase{"HotRestartDeclined", &TDeviceCommands::HotRestart, {false}, TOutcome::Accepted, {}, {}, {kHot}, {}},
+        TCommandCase{
+            "GarbageCollection", &TDeviceCommands::GarbageCollection, {}, TOutcome::Refused, {{3, 0}}, {5}, {}, {}},
+        TCommandCase{"PowerOffSilent",
+                     &TDeviceCommands::PowerOff,
+                     {},
+                     TOutcome::Silent,
+                     {{3, 1}},
+                     {-1},
+                     {QStringLiteral("info: Команда выключения передана устройству.")},
+                     {}},
+        TCommandCase{"HotRestart",
+                     &TDeviceCommands::HotRestart,
+                     {true},
+                     TOutcome::Silent,
+                     {{3, 2}},
+                     {-1},
+                     {kHot, QStringLiteral("info: Команда горячего перезапуска передана устройству.")},
+                     {false}},
+        TCommandCase{
+            "HotRestartDeclined", &TDeviceCommands::HotRestart, {false}, TOutcome::Accepted, {}, {}, {kHot}, {}},
         TCommandCase{"Restart", &TDeviceCommands::Restart, {}, TOutcome::Silent, {{3, 4}}, {-1}, {}, {}},
-        TCommandCase{"TimeSync", &TDeviceCommands::TimeSync, {}, TOutcome::Accepted, {{3, 6}}, {5},
-                     {QStringLiteral("info: Команда синхронизации времени отправлена устройству.")}, {}},
-        TCommandCase{"EthalonAccepted", &TDeviceCommands::SetEthalon, {true}, TOutcome::Accepted, {{3, 8}}, {5},
-                     {kEthalon, QStringLiteral("info: Эталонные настройки приняты.")}, {}},
-        TCommandCase{"EthalonRefused", &TDeviceCommands::SetEthalon, {true}, TOutcome::Refused, {{3, 8}}, {5},
-                     {kEthalon, kRefusedText, QStringLiteral("error: Не удалось принять текущие настройки в качестве эталонных\r"
-                                               "(операция не поддерживается с версии 3.0.2).")},
+        TCommandCase{"TimeSync",
+                     &TDeviceCommands::TimeSync,
+                     {},
+                     TOutcome::Accepted,
+                     {{3, 6}},
+                     {5},
+                     {QStringLiteral("info: Команда синхронизации времени отправлена устройству.")},
                      {}},
-        TCommandCase{"EthalonDeclined", &TDeviceCommands::SetEthalon, {false}, TOutcome::Accepted, {}, {}, {kEthalon}, {}},
-        TCommandCase{"ColdReset", &TDeviceCommands::ColdReset, {true, true}, TOutcome::Silent, {{3, 9}}, {-1},
-                     {kCold1, kCold2, QStringLiteral("info: Команда холодного перезапуска передана устройству.")}, {false}},
-        TCommandCase{"ColdResetSecondNo", &TDeviceCommands::ColdReset, {true, false}, TOutcome::Accepted, {}, {},
-                     {kCold1, kCold2}, {}},
-        TCommandCase{"ColdResetFirstNo", &TDeviceCommands::ColdReset, {false}, TOutcome::Accepted, {}, {}, {kCold1}, {}},
-        TCommandCase{"ItvSetTimeAccepted", &TDeviceCommands::ItvSetTime, {}, TOutcome::Accepted, {{3, 10}}, {5},
-                     {QStringLiteral("info: Команда установки времени ИТВ отправлена устройству.")}, {}},
-        TCommandCase{"ItvSetTimeRefused", &TDeviceCommands::ItvSetTime, {}, TOutcome::Refused, {{3, 10}}, {5},
-                     {QStringLiteral("error: Команда установки времени ИТВ отвергнута устройством.")}, {}},
-        TCommandCase{"ToggleSimAccepted", &TDeviceCommands::ToggleSim, {}, TOutcome::Accepted, {{3, 12}}, {5},
-                     {QStringLiteral("info: Команда переключения SIM-карты отправлена устройству.")}, {false}},
-        TCommandCase{"ToggleSimSilent", &TDeviceCommands::ToggleSim, {}, TOutcome::Silent, {{3, 12}}, {5},
-                     {QStringLiteral("error: Команда переключения SIM-карты отвергнута устройством.")}, {}},
-        TCommandCase{"ClearAccepted", &TDeviceCommands::ClearRegistrators, {true}, TOutcome::Accepted, {{1, 31}}, {5},
-                     {kClear, QStringLiteral("info: Команда очистки регистраторов передана устройству.")}, {}},
-        TCommandCase{"ClearRefused", &TDeviceCommands::ClearRegistrators, {true}, TOutcome::Refused, {{1, 31}}, {5},
-                     {kClear, kRefusedText, QStringLiteral("error: Команда очистки регистраторов отвергнута устройством.")},
+        TCommandCase{"EthalonAccepted",
+                     &TDeviceCommands::SetEthalon,
+                     {true},
+                     TOutcome::Accepted,
+                     {{3, 8}},
+                     {5},
+                     {kEthalon, QStringLiteral("info: Эталонные настройки приняты.")},
                      {}},
-        TCommandCase{"ClearDeclined", &TDeviceCommands::ClearRegistrators, {false}, TOutcome::Accepted, {}, {}, {kClear}, {}}),
+        TCommandCase{"EthalonRefused",
+                     &TDeviceCommands::SetEthalon,
+                     {true},
+                     TOutcome::Refused,
+                     {{3, 8}},
+                     {5},
+                     {kEthalon, kRefusedText,
+                      QStringLiteral("error: Не удалось принять текущие настройки в качестве эталонных\r"
+                                     "(операция не поддерживается с версии 3.0.2).")},
+                     {}},
+        TCommandCase{
+            "EthalonDeclined", &TDeviceCommands::SetEthalon, {false}, TOutcome::Accepted, {}, {}, {kEthalon}, {}},
+        TCommandCase{"ColdReset",
+                     &TDeviceCommands::ColdReset,
+                     {true, true},
+                     TOutcome::Silent,
+                     {{3, 9}},
+                     {-1},
+                     {kCold1, kCold2, QStringLiteral("info: Команда холодного перезапуска передана устройству.")},
+                     {false}},
+        TCommandCase{"ColdResetSecondNo",
+                     &TDeviceCommands::ColdReset,
+                     {true, false},
+                     TOutcome::Accepted,
+                     {},
+                     {},
+                     {kCold1, kCold2},
+                     {}},
+        TCommandCase{
+            "ColdResetFirstNo", &TDeviceCommands::ColdReset, {false}, TOutcome::Accepted, {}, {}, {kCold1}, {}},
+        TCommandCase{"ItvSetTimeAccepted",
+                     &TDeviceCommands::ItvSetTime,
+                     {},
+                     TOutcome::Accepted,
+                     {{3, 10}},
+                     {5},
+                     {QStringLiteral("info: Команда установки времени ИТВ отправлена устройству.")},
+                     {}},
+        TCommandCase{"ItvSetTimeRefused",
+                     &TDeviceCommands::ItvSetTime,
+                     {},
+                     TOutcome::Refused,
+                     {{3, 10}},
+                     {5},
+                     {QStringLiteral("error: Команда установки времени ИТВ отвергнута устройством.")},
+                     {}},
+        TCommandCase{"ToggleSimAccepted",
+                     &TDeviceCommands::ToggleSim,
+                     {},
+                     TOutcome::Accepted,
+                     {{3, 12}},
+                     {5},
+                     {QStringLiteral("info: Команда переключения SIM-карты отправлена устройству.")},
+                     {false}},
+        TCommandCase{"ToggleSimSilent",
+                     &TDeviceCommands::ToggleSim,
+                     {},
+                     TOutcome::Silent,
+                     {{3, 12}},
+                     {5},
+                     {QStringLiteral("error: Команда переключения SIM-карты отвергнута устройством.")},
+                     {}},
+        TCommandCase{"ClearAccepted",
+                     &TDeviceCommands::ClearRegistrators,
+                     {true},
+                     TOutcome::Accepted,
+                     {{1, 31}},
+                     {5},
+                     {kClear, QStringLiteral("info: Команда очистки регистраторов передана устройству.")},
+                     {}},
+        TCommandCase{
+            "ClearRefused",
+            &TDeviceCommands::ClearRegistrators,
+            {true},
+            TOutcome::Refused,
+            {{1, 31}},
+            {5},
+            {kClear, kRefusedText, QStringLiteral("error: Команда очистки регистраторов отвергнута устройством.")},
+            {}},
+        TCommandCase{
+            "ClearDeclined", &TDeviceCommands::ClearRegistrators, {false}, TOutcome::Accepted, {}, {}, {kClear}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The two routines the commands share with their windows: true only for an
@@ -125,7 +205,9 @@ TEST(CommandRoutines, OutcomeMessagesAndRequestBytes) {
         TBytes request;
         QStringList acceptedShown;
     } routines[] = {
-        {"time sync", SyncDeviceTime, {3, 6, 1, 2, 3, 4},
+        {"time sync",
+         SyncDeviceTime,
+         {3, 6, 1, 2, 3, 4},
          {QStringLiteral("info: Команда синхронизации времени отправлена устройству.")}},
         {"clear registrators", ClearRegistrators, {1, 31, 1, 2, 3, 4}, {}},
     };
@@ -141,7 +223,7 @@ TEST(CommandRoutines, OutcomeMessagesAndRequestBytes) {
                 return std::nullopt;
             };
             EXPECT_EQ(routine.run(link, messages), outcome == TOutcome::Accepted) << routine.name;
-            const QStringList expected = outcome == TOutcome::Accepted ? routine.acceptedShown
+            const QStringList expected = outcome == TOutcome::Accepted  ? routine.acceptedShown
                                          : outcome == TOutcome::Refused ? QStringList{kRefusedText}
                                                                         : QStringList{};
             EXPECT_EQ(messages.shown, expected) << routine.name << int(outcome);
@@ -177,10 +259,24 @@ TEST(StartUserware, WritesTheAtCommandOnlyOverTheSerialPort) {
         QString logged;
     } cases[] = {
         {"tcp", ptTcp, true, true, true, {}, QStringLiteral("Запуск клиентского ПО возможен только через COM-порт.")},
-        {"virtual port", ptVirtualClient, true, true, true, {}, QStringLiteral("Запуск клиентского ПО возможен только через COM-порт.")},
-        {"serial, open", ptSerial, true, true, true, "AT^SJRA=a:/KW.jad\r", QStringLiteral("Команда запуска клиентского ПО отправлена устройству.")},
-        {"serial, opened now", ptSerial, false, true, true, "AT^SJRA=a:/KW.jad\r", QStringLiteral("Команда запуска клиентского ПО отправлена устройству.")},
-        {"serial, will not open", ptSerial, false, false, true, {}, QStringLiteral("Не удалось проинициализировать COM-порт.")},
+        {"virtual port",
+         ptVirtualClient,
+         true,
+         true,
+         true,
+         {},
+         QStringLiteral("Запуск клиентского ПО возможен только через COM-порт.")},
+        {"serial, open", ptSerial, true, true, true, "AT^SJRA=a:/KW.jad\r",
+         QStringLiteral("Команда запуска клиентского ПО отправлена устройству.")},
+        {"serial, opened now", ptSerial, false, true, true, "AT^SJRA=a:/KW.jad\r",
+         QStringLiteral("Команда запуска клиентского ПО отправлена устройству.")},
+        {"serial, will not open",
+         ptSerial,
+         false,
+         false,
+         true,
+         {},
+         QStringLiteral("Не удалось проинициализировать COM-порт.")},
         {"serial, write fails", ptSerial, true, true, false, {}, QStringLiteral("Input/output error")},
     };
     for (const auto& c : cases) {

@@ -1,13 +1,13 @@
 // The device windows, their commands and the auto-poll over the program's
 // own link host and protocol, on TCP to the controller simulator running in
 // its own process.
-#include "QtPrinters.h"
 #include "ConsoleHostUi.h"
 #include "ExternalTool.h"
 #include "FakeMessages.h"
 #include "HostTestSupport.h"
-#include "WidgetApplication.h"
+#include "QtPrinters.h"
 #include "SimProcess.h"
+#include "WidgetApplication.h"
 #include "datetime/DateTimeForm.h"
 #include "devices/DeviceCommands.h"
 #include "devices/MdiChildFrame.h"
@@ -165,7 +165,8 @@ TEST_F(DeviceWindowsEndToEnd, AllRegistratorsStopAtAnErrorAndExportReadsBack) {
     const auto requests = Requests("01");
     ASSERT_EQ(requests.size(), 4u) << "registrators 0 to 3, nothing after the error";
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(requests[size_t(i)].startsWith(QStringLiteral("010%1").arg(i))) << requests[size_t(i)].toStdString();
+        EXPECT_TRUE(requests[size_t(i)].startsWith(QStringLiteral("010%1").arg(i)))
+            << requests[size_t(i)].toStdString();
     EXPECT_EQ(messages_.shown, QStringList{QStringLiteral("error: Операция не поддерживается.")});
 
     const auto* model = form->Grid()->model();
@@ -174,9 +175,8 @@ TEST_F(DeviceWindowsEndToEnd, AllRegistratorsStopAtAnErrorAndExportReadsBack) {
     EXPECT_EQ(model->index(3, 0).data().toString(), "01.01.2026 10:00:00");
 
     QTemporaryDir dir;
-    form->SetFileNameAsker([&](uint8_t format, const QString&) {
-        return WithExportExtension(dir.filePath("events.dat"), format);
-    });
+    form->SetFileNameAsker(
+        [&](uint8_t format, const QString&) { return WithExportExtension(dir.filePath("events.dat"), format); });
     for (uint8_t format : {efText, efHtml, efSpreadsheet})
         form->ExportToFile(format);
 

@@ -1,5 +1,5 @@
-#include "QtPrinters.h"
 #include "FakeLink.h"
+#include "QtPrinters.h"
 #include "devices/DeviceDispatch.h"
 
 #include <gmock/gmock.h>
@@ -82,7 +82,9 @@ protected:
         frame_.children.push_back(std::make_unique<TFakeChild>(forms_.back().get(), minimised));
         return *forms_.back();
     }
-    void AddPlainChild(bool minimised = false) { frame_.children.push_back(std::make_unique<TFakeChild>(nullptr, minimised)); }
+    void AddPlainChild(bool minimised = false) {
+        frame_.children.push_back(std::make_unique<TFakeChild>(nullptr, minimised));
+    }
 
     TFakeFrame frame_;
     TFakeTimer timer_;
@@ -136,8 +138,8 @@ TEST_F(DispatchFixture, PeriodsAndTheirTimerIntervals) {
         int ms;
         bool continuous;
     } cases[] = {
-        {0, "Непрерывно", 100, true},  {1, "5 секунд", 5000, false},   {2, "1 минута", 60000, false},
-        {3, "2 минуты", 120000, false}, {4, "3 минуты", 180000, false}, {5, "5 минут", 300000, false},
+        {0, "Непрерывно", 100, true},   {1, "5 секунд", 5000, false},    {2, "1 минута", 60000, false},
+        {3, "2 минуты", 120000, false}, {4, "3 минуты", 180000, false},  {5, "5 минут", 300000, false},
         {6, "10 минут", 600000, false}, {7, "30 минут", 1800000, false},
     };
     ASSERT_EQ(AutoPollPeriods().size(), std::size(cases));
@@ -257,10 +259,10 @@ TEST_F(DispatchFixture, StopWithContinuousChosenGivesTheCommandsBack) {
         commands.SetEnabled(TConsoleCommand::AutoPoll, false);
         poll.Stop();  // auto-poll is not running, no request either
         EXPECT_FALSE(link_.abort);
-        for (auto command : {TConsoleCommand::MenuControl, TConsoleCommand::MenuHelp, TConsoleCommand::Route,
-                             TConsoleCommand::Controller, TConsoleCommand::Write, TConsoleCommand::Refresh,
-                             TConsoleCommand::Save, TConsoleCommand::Print, TConsoleCommand::Preview,
-                             TConsoleCommand::AutoPoll})
+        for (auto command :
+             {TConsoleCommand::MenuControl, TConsoleCommand::MenuHelp, TConsoleCommand::Route,
+              TConsoleCommand::Controller, TConsoleCommand::Write, TConsoleCommand::Refresh, TConsoleCommand::Save,
+              TConsoleCommand::Print, TConsoleCommand::Preview, TConsoleCommand::AutoPoll})
             EXPECT_EQ(commands.IsEnabled(command), c.restored) << c.period << " " << int(command);
     }
 }

@@ -1,6 +1,6 @@
-#include "QtPrinters.h"
 #include "FakeLink.h"
 #include "FakeMessages.h"
+#include "QtPrinters.h"
 #include "WireBytes.h"
 #include "events/EventLog.h"
 
@@ -57,8 +57,9 @@ TEST(EventInterval, PresetAndTheBoundsOnTheWire) {
         const TEventInterval requested = RequestedInterval(c.chosen);
         RequestEvents(link, link.selected, 4, requested.Start, requested.End);
         ASSERT_EQ(link.requests.size(), 1u);
-        EXPECT_EQ(link.requests[0], Concat({{1, 4, 1, 2, 3, 4}, BigEndian(uint64_t(c.startOnWire), 8),
-                                            BigEndian(uint64_t(c.endOnWire), 8)}))
+        EXPECT_EQ(
+            link.requests[0],
+            Concat({{1, 4, 1, 2, 3, 4}, BigEndian(uint64_t(c.startOnWire), 8), BigEndian(uint64_t(c.endOnWire), 8)}))
             << c.name;
     }
 }
@@ -119,8 +120,8 @@ TEST_F(EventLogRead, EveryReadReplacesTheRowsAndEmptyAnswersShowNothing) {
 
 TEST_F(EventLogRead, WideCodesAndTheirTextsReachTheExport) {
     link_.answer = [](const TBytes&) {
-        return std::optional<TBytes>(Answer(1, 6, Events({EventRecord(k2026, 0x10000 + 5001, 0),
-                                                          EventRecord(k2026 + kDay, 5004, 35)})));
+        return std::optional<TBytes>(
+            Answer(1, 6, Events({EventRecord(k2026, 0x10000 + 5001, 0), EventRecord(k2026 + kDay, 5004, 35)})));
     };
     TEventLog log(link_, messages_, link_.selected, {6}, RequestedInterval({0, 0, true}));
     log.Read(QDateTime::currentDateTime());
@@ -141,8 +142,8 @@ TEST_F(EventLogRead, WideCodesAndTheirTextsReachTheExport) {
 TEST_F(EventLogRead, TimesBeyondAnyCalendarStayWithinRange) {
     // The extreme wire values of time and date-time argument (code 5006).
     link_.answer = [](const TBytes&) {
-        return std::optional<TBytes>(Answer(1, 0, Events({EventRecord(INT64_MAX, 5006, INT64_MIN),
-                                                          EventRecord(INT64_MIN, 5006, INT64_MAX)})));
+        return std::optional<TBytes>(
+            Answer(1, 0, Events({EventRecord(INT64_MAX, 5006, INT64_MIN), EventRecord(INT64_MIN, 5006, INT64_MAX)})));
     };
     TEventLog log(link_, messages_, link_.selected, {0}, RequestedInterval({0, 0, true}));
     log.Read(QDateTime::currentDateTime());

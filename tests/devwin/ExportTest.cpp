@@ -1,5 +1,5 @@
-#include "QtPrinters.h"
 #include "ExternalTool.h"
+#include "QtPrinters.h"
 #include "export/ExportTable.h"
 
 #include <QDateTime>
@@ -15,10 +15,10 @@ namespace {
 TExportTable SampleTable() {
     TExportTable table;
     table.title = QStringLiteral("Журнал <событий> & \"прочее\"");
-    table.columns = {{QStringLiteral("Дата и время"), 20}, {QStringLiteral("Код"), 8},
-                     {QStringLiteral("Описание"), 40}};
-    table.rows.push_back({{QDateTime(QDate(2026, 3, 1), QTime(12, 34, 56)), 5001,
-                           QStringLiteral("Включение <b>устройства</b>")}});
+    table.columns = {
+        {QStringLiteral("Дата и время"), 20}, {QStringLiteral("Код"), 8}, {QStringLiteral("Описание"), 40}};
+    table.rows.push_back(
+        {{QDateTime(QDate(2026, 3, 1), QTime(12, 34, 56)), 5001, QStringLiteral("Включение <b>устройства</b>")}});
     table.rows.push_back({{QStringLiteral("Группа & \"кавычки\""), QVariant(), QVariant()}, true});
     table.rows.push_back({{QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)), qulonglong(4000000000u),
                            QStringLiteral("a<script>alert('x')</script>&amp;")}});
@@ -100,8 +100,8 @@ for row in ws.iter_rows():
     EXPECT_EQ(lines[0], QStringLiteral("str:Дата и время:1|str:Код:1|str:Описание:1"));
     EXPECT_EQ(lines[1], QStringLiteral("datetime:2026-03-01 12:34:56:0|int:5001:0|str:Включение <b>устройства</b>:0"));
     EXPECT_EQ(lines[2], QStringLiteral("str:Группа & \"кавычки\":1|NoneType:None:0|NoneType:None:0"));
-    EXPECT_EQ(lines[3],
-              QStringLiteral("datetime:1999-12-31 23:59:59:0|int:4000000000:0|str:a<script>alert('x')</script>&amp;:0"));
+    EXPECT_EQ(lines[3], QStringLiteral(
+                            "datetime:1999-12-31 23:59:59:0|int:4000000000:0|str:a<script>alert('x')</script>&amp;:0"));
 }
 
 TEST_F(ExportFiles, SpreadsheetWithoutHeaderAndWithFontForParameterSheets) {

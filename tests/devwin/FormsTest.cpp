@@ -1,7 +1,7 @@
-#include "QtPrinters.h"
 #include "FakeClock.h"
 #include "FakeLink.h"
 #include "FakeMessages.h"
+#include "QtPrinters.h"
 #include "WidgetApplication.h"
 #include "WireBytes.h"
 #include "datetime/DateTimeForm.h"
@@ -14,14 +14,14 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QTimer>
-#include <QMdiSubWindow>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,8 @@ TEST_F(FormsTest, CancelledIntervalOpensNothingAndSendsNothing) {
 TEST_F(FormsTest, EventsWindowShowsNewestFirstAndExportsInTheShownOrder) {
     link_.answer = [](const TBytes& request) {
         const uint8_t registrator = request[1];
-        return std::optional<TBytes>(Answer(1, registrator, EventRecord(k2026 + registrator * 60000, 5001 + registrator, 0)));
+        return std::optional<TBytes>(
+            Answer(1, registrator, EventRecord(k2026 + registrator * 60000, 5001 + registrator, 0)));
     };
     ASSERT_EQ(ShowEventsForm(frame_, Context(), QStringLiteral("Все регистраторы"), kAllRegistrators,
                              [](TEventInterval&) { return true; }),
@@ -158,7 +159,9 @@ TEST_F(FormsTest, EventsWindowShowsNewestFirstAndExportsInTheShownOrder) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 7);
-    EXPECT_EQ(lines[1], QStringLiteral("01.01.2026 00:00:00\t|5001\t|Включение устройства\t|COM1: По умолчанию; COM2: По умолчанию"));
+    EXPECT_EQ(
+        lines[1],
+        QStringLiteral("01.01.2026 00:00:00\t|5001\t|Включение устройства\t|COM1: По умолчанию; COM2: По умолчанию"));
 }
 
 class TRecordingWindow : public TDeviceWindow {

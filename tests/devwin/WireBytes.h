@@ -26,9 +26,7 @@ inline TBytes BigEndian(uint64_t value, int size) {
 }
 
 // The answer to a request: kind and code echoed, then the payload.
-inline TBytes Answer(uint8_t kind, uint8_t code, const TBytes& payload = {}) {
-    return Concat({{kind, code}, payload});
-}
+inline TBytes Answer(uint8_t kind, uint8_t code, const TBytes& payload = {}) { return Concat({{kind, code}, payload}); }
 
 inline TBytes ErrorAnswer(uint8_t code, uint8_t error) { return {0xFF, code, error}; }
 

@@ -17,9 +17,7 @@ enum class TLine { Tcp, Pty };
 
 std::string LineName(TLine line) { return line == TLine::Tcp ? "Tcp" : "Pty"; }
 
-QStringList LineArguments(TLine line) {
-    return line == TLine::Tcp ? QStringList{"--tcp", "0"} : QStringList{"--pty"};
-}
+QStringList LineArguments(TLine line) { return line == TLine::Tcp ? QStringList{"--tcp", "0"} : QStringList{"--pty"}; }
 
 TDinamicByteArray Counting(size_t size, uint8_t first) {
     TDinamicByteArray bytes(size);
@@ -35,12 +33,11 @@ QString HexText(const TDinamicByteArray& bytes) {
 // 60 bytes: three request packets of at most 26 data bytes.
 const TDinamicByteArray kThreePacketRequest = Counting(60, 0x10);
 
-int Count(const TSimProcess::TEvents& events, const QString& ev, const QString& field = {},
-          const QString& value = {}) {
+int Count(const TSimProcess::TEvents& events, const QString& ev, const QString& field = {}, const QString& value = {}) {
     int count = 0;
     for (const QJsonObject& event : events)
-        if (event.value("ev").toString() == ev
-            && (field.isEmpty() || event.value(field).toVariant().toString() == value))
+        if (event.value("ev").toString() == ev &&
+            (field.isEmpty() || event.value(field).toVariant().toString() == value))
             ++count;
     return count;
 }
@@ -183,7 +180,8 @@ class LinkReceipts : public LinkEndToEnd, public ::testing::WithParamInterface<R
 TEST_P(LinkReceipts, FlowBothWaysOnlyWhenSwitchedOn) {
     const ReceiptCase c = GetParam();
     host.PortSettings().ReceiptsOff = !c.receipts;
-    StartSimulator(c.line, R"({"link": {"packetData": 26}})", c.receipts ? QStringList{} : QStringList{"--no-receipts"});
+    StartSimulator(c.line, R"({"link": {"packetData": 26}})",
+                   c.receipts ? QStringList{} : QStringList{"--no-receipts"});
     TDinamicByteArray answer;
     ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
     EXPECT_EQ(answer, kThreePacketRequest);
@@ -217,21 +215,38 @@ struct RecoveryCase {
 
 const RecoveryCase kRecoveryCases[] = {
     {"LateReceipt", R"([{"fault": "lateReceipt", "request": 1, "delayMs": 2500}])", {TLine::Pty}, 1, nullptr},
-    {"CorruptedCrc", R"([{"fault": "badCrc", "request": 1, "packet": 2}])", {TLine::Tcp, TLine::Pty}, 2,
+    {"CorruptedCrc",
+     R"([{"fault": "badCrc", "request": 1, "packet": 2}])",
+     {TLine::Tcp, TLine::Pty},
+     2,
      "Ошибка CRC принятого пакета"},
     {"DuplicatedFrames", R"([{"fault": "duplicate", "request": 1}])", {TLine::Tcp, TLine::Pty}, 1, nullptr},
-    {"ControllerBusy", R"([{"fault": "linkError", "code": "E8", "request": 1}])", {TLine::Tcp, TLine::Pty}, 2,
+    {"ControllerBusy",
+     R"([{"fault": "linkError", "code": "E8", "request": 1}])",
+     {TLine::Tcp, TLine::Pty},
+     2,
      "Контроллер занят другим абонентом."},
-    {"ChecksumError", R"([{"fault": "linkError", "code": "E2", "request": 1}])", {TLine::Tcp}, 2,
+    {"ChecksumError",
+     R"([{"fault": "linkError", "code": "E2", "request": 1}])",
+     {TLine::Tcp},
+     2,
      "Ошибка контрольной суммы запроса"},
-    {"AnswerOutOfOrder", R"([{"fault": "outOfOrder", "request": 1}])", {TLine::Tcp}, 2,
+    {"AnswerOutOfOrder",
+     R"([{"fault": "outOfOrder", "request": 1}])",
+     {TLine::Tcp},
+     2,
      "Нарушен порядок пакетов в ответе"},
-    {"StrayAnswerFirst", R"([{"fault": "wrongRequestNo", "request": 1}, {"fault": "wrongRoute", "request": 1}])",
-     {TLine::Tcp}, 1, nullptr},
+    {"StrayAnswerFirst",
+     R"([{"fault": "wrongRequestNo", "request": 1}, {"fault": "wrongRoute", "request": 1}])",
+     {TLine::Tcp},
+     1,
+     nullptr},
     {"JunkShortAndOversizeFramesDribbled",
      R"([{"fault": "junk", "request": 1}, {"fault": "shortFrame", "request": 1},
          {"fault": "oversizeFrame", "request": 1}, {"fault": "dribble", "request": 1}])",
-     {TLine::Tcp, TLine::Pty}, 1, "Размер пакета больше 255 байт!!!"},
+     {TLine::Tcp, TLine::Pty},
+     1,
+     "Размер пакета больше 255 байт!!!"},
     {"SilenceTimesOut", R"([{"fault": "silence", "request": 1}])", {TLine::Tcp}, 2, nullptr},
 };
 
@@ -252,7 +267,8 @@ class LinkRecovery : public LinkEndToEnd, public ::testing::WithParamInterface<R
 
 TEST_P(LinkRecovery, RetriesBringTheRightAnswer) {
     const RecoveryCase& c = *GetParam().c;
-    StartSimulator(GetParam().line, QStringLiteral(R"({"link": {"packetData": 26}, "faults": %1})").arg(c.faults).toUtf8());
+    StartSimulator(GetParam().line,
+                   QStringLiteral(R"({"link": {"packetData": 26}, "faults": %1})").arg(c.faults).toUtf8());
     TDinamicByteArray answer;
     ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
     EXPECT_EQ(answer, kThreePacketRequest);
@@ -269,9 +285,8 @@ TEST_P(LinkRecovery, RetriesBringTheRightAnswer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, LinkRecovery, ::testing::ValuesIn(RecoveryParams()), [](const auto& info) {
-    return std::string(info.param.c->name) + LineName(info.param.line);
-});
+INSTANTIATE_TEST_SUITE_P(Faults, LinkRecovery, ::testing::ValuesIn(RecoveryParams()),
+                         [](const auto& info) { return std::string(info.param.c->name) + LineName(info.param.line); });
 
 TEST_F(LinkEndToEnd, OneByteErrorsThatEndTheRequestAtOnce) {
     const struct {
@@ -282,11 +297,9 @@ TEST_F(LinkEndToEnd, OneByteErrorsThatEndTheRequestAtOnce) {
         SCOPED_TRACE(c.code);
         TSimProcess simulator;
         QString error;
-        ASSERT_TRUE(simulator.Start(TSimProcess::Program(), {"--tcp", "0"},
-                                    QStringLiteral(R"({"faults": [{"fault": "linkError", "code": "%1"}]})")
-                                        .arg(c.code)
-                                        .toUtf8(),
-                                    error))
+        ASSERT_TRUE(simulator.Start(
+            TSimProcess::Program(), {"--tcp", "0"},
+            QStringLiteral(R"({"faults": [{"fault": "linkError", "code": "%1"}]})").arg(c.code).toUtf8(), error))
             << error.toStdString();
         host.ClosePort();
         UseSimulator(TLine::Tcp, simulator);

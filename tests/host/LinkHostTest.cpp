@@ -34,8 +34,8 @@ TEST_P(LinkHostTimeouts, ChooseTheReceiptPolicyOfThePortType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PortTypes, LinkHostTimeouts,
-                         ::testing::Values(TimeoutCase{ptSerial, false, 5, 5000},    //
-                                           TimeoutCase{ptSerial, true, -1, 0},       //
+                         ::testing::Values(TimeoutCase{ptSerial, false, 5, 5000},  //
+                                           TimeoutCase{ptSerial, true, -1, 0},     //
                                            TimeoutCase{ptVirtualClient, false, -1, 0},
                                            TimeoutCase{ptVirtualServer, false, 1, 25000},
                                            TimeoutCase{ptComServer, false, -1, 0},  //
@@ -165,15 +165,14 @@ TEST_P(LinkHostOpenChannel, EndsWithTheResultOfItsExchanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Results, LinkHostOpenChannel,
-    ::testing::Values(
-        OpenChannelCase{"AnswerAtTheSecondTry", 5, {{0}, {10, 10}}, false, ocAnswered, 2, 0},
-        OpenChannelCase{"FailureNotRetried", 5, {{-1}}, false, ocFailed, 1, 1},
-        OpenChannelCase{"AttemptsUsedUp", 3, {{0}, {0}, {0}}, false, ocNoAnswer, 3, 1},
-        OpenChannelCase{"OneTryWhenAttemptsAreMinusOne", -1, {{0}}, false, ocNoAnswer, 1, 1},
-        OpenChannelCase{"UserAbort", 5, {{0, 0, true}}, false, ocAborted, 1, 1},
-        OpenChannelCase{"AbortWinsOverAnAnswer", 5, {{4, 4, true}}, false, ocAborted, 1, 1},
-        OpenChannelCase{"LineLostRunsNoStop", 5, {{0, 0, true, true}}, false, ocLineLost, 1, 0},
-        OpenChannelCase{"AutoPollRunsNoStop", 2, {{0}, {0}}, true, ocNoAnswer, 2, 0}),
+    ::testing::Values(OpenChannelCase{"AnswerAtTheSecondTry", 5, {{0}, {10, 10}}, false, ocAnswered, 2, 0},
+                      OpenChannelCase{"FailureNotRetried", 5, {{-1}}, false, ocFailed, 1, 1},
+                      OpenChannelCase{"AttemptsUsedUp", 3, {{0}, {0}, {0}}, false, ocNoAnswer, 3, 1},
+                      OpenChannelCase{"OneTryWhenAttemptsAreMinusOne", -1, {{0}}, false, ocNoAnswer, 1, 1},
+                      OpenChannelCase{"UserAbort", 5, {{0, 0, true}}, false, ocAborted, 1, 1},
+                      OpenChannelCase{"AbortWinsOverAnAnswer", 5, {{4, 4, true}}, false, ocAborted, 1, 1},
+                      OpenChannelCase{"LineLostRunsNoStop", 5, {{0, 0, true, true}}, false, ocLineLost, 1, 0},
+                      OpenChannelCase{"AutoPollRunsNoStop", 2, {{0}, {0}}, true, ocNoAnswer, 2, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkHostTest, AnswerOfTenBytesLeavesResultTenAndElevenDataBytes) {
@@ -197,10 +196,10 @@ TEST_F(LinkHostTest, CommandsAreDisabledAroundTheExchangeAndRestored) {
     TDataReceiv answer;
     host.OpenChannel(TStancDescription{}, TSimpleOrbelineQuery{}, answer);
 
-    const std::map<TToolButton, bool> expectedDuring = {
-        {TToolButton::Stop, true},   {TToolButton::AutoPoll, false}, {TToolButton::Refresh, false},
-        {TToolButton::Write, false}, {TToolButton::Save, false},     {TToolButton::Print, false},
-        {TToolButton::Preview, false}};
+    const std::map<TToolButton, bool> expectedDuring = {{TToolButton::Stop, true},     {TToolButton::AutoPoll, false},
+                                                        {TToolButton::Refresh, false}, {TToolButton::Write, false},
+                                                        {TToolButton::Save, false},    {TToolButton::Print, false},
+                                                        {TToolButton::Preview, false}};
     EXPECT_EQ(during, expectedDuring);
     for (auto& [button, enabled] : ui.buttons)
         EXPECT_EQ(enabled, button != TToolButton::Stop) << static_cast<int>(button);
@@ -208,9 +207,8 @@ TEST_F(LinkHostTest, CommandsAreDisabledAroundTheExchangeAndRestored) {
 
 TEST_F(LinkHostTest, AutoPollKeepsStopAndAutoPollButtonsAlone) {
     host.State().SelectedState.AutoPoll = true;
-    host.SetExchangeStep([](const TStancDescription&, const TSimpleOrbelineQuery&, TDataReceiv& answer) {
-        answer.Result = -1;
-    });
+    host.SetExchangeStep(
+        [](const TStancDescription&, const TSimpleOrbelineQuery&, TDataReceiv& answer) { answer.Result = -1; });
     TDataReceiv answer;
     host.OpenChannel(TStancDescription{}, TSimpleOrbelineQuery{}, answer);
     EXPECT_EQ(ui.buttons.count(TToolButton::Stop), 0u);

@@ -149,21 +149,21 @@ TEST_P(SerialHostTickets, FollowThePortTypeAndTheReceiptsOffFlag) {
     EXPECT_EQ(serial->written, c.expectedWritten);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PortTypes, SerialHostTickets,
-    ::testing::Values(TicketCase{"SerialSendsTheReceipt", ptSerial, false, true, QByteArray("\x06", 1)},
-                      TicketCase{"SerialReceiptsOff", ptSerial, true, true, {}},
-                      TicketCase{"PipeServerNeedsNone", ptVirtualServer, false, true, {}},
-                      TicketCase{"ComServerNeedsNone", ptComServer, false, true, {}},
-                      TicketCase{"PipeClientWithoutTransport", ptVirtualClient, false, false, {}},
-                      TicketCase{"PipeClientReceiptsOff", ptVirtualClient, true, true, {}},
-                      TicketCase{"UnknownType", 9, false, false, {}},
-                      TicketCase{"UnknownTypeReceiptsOff", 9, true, true, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PortTypes, SerialHostTickets,
+                         ::testing::Values(TicketCase{"SerialSendsTheReceipt", ptSerial, false, true,
+                                                      QByteArray("\x06", 1)},
+                                           TicketCase{"SerialReceiptsOff", ptSerial, true, true, {}},
+                                           TicketCase{"PipeServerNeedsNone", ptVirtualServer, false, true, {}},
+                                           TicketCase{"ComServerNeedsNone", ptComServer, false, true, {}},
+                                           TicketCase{"PipeClientWithoutTransport", ptVirtualClient, false, false, {}},
+                                           TicketCase{"PipeClientReceiptsOff", ptVirtualClient, true, true, {}},
+                                           TicketCase{"UnknownType", 9, false, false, {}},
+                                           TicketCase{"UnknownTypeReceiptsOff", 9, true, true, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialHostTest, PortTypesWithoutTransportOpenEmptyAndRefuseToSend) {
-    for (const uint8_t portType : {uint8_t(ptVirtualClient), uint8_t(ptVirtualServer), uint8_t(ptComServer),
-                                   uint8_t(5), uint8_t(255)}) {
+    for (const uint8_t portType :
+         {uint8_t(ptVirtualClient), uint8_t(ptVirtualServer), uint8_t(ptComServer), uint8_t(5), uint8_t(255)}) {
         SCOPED_TRACE(portType);
         host.ClosePort();
         host.PortSettings().PortType = portType;
@@ -265,7 +265,7 @@ struct StatusCase {
 
 TEST(SerialStatusText, NamesPortBaudDataBitsParityAndStopBits) {
     const std::vector<StatusCase> cases = {
-        {"COM1", 9600, 8, 2, 2, "COM1:9600,8,E,2"},   {"COM2", 19200, 7, 1, 1, "COM2:19200,7,O,1,5"},
+        {"COM1", 9600, 8, 2, 2, "COM1:9600,8,E,2"},     {"COM2", 19200, 7, 1, 1, "COM2:19200,7,O,1,5"},
         {"COM3", 115200, 8, 0, 0, "COM3:115200,8,N,1"}, {"COM4", 4800, 5, 3, 0, "COM4:4800,5,M,1"},
         {"COM5", 1200, 6, 4, 2, "COM5:1200,6,S,2"},
     };

@@ -232,20 +232,17 @@ TEST_P(TcpConnectWait, EndsWithoutTheConnection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, TcpConnectWait,
-    ::testing::Values(ConnectWaitCase{"Closing",
-                                      [](TcpHostTest& t) {
-                                          t.env.onWait = [&t] { t.host.State().LinkClosing = true; };
-                                      },
-                                      true},
-                      ConnectWaitCase{"Terminating",
-                                      [](TcpHostTest& t) { t.env.onWait = [&t] { t.env.SetTerminating(true); }; },
-                                      false},
-                      ConnectWaitCase{"TimeOut",
-                                      [](TcpHostTest& t) {
-                                          t.env.manualClock = true;
-                                          t.env.onWait = [&t] { t.env.ticks += 1000; };
-                                      },
-                                      true}),
+    ::testing::Values(
+        ConnectWaitCase{"Closing", [](TcpHostTest& t) { t.env.onWait = [&t] { t.host.State().LinkClosing = true; }; },
+                        true},
+        ConnectWaitCase{"Terminating", [](TcpHostTest& t) { t.env.onWait = [&t] { t.env.SetTerminating(true); }; },
+                        false},
+        ConnectWaitCase{"TimeOut",
+                        [](TcpHostTest& t) {
+                            t.env.manualClock = true;
+                            t.env.onWait = [&t] { t.env.ticks += 1000; };
+                        },
+                        true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

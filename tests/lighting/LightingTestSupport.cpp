@@ -30,15 +30,18 @@ std::vector<std::vector<std::string>> ReadReferenceCsv(const char* fileName) {
         std::vector<std::string> fields;
         std::stringstream stream(line);
         std::string field;
-        while (std::getline(stream, field, ',')) fields.push_back(field);
-        if (!line.empty() && line.back() == ',') fields.emplace_back();
+        while (std::getline(stream, field, ','))
+            fields.push_back(field);
+        if (!line.empty() && line.back() == ',')
+            fields.emplace_back();
         rows.push_back(std::move(fields));
     }
     return rows;
 }
 
 std::optional<double> ReferenceMinutes(const std::string& field) {
-    if (field.empty()) return std::nullopt;
+    if (field.empty())
+        return std::nullopt;
     return std::stod(field);
 }
 

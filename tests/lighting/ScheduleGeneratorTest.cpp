@@ -72,8 +72,7 @@ TEST(ScheduleGenerator, WorkedDaysOf21March) {
          },
          "06:15 00 0, 19:04 E0 0, 23:00 20 0"},
         {"KM1 out from 18:00: the switch-on leaves it off",
-         [](TGeneratorInputs& in) { SetPair(in.EconomyEvents, KM1Off, 0, 22); },
-         "05:00 E0 0, 06:15 00 0, 19:04 60 0"},
+         [](TGeneratorInputs& in) { SetPair(in.EconomyEvents, KM1Off, 0, 22); }, "05:00 E0 0, 06:15 00 0, 19:04 60 0"},
         {"all contactors out", [](TGeneratorInputs& in) { in.KM1 = in.KM2 = in.KM3 = false; }, "06:15 00 0"},
         {"all contactors out, dimmer window",
          [](TGeneratorInputs& in) {
@@ -96,9 +95,9 @@ TEST(ScheduleGenerator, DimmerWindowSetsTheLevelsOfTheContactorEvents) {
     SetPair(inputs.EconomyEvents, KM1Off, 10, 22);
     SetPair(inputs.EconomyEvents, DimmerStart, 8, 16, 2);
     const TGeneratedSchedule schedule = Generate(inputs);
-    EXPECT_EQ(schedule.EconomyEvents[KM1Off].Level, 2);   // 23:00 lies inside 22:00..02:00
-    EXPECT_EQ(schedule.EconomyEvents[KM1On].Level, 0);    // 05:00 after its end
-    EXPECT_EQ(schedule.EconomyEvents[KM3Off].Level, 2);   // an idle bar at 00:00 too
+    EXPECT_EQ(schedule.EconomyEvents[KM1Off].Level, 2);  // 23:00 lies inside 22:00..02:00
+    EXPECT_EQ(schedule.EconomyEvents[KM1On].Level, 0);   // 05:00 after its end
+    EXPECT_EQ(schedule.EconomyEvents[KM3Off].Level, 2);  // an idle bar at 00:00 too
     EXPECT_EQ(schedule.EconomyEvents[DimmerStart].Enabled, 0);
     EXPECT_EQ(schedule.EconomyEvents[KM1Off].Enabled, 1);
     // The dimmer does not take part: only the KM1 pair is merged.
@@ -127,8 +126,8 @@ TEST(ScheduleGenerator, SummerTimeFromTheLastSundayOfMarchToTheLastOfOctober) {
         ASSERT_EQ(b.Count(), 2);
         const int want = date >= first && date <= last ? 60 : 0;
         for (int i = 0; i < 2; ++i) {
-            const int shift = (b.Items(i).GetHour() - a.Items(i).GetHour()) * 60 + b.Items(i).GetMinute()
-                              - a.Items(i).GetMinute();
+            const int shift =
+                (b.Items(i).GetHour() - a.Items(i).GetHour()) * 60 + b.Items(i).GetMinute() - a.Items(i).GetMinute();
             EXPECT_EQ(shift, want) << date.toString(Qt::ISODate).toStdString();
         }
     }
@@ -141,8 +140,10 @@ TEST(ScheduleGenerator, WhiteNightsAt64North) {
     const TGeneratedSchedule schedule = Generate(inputs);
     EXPECT_EQ(DayText(DayOf(schedule, 5, 18)), "01:00 00 0, 23:59 E0 0");
     EXPECT_EQ(DayText(DayOf(schedule, 5, 19)), "00:32 00 0");
-    for (int day = 20; day <= 31; ++day) EXPECT_EQ(DayOf(schedule, 5, day).Count(), 0) << "May " << day;
-    for (int day = 1; day <= 30; ++day) EXPECT_EQ(DayOf(schedule, 6, day).Count(), 0) << "June " << day;
+    for (int day = 20; day <= 31; ++day)
+        EXPECT_EQ(DayOf(schedule, 5, day).Count(), 0) << "May " << day;
+    for (int day = 1; day <= 30; ++day)
+        EXPECT_EQ(DayOf(schedule, 6, day).Count(), 0) << "June " << day;
 }
 
 TEST(ScheduleGenerator, PolarDayAndNightHoldNoPoints) {
@@ -233,8 +234,8 @@ TEST(ScheduleGenerator, RefusesInputsOutOfRangeAndPlacesFarFromTheirZone) {
         c.change(inputs);
         const TGeneratorResult result = GenerateYearSchedule(inputs);
         EXPECT_FALSE(result.Schedule.has_value()) << c.what;
-        EXPECT_TRUE(result.Error.contains(QString::fromUtf8(c.wantWords))) << c.what << ": "
-                                                                           << result.Error.toStdString();
+        EXPECT_TRUE(result.Error.contains(QString::fromUtf8(c.wantWords)))
+            << c.what << ": " << result.Error.toStdString();
     }
 }
 

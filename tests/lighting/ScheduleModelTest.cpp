@@ -122,7 +122,8 @@ TEST_F(ModelFixture, GeneratorFieldsAreReadAndRewritten) {
         EXPECT_EQ(texts.Precision, c.want.Precision) << c.what;
         EXPECT_EQ(texts.MinimumWork, c.want.MinimumWork) << c.what;
         ASSERT_EQ(messages.size(), c.wantMessages) << c.what;
-        for (const QString& m : messages) EXPECT_EQ(m, QString::fromUtf8("Значение должно быть целым числом. Повторите ввод."));
+        for (const QString& m : messages)
+            EXPECT_EQ(m, QString::fromUtf8("Значение должно быть целым числом. Повторите ввод."));
     }
 }
 

@@ -51,7 +51,8 @@ TEST_F(WindowFixture, OpensEmptyOnJanuary) {
     EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "1");
     EXPECT_EQ(grid->horizontalHeaderItem(30)->text(), "31");
     for (int r = 0; r < 8; ++r) {
-        for (int c = 0; c < 31; ++c) EXPECT_TRUE(grid->item(r, c)->text().isEmpty());
+        for (int c = 0; c < 31; ++c)
+            EXPECT_TRUE(grid->item(r, c)->text().isEmpty());
     }
     EXPECT_EQ(Child<QComboBox>(form.get(), "ComboBox1")->currentText(), QString::fromUtf8("Январь"));
 

@@ -16,16 +16,12 @@ TEST(SunRiseTime, JulianDates) {
         double day, julianDate;
     };
     const Case cases[] = {
-        {2000, 1, 1.0, 2451544.5},
-        {2000, 1, 1.5, 2451545.0},
-        {2024, 3, 21.0, 2460390.5},
-        {2023, 2, 31.0, 2460006.5},   // counts on to 3 March
-        {2023, 3, 3.0, 2460006.5},
-        {2024, 2, 30.0, 2460370.5},   // 1 March of a leap year
-        {1583, 1, 1.0, 2299238.5},    // Gregorian
-        {1582, 12, 22.0, 2299238.5},  // the same day, Julian calendar
-        {1582, 1, 1.0, 2298883.5},
-        {1582, 10, 5.0, 2299160.5},
+        {2000, 1, 1.0, 2451544.5},   {2000, 1, 1.5, 2451545.0},
+        {2024, 3, 21.0, 2460390.5},  {2023, 2, 31.0, 2460006.5},  // counts on to 3 March
+        {2023, 3, 3.0, 2460006.5},   {2024, 2, 30.0, 2460370.5},  // 1 March of a leap year
+        {1583, 1, 1.0, 2299238.5},                                // Gregorian
+        {1582, 12, 22.0, 2299238.5},                              // the same day, Julian calendar
+        {1582, 1, 1.0, 2298883.5},   {1582, 10, 5.0, 2299160.5},
     };
     for (const auto& c : cases) {
         double fraction = 0;
@@ -67,7 +63,7 @@ TEST(SunRiseTime, WorkedDays) {
     struct Case {
         const char* what;
         int latitude, month, day;
-        double rise, set, twilight;  // hours
+        double rise, set, twilight;   // hours
         int riseMinutes, setMinutes;  // cut to whole minutes
     };
     const Case cases[] = {
@@ -173,7 +169,8 @@ TEST(SunRiseTime, AgreesWithTheReferenceOverAYear) {
     ASSERT_GT(rows.size(), 3000u);
 
     std::map<int, std::vector<std::vector<std::string>>> byLatitude;
-    for (const auto& row : rows) byLatitude[std::stoi(row[0])].push_back(row);
+    for (const auto& row : rows)
+        byLatitude[std::stoi(row[0])].push_back(row);
 
     for (const auto& [latitude, days] : byLatitude) {
         const double tolerance = latitude <= 60 ? 0.25 : 3.0;

@@ -36,8 +36,13 @@ TEST(PasswordDialog, AcceptsOnlyWholeNumbersUpToTheLimit) {
         std::optional<int32_t> password;
     };
     const Case cases[] = {
-        {"0", 0}, {"2147483647", 2147483647}, {"2147483648", std::nullopt}, {"-1", std::nullopt},
-        {"12a", std::nullopt}, {"", std::nullopt}, {" 42 ", 42},
+        {"0", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"-1", std::nullopt},
+        {"12a", std::nullopt},
+        {"", std::nullopt},
+        {" 42 ", 42},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParsePassword(c.text), c.password) << c.text;

@@ -54,7 +54,7 @@ struct TMainWindowRig {
     TRecordingStarter starter;
     int passwordDialogs = 0;
     int stationDialogs = 0;
-    std::optional<int32_t> dialogChoice;       // the station the dialog picks; nothing: cancelled
+    std::optional<int32_t> dialogChoice;          // the station the dialog picks; nothing: cancelled
     std::optional<int32_t> passwordAnswer = 777;  // nothing: cancelled
     std::vector<QString> openedDocuments;
     std::unique_ptr<TDeskMainForm> window;

@@ -42,7 +42,7 @@ protected:
 TEST_F(MainWindowStartup, StationIdsOnTheCommandLine) {
     struct Case {
         QStringList args;
-        QString caption;        // station name on the tool bar
+        QString caption;  // station name on the tool bar
         int stationDialogs;
         bool routeEnabled;
     };
@@ -123,10 +123,9 @@ TEST_F(MainWindowStartup, OtherTypeIsHandedOverToItsConfiguratorAndTheWindowClos
     // The configurator of type 3 is a script that records its folder and
     // arguments.
     const QString record = QDir(folder.Path()).filePath("handed-over.txt");
-    folder.WriteProgram("other/tc3conf",
-                        QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > '%1'\n")
-                            .arg(record)
-                            .toUtf8());
+    folder.WriteProgram(
+        "other/tc3conf",
+        QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > '%1'\n").arg(record).toUtf8());
     TMainWindowRig rig(folder, {"2"});
     TQtProgramStarter real;
     rig.starter.forward = &real;
@@ -253,8 +252,7 @@ TEST_F(MainWindowStartup, LogPaneKeepsTheNewest200LinesAlsoWhenHidden) {
     TMainWindowRig rig(folder, {});
     for (int i = 1; i <= 205; ++i)
         rig.window->Link().AddLogLine(QStringLiteral("line %1").arg(i));
-    const QStringList lines =
-        rig.window->findChild<QPlainTextEdit*>("LogListBox")->toPlainText().split('\n');
+    const QStringList lines = rig.window->findChild<QPlainTextEdit*>("LogListBox")->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 200);
     EXPECT_TRUE(lines.first().endsWith(" — line 6"));
     EXPECT_TRUE(lines.last().endsWith(" — line 205"));
@@ -324,8 +322,9 @@ TEST_F(MainWindowStartup, DeviceCommandsWithoutMenuWaitOnAHiddenToolBar) {
     EXPECT_TRUE(bar->isVisible());
     // Over TCP the userware start only says it needs the serial port.
     rig.window->Command("dxBarButtonStartApp")->trigger();
-    EXPECT_TRUE(rig.window->findChild<QPlainTextEdit*>("LogListBox")->toPlainText().contains(
-        "Запуск клиентского ПО возможен только через COM-порт."));
+    EXPECT_TRUE(rig.window->findChild<QPlainTextEdit*>("LogListBox")
+                    ->toPlainText()
+                    .contains("Запуск клиентского ПО возможен только через COM-порт."));
     rig.window->close();
 }
 

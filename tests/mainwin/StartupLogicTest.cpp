@@ -55,7 +55,8 @@ TEST(LinkSettings, IniContentsReachTheLink) {
         std::function<void(const TLinkState&, const TPortSettings&)> check;
     };
     const Case cases[] = {
-        {"", [](const TLinkState& s, const TPortSettings& p) {
+        {"",
+         [](const TLinkState& s, const TPortSettings& p) {
              EXPECT_EQ(s.ProtocolSettings.ReceiptTimeout, 5000);
              EXPECT_EQ(s.ProtocolSettings.DataTimeout, 30000);
              EXPECT_EQ(s.ProtocolSettings.DataAttempts, 5);

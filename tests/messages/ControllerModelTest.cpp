@@ -264,8 +264,8 @@ TEST_F(ModelFixture, RequestsWithoutAnswerAreCountedAndRestartsGoSilent) {
         uint8_t kind, code;
         int silenceMs;
     } cases[] = {
-        {3, 1, 0}, {3, 2, 1500}, {3, 4, 1500}, {3, 7, 1500}, {3, 9, 1500},
-        {3, 13, 0}, {3, 14, 0}, {3, 3, 0}, {4, 0, 0}, {8, 1, 0}, {255, 255, 0},
+        {3, 1, 0},  {3, 2, 1500}, {3, 4, 1500}, {3, 7, 1500}, {3, 9, 1500},  {3, 13, 0},
+        {3, 14, 0}, {3, 3, 0},    {4, 0, 0},    {8, 1, 0},    {255, 255, 0},
     };
     for (const auto& c : cases) {
         restartSilenceMs = -1;
@@ -389,12 +389,14 @@ TEST_F(ModelFixture, ScheduleDaysAndCorrections) {
 }
 
 TEST_F(ModelFixture, UnknownCodesOfAnsweredKinds) {
-    for (const auto& [kind, code] : {std::pair<uint8_t, uint8_t>{0, 1}, {1, 30}, {2, 1}, {5, 5}, {6, 2}, {7, 1}, {7, 4}})
+    for (const auto& [kind, code] :
+         {std::pair<uint8_t, uint8_t>{0, 1}, {1, 30}, {2, 1}, {5, 5}, {6, 2}, {7, 1}, {7, 4}})
         ExpectError(Run(kind, code), 2, "unknown code");
 }
 
 TEST_F(ModelFixture, ScriptedErrorsAreUsedOnceInOrder) {
-    TControllerModel scripted(Scenario(R"({"errors": [{"kind": 6, "code": 1, "error": 9}, {"kind": 6, "code": 1, "error": 127}]})"));
+    TControllerModel scripted(
+        Scenario(R"({"errors": [{"kind": 6, "code": 1, "error": 9}, {"kind": 6, "code": 1, "error": 127}]})"));
     link.password.Password = 0;
     link.answer = [&scripted](const Bytes& message) { return scripted.HandleRequest(message).message; };
     ExpectError(Run(6, 1), 9, "first");

@@ -3,10 +3,10 @@
 // process playing the controller model.
 #include "../host/HostTestSupport.h"
 
+#include "SimProcess.h"
 #include "messages/TC65.h"
 #include "messages/TC65Consts.h"
 #include "protocol/SimpleProtocol.h"
-#include "SimProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,8 @@ QJsonObject ControllerState() {
                     "incoming": 12, "outgoing": 34}],
       "schedule": [{"month": 0, "day": 1, "points": "9200"}],
       "restartSilenceMs": 300
-    })").object();
+    })")
+        .object();
 }
 
 // One simulator process and a link host connected to it.
@@ -50,10 +51,12 @@ protected:
     void StartSimulator(QJsonObject controller) {
         EnsureApplication();
         const QJsonObject scenario{{QStringLiteral("controller"), controller}};
-        const QStringList line = GetParam() == TTransport::Tcp ? QStringList{QStringLiteral("--tcp"), QStringLiteral("0")}
-                                                               : QStringList{QStringLiteral("--pty")};
+        const QStringList line = GetParam() == TTransport::Tcp
+                                     ? QStringList{QStringLiteral("--tcp"), QStringLiteral("0")}
+                                     : QStringList{QStringLiteral("--pty")};
         QString error;
-        ASSERT_TRUE(sim_.Start(TSimProcess::Program(QStringLiteral(TC65SIM_PATH)), line, QJsonDocument(scenario).toJson(), error))
+        ASSERT_TRUE(sim_.Start(TSimProcess::Program(QStringLiteral(TC65SIM_PATH)), line,
+                               QJsonDocument(scenario).toJson(), error))
             << error.toStdString();
 
         TPortSettings& ports = host_.PortSettings();
@@ -168,9 +171,11 @@ TEST_P(MessagesEndToEnd, EventsOfEveryRegisterWithinAnIntervalAndClearing) {
     QJsonObject registers;
     for (int reg = 0; reg < 7; ++reg) {
         registers[QString::number(reg)] = QJsonArray{
-            QJsonObject{{QStringLiteral("time"), QStringLiteral("2026-01-10T10:00:00")}, {QStringLiteral("code"), 5004},
+            QJsonObject{{QStringLiteral("time"), QStringLiteral("2026-01-10T10:00:00")},
+                        {QStringLiteral("code"), 5004},
                         {QStringLiteral("arg"), 35 + reg}},
-            QJsonObject{{QStringLiteral("time"), QStringLiteral("2026-03-10T10:00:00")}, {QStringLiteral("code"), 5006},
+            QJsonObject{{QStringLiteral("time"), QStringLiteral("2026-03-10T10:00:00")},
+                        {QStringLiteral("code"), 5006},
                         {QStringLiteral("arg"), 0}},
         };
     }
@@ -276,7 +281,8 @@ TEST_P(MessagesEndToEnd, ErrorAnswersCarryTheirTexts) {
     QJsonObject controller = ControllerState();
     QJsonArray scripted;
     for (int error : errors)
-        scripted.append(QJsonObject{{QStringLiteral("kind"), 6}, {QStringLiteral("code"), 1}, {QStringLiteral("error"), error}});
+        scripted.append(
+            QJsonObject{{QStringLiteral("kind"), 6}, {QStringLiteral("code"), 1}, {QStringLiteral("error"), error}});
     controller[QStringLiteral("errors")] = scripted;
     StartSimulator(controller);
 
@@ -293,8 +299,9 @@ TEST_P(MessagesEndToEnd, ErrorAnswersCarryTheirTexts) {
             lines << text;
         return lines;
     }();
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& line) { return line.endsWith(QStringLiteral(" — Мало памяти.")); }))
-        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& line) {
+        return line.endsWith(QStringLiteral(" — Мало памяти."));
+    })) << log.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(MessagesEndToEnd, RequestsWithoutAnswerReachTheControllerExactlyOnce) {

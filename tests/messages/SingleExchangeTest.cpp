@@ -27,8 +27,8 @@ TEST_F(SingleExchangeTest, RequestsByWhetherAnAnswerIsExpected) {
         uint8_t kind, code;
         int exchanges;
     } cases[] = {
-        {3, 1, 1}, {3, 2, 1}, {3, 4, 1}, {3, 7, 1}, {3, 9, 1}, {3, 13, 1}, {3, 14, 1}, {4, 0, 1}, {9, 0, 1},
-        {3, 0, 5}, {6, 1, 5},
+        {3, 1, 1},  {3, 2, 1}, {3, 4, 1}, {3, 7, 1}, {3, 9, 1}, {3, 13, 1},
+        {3, 14, 1}, {4, 0, 1}, {9, 0, 1}, {3, 0, 5}, {6, 1, 5},
     };
     for (const auto& c : cases) {
         exchanges = 0;

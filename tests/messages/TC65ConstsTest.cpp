@@ -48,7 +48,7 @@ TEST(ParamDictionary, DescriptorRows) {
 }
 
 TEST(ParamDictionary, MissingIdsAreEmptyAndNoOthers) {
-    const std::set<int> missing{27, 28, 29, 30, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 77,
+    const std::set<int> missing{27, 28, 29, 30, 52, 53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63, 77,
                                 78, 79, 87, 88, 89, 119, 126, 127, 128, 129, 136, 137, 138, 139, 151, 152};
     for (int id = 0; id < kParamCount + 2; ++id) {
         const TParamDescRec desc = ParamDesc(id);
@@ -176,9 +176,12 @@ TEST(ParamDictionary, GroupAndRegisterNames) {
     EXPECT_EQ(ParamGroupNames(), groups);
     EXPECT_EQ(groups.size(), kParamGroupCount);
     const QStringList registers{
-        QStringLiteral("Включение, выключение, перезапуск"), QStringLiteral("Установка и коррекция времени"),
-        QStringLiteral("Связь и обмен данными"),             QStringLiteral("Конфигурирование"),
-        QStringLiteral("Телесигнализация и телеуправление"), QStringLiteral("Служебные события"),
+        QStringLiteral("Включение, выключение, перезапуск"),
+        QStringLiteral("Установка и коррекция времени"),
+        QStringLiteral("Связь и обмен данными"),
+        QStringLiteral("Конфигурирование"),
+        QStringLiteral("Телесигнализация и телеуправление"),
+        QStringLiteral("Служебные события"),
     };
     EXPECT_EQ(EventRegisterNames(), registers);
 }

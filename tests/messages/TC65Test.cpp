@@ -99,7 +99,8 @@ TEST_F(AnswerFixture, NoAnswerFromTheLinkGivesNothing) {
 
 TEST_F(AnswerFixture, RequestsThatExpectNoAnswerGiveNothingEvenWhenBytesCome) {
     AnswerWith(Bytes{0x03, 0x02, 0x01});
-    for (const auto& [kind, code] : {std::pair{3, 1}, {3, 2}, {3, 4}, {3, 7}, {3, 9}, {3, 13}, {3, 14}, {4, 0}, {8, 0}, {255, 3}}) {
+    for (const auto& [kind, code] :
+         {std::pair{3, 1}, {3, 2}, {3, 4}, {3, 7}, {3, 9}, {3, 13}, {3, 14}, {4, 0}, {8, 0}, {255, 3}}) {
         link.queries.clear();
         EXPECT_EQ(ExecuteCommand(uint8_t(kind), uint8_t(code), link, state), nullptr) << kind << "/" << code;
         ASSERT_EQ(link.queries.size(), 1u);
@@ -112,13 +113,12 @@ TEST(RequestTraits, ByKindAndCode) {
         uint8_t kind, code;
         TRequestTraits traits;
     } cases[] = {
-        {0, 0, {true, false, 512}},   {0, 2, {true, true, 512}},    {1, 3, {true, false, 4002}},
-        {1, 31, {true, true, 1}},     {2, 0, {true, true, 0}},      {3, 0, {true, true, 1}},
-        {3, 1, {false, true, 0}},     {3, 5, {true, true, 256}},    {3, 6, {true, true, 1}},
-        {3, 9, {false, true, 0}},     {3, 12, {true, true, 1}},     {3, 13, {false, true, 0}},
-        {4, 0, {false, false, 0}},    {5, 0, {true, false, 4}},     {5, 1, {true, true, 1}},
-        {5, 3, {true, false, 0}},     {6, 1, {true, false, 0}},     {7, 0, {true, true, 256}},
-        {7, 5, {true, true, 256}},    {7, 6, {true, true, 0}},      {8, 0, {false, false, 0}},
+        {0, 0, {true, false, 512}}, {0, 2, {true, true, 512}}, {1, 3, {true, false, 4002}}, {1, 31, {true, true, 1}},
+        {2, 0, {true, true, 0}},    {3, 0, {true, true, 1}},   {3, 1, {false, true, 0}},    {3, 5, {true, true, 256}},
+        {3, 6, {true, true, 1}},    {3, 9, {false, true, 0}},  {3, 12, {true, true, 1}},    {3, 13, {false, true, 0}},
+        {4, 0, {false, false, 0}},  {5, 0, {true, false, 4}},  {5, 1, {true, true, 1}},     {5, 3, {true, false, 0}},
+        {6, 1, {true, false, 0}},   {7, 0, {true, true, 256}}, {7, 5, {true, true, 256}},   {7, 6, {true, true, 0}},
+        {8, 0, {false, false, 0}},
     };
     for (const auto& c : cases) {
         const TRequestTraits traits = RequestTraits(c.kind, c.code);

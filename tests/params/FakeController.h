@@ -22,14 +22,12 @@ public:
     bool RefuseWrites = false;
     QString UserwareVersion = QStringLiteral("3.9.4");
 
-    TFakeController()
-    {
+    TFakeController() {
         answer = [this](const Message& request) { return Answer(request); };
     }
 
     // The payloads of the requests of one kind and code.
-    std::vector<Message> Payloads(uint8_t kind, uint8_t code) const
-    {
+    std::vector<Message> Payloads(uint8_t kind, uint8_t code) const {
         std::vector<Message> found;
         for (const auto& message : requests)
             if (message.size() >= 6 && message[0] == kind && message[1] == code)
@@ -38,8 +36,7 @@ public:
     }
 
 private:
-    std::optional<Message> Answer(const Message& request)
-    {
+    std::optional<Message> Answer(const Message& request) {
         const uint8_t kind = request.at(0);
         const uint8_t code = request.at(1);
         TWireReader payload(Message(request.begin() + 6, request.end()));
@@ -59,8 +56,7 @@ private:
         return reply.Bytes();
     }
 
-    void AnswerRead(TWireReader& payload, TWireWriter& reply)
-    {
+    void AnswerRead(TWireReader& payload, TWireWriter& reply) {
         while (payload.Remaining() > 0) {
             const uint8_t id = payload.ReadByte();
             if (id == kParamUserwareVersion) {
@@ -76,8 +72,7 @@ private:
         }
     }
 
-    void TakeWrite(TWireReader& payload)
-    {
+    void TakeWrite(TWireReader& payload) {
         while (payload.Remaining() > 0) {
             const uint8_t id = payload.ReadByte();
             const auto value = ReadParamValue(payload, id);
@@ -98,8 +93,7 @@ public:
     int Focused = -1;
     QString ReadTime;
 
-    TMessageAnswer Show(const TMessageBoxRequest& request) override
-    {
+    TMessageAnswer Show(const TMessageBoxRequest& request) override {
         if (request.Buttons == TMessageButtons::YesNo) {
             Questions << request.Text;
             return Answer ? TMessageAnswer::Yes : TMessageAnswer::No;
@@ -113,16 +107,14 @@ public:
 };
 
 // A link whose every request gets the same answer bytes.
-inline TFakeLink FixedAnswerLink(std::vector<uint8_t> bytes)
-{
+inline TFakeLink FixedAnswerLink(std::vector<uint8_t> bytes) {
     TFakeLink link;
     link.answer = [bytes](const TFakeLink::Message&) { return std::optional<TFakeLink::Message>(bytes); };
     return link;
 }
 
 // The parameter ids that have rows in the window.
-inline std::set<uint8_t> RowIds(const TParamsWindowLogic& logic)
-{
+inline std::set<uint8_t> RowIds(const TParamsWindowLogic& logic) {
     std::set<uint8_t> ids;
     for (const auto& row : logic.Rows())
         if (!row->IsCategory())

@@ -18,20 +18,18 @@ using Kind = TParamValue::Kind;
 // One row class: a text read back as a value, and a value written as text.
 struct TRowCase {
     const char* name;
-    uint8_t id;          // chosen through ChooseRowClass
-    const char* text;    // GetValue of this text ...
-    TParamValue value;   // ... gives this value
-    TParamValue shown;   // SetValue of this value ...
+    uint8_t id;             // chosen through ChooseRowClass
+    const char* text;       // GetValue of this text ...
+    TParamValue value;      // ... gives this value
+    TParamValue shown;      // SetValue of this value ...
     const char* shownText;  // ... shows this text
 };
 
-TDateTime Day(int year, int month, int day, int h, int m, int s)
-{
+TDateTime Day(int year, int month, int day, int h, int m, int s) {
     return QDateTimeToDateTime(QDateTime(QDate(year, month, day), QTime(h, m, s), Qt::UTC));
 }
 
-std::vector<TRowCase> Cases()
-{
+std::vector<TRowCase> Cases() {
     const auto S = [](const char* text) { return TParamValue::String(QString::fromUtf8(text)); };
     const TParamValue null = TParamValue::Null();
     return {
@@ -67,8 +65,7 @@ std::vector<TRowCase> Cases()
         {"time zone short", 8, "GMT+", null, S("x"), "GMT+"},
         {"registers", 90, "9;;7;1;3", TParamValue::Int32(5), TParamValue::DWord(21), "1;3;5"},
         {"password", 98, "1234", TParamValue::Int32(1234), TParamValue::DWord(4321), "4321"},
-        {"serial", 70, "9600 8N1",
-         S("baudrate=9600;bitsperchar=8;stopbits=1;parity=none;autocts=off;autorts=off"),
+        {"serial", 70, "9600 8N1", S("baudrate=9600;bitsperchar=8;stopbits=1;parity=none;autocts=off;autorts=off"),
          S("BAUDRATE=115200;bitsperchar=8;stopbits=1;parity=even;autocts=off"), "115200 8E1"},
         {"serial unreadable", 80, "9600 8N2", S(""), S("bitsperchar=8;baudrate=9600"), "bitsperchar=8;baudrate=9600"},
         {"gprs", 1, "u:p@apn", S("bearer_type=gprs;access_point=apn;username=u;password=p"),
@@ -76,8 +73,7 @@ std::vector<TRowCase> Cases()
     };
 }
 
-TEST(ParamRows, ValuesConvertBothWays)
-{
+TEST(ParamRows, ValuesConvertBothWays) {
     for (const TRowCase& c : Cases()) {
         TParamDescList list;
         const auto row = ChooseRowClass(c.id, ParamDesc(c.id), 3090400);
@@ -90,17 +86,19 @@ TEST(ParamRows, ValuesConvertBothWays)
     }
 }
 
-TEST(ParamRows, FixedIdsWinOverTheType)
-{
-    struct TClassCase { uint8_t id; const std::type_info& type; };
+TEST(ParamRows, FixedIdsWinOverTheType) {
+    struct TClassCase {
+        uint8_t id;
+        const std::type_info& type;
+    };
     const TClassCase cases[] = {
-        {8, typeid(TC65TimeZoneRow)}, {1, typeid(TC65GprsRow)}, {117, typeid(TC65GprsRow)},
-        {2, typeid(TC65CommRow)}, {5, typeid(TC65TimeServersRow)}, {10, typeid(TC65HexRow)},
+        {8, typeid(TC65TimeZoneRow)},   {1, typeid(TC65GprsRow)},         {117, typeid(TC65GprsRow)},
+        {2, typeid(TC65CommRow)},       {5, typeid(TC65TimeServersRow)},  {10, typeid(TC65HexRow)},
         {51, typeid(TC65PortModesRow)}, {74, typeid(TC65ClientsListRow)}, {90, typeid(TC65RegModesRow)},
-        {92, typeid(TC65AlarmRow)}, {101, typeid(TC65PasswordRow)}, {180, typeid(TC65DimmerRow)},
-        {181, typeid(TC65HolidaysRow)}, {183, typeid(TC65TimeoutRow)}, {15, typeid(TC65IntRow)},
-        {41, typeid(TC65IntRow)}, {42, typeid(TC65LongRow)}, {0, typeid(TC65DateTimeRow)},
-        {114, typeid(TC65TimeRow)}, {9, typeid(TC65BooleanRow)}, {3, typeid(TC65StringRow)},
+        {92, typeid(TC65AlarmRow)},     {101, typeid(TC65PasswordRow)},   {180, typeid(TC65DimmerRow)},
+        {181, typeid(TC65HolidaysRow)}, {183, typeid(TC65TimeoutRow)},    {15, typeid(TC65IntRow)},
+        {41, typeid(TC65IntRow)},       {42, typeid(TC65LongRow)},        {0, typeid(TC65DateTimeRow)},
+        {114, typeid(TC65TimeRow)},     {9, typeid(TC65BooleanRow)},      {3, typeid(TC65StringRow)},
     };
     for (const TClassCase& c : cases) {
         const auto row = ChooseRowClass(c.id, ParamDesc(c.id), 3090400);
@@ -108,8 +106,7 @@ TEST(ParamRows, FixedIdsWinOverTheType)
     }
 }
 
-TEST(ParamRows, ClientListFollowsTheUserwareVersion)
-{
+TEST(ParamRows, ClientListFollowsTheUserwareVersion) {
     EXPECT_EQ(TC65ClientsListRow(2000500).Items().size(), 7);
     EXPECT_EQ(TC65ClientsListRow(3000000).Items().size(), 12);
     EXPECT_EQ(TC65ClientsListRow(3090302).Items().size(), 22);
@@ -123,15 +120,24 @@ struct TTypedCase {
     const char* shownAfter;  // the row text after the typed text was taken and normalised
 };
 
-TEST(ParamRows, TypedTextChecks)
-{
+TEST(ParamRows, TypedTextChecks) {
     const TTypedCase cases[] = {
-        {14, "1 ч 30 мин", true, "1 ч 30 мин"}, {14, "5400000", true, "1 ч 30 мин"},
-        {14, "1ч 30мин", false, "old"}, {14, "1 Ч", false, "old"}, {14, "1000 сут", false, "old"},
+        {14, "1 ч 30 мин", true, "1 ч 30 мин"},
+        {14, "5400000", true, "1 ч 30 мин"},
+        {14, "1ч 30мин", false, "old"},
+        {14, "1 Ч", false, "old"},
+        {14, "1000 сут", false, "old"},
         {14, "999 сут 23 ч 59 мин 59 с 999 мс", true, "999 сут 23 ч 59 мин 59 с 999 мс"},
-        {8, "GMT+3:0", true, "GMT+03:00"}, {8, "gmt+03:00", false, "old"}, {8, "GMT+123:00", false, "old"},
-        {90, "", true, ""}, {90, "1;3;5", true, "1;3;5"}, {90, "9;;7", true, ""}, {90, "1,3", false, "old"},
-        {70, "9600 8N1", true, "9600 8N1"}, {70, "9600 8N2", false, "old"}, {70, "9600 8n1", false, "old"},
+        {8, "GMT+3:0", true, "GMT+03:00"},
+        {8, "gmt+03:00", false, "old"},
+        {8, "GMT+123:00", false, "old"},
+        {90, "", true, ""},
+        {90, "1;3;5", true, "1;3;5"},
+        {90, "9;;7", true, ""},
+        {90, "1,3", false, "old"},
+        {70, "9600 8N1", true, "9600 8N1"},
+        {70, "9600 8N2", false, "old"},
+        {70, "9600 8n1", false, "old"},
         {1, "any text at all", true, "any text at all"},
     };
     for (const TTypedCase& c : cases) {
@@ -146,8 +152,7 @@ TEST(ParamRows, TypedTextChecks)
     }
 }
 
-TEST(ParamRows, SecretsAreMaskedAndAMaskChangesNothing)
-{
+TEST(ParamRows, SecretsAreMaskedAndAMaskChangesNothing) {
     TC65PasswordRow password;
     password.SetValue(TParamValue::DWord(4321));
     EXPECT_EQ(password.DisplayText(), kPasswordMask);
@@ -160,17 +165,16 @@ TEST(ParamRows, SecretsAreMaskedAndAMaskChangesNothing)
     EXPECT_EQ(gprs.DisplayText(), U("u:********@apn"));
     EXPECT_FALSE(gprs.DisplayText().contains(U("secret")));
     ASSERT_TRUE(gprs.AcceptTypedText(U("u:********@apn2"), error));
-    EXPECT_EQ(gprs.GetValue().Text(),
-              U("bearer_type=gprs;access_point=apn2;username=u;password=secret;dns=1.1.1.1"));
+    EXPECT_EQ(gprs.GetValue().Text(), U("bearer_type=gprs;access_point=apn2;username=u;password=secret;dns=1.1.1.1"));
 }
 
 class TFakeEditor : public IValueEditor {
 public:
     TFakeEditor(bool executes, std::optional<QString> chosen) : executes_(executes), chosen_(std::move(chosen)) {}
     void SetText(const QString& text) override { given = text; }
-    bool GetText(QString& text) override
-    {
-        if (!chosen_) return false;
+    bool GetText(QString& text) override {
+        if (!chosen_)
+            return false;
         text = *chosen_;
         return true;
     }
@@ -182,14 +186,18 @@ private:
     std::optional<QString> chosen_;
 };
 
-TEST(ParamRows, ValueEditorResult)
-{
-    struct TEditorCase { bool executes; std::optional<QString> chosen; bool changed; const char* text; };
+TEST(ParamRows, ValueEditorResult) {
+    struct TEditorCase {
+        bool executes;
+        std::optional<QString> chosen;
+        bool changed;
+        const char* text;
+    };
     const TEditorCase cases[] = {
         {true, U("2 с"), true, "2 с"},
-        {false, U("2 с"), false, "1 с"},        // cancelled
-        {true, std::nullopt, false, "1 с"},      // OK with nothing chosen keeps the value
-        {true, U("1 с"), false, "1 с"},          // the same text is no change
+        {false, U("2 с"), false, "1 с"},     // cancelled
+        {true, std::nullopt, false, "1 с"},  // OK with nothing chosen keeps the value
+        {true, U("1 с"), false, "1 с"},      // the same text is no change
     };
     for (const TEditorCase& c : cases) {
         TC65TimeoutRow row;

@@ -18,8 +18,7 @@ namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
-QString HexOf(const std::vector<uint8_t>& bytes)
-{
+QString HexOf(const std::vector<uint8_t>& bytes) {
     QString text;
     for (uint8_t byte : bytes)
         text += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
@@ -31,8 +30,7 @@ const QString kWritePrefix = QStringLiteral("000200000000");  // 0/2 with passwo
 
 // The simulated controller with these parameter values; the others start
 // at zero, the empty text or false.
-QByteArray Scenario(const QJsonObject& params)
-{
+QByteArray Scenario(const QJsonObject& params) {
     const QJsonObject controller{{"params", params}, {"restartSilenceMs", 200}};
     return QJsonDocument(QJsonObject{{"controller", controller}}).toJson(QJsonDocument::Compact);
 }
@@ -43,8 +41,7 @@ struct TApplicationFirst {
 
 class ParamsEndToEnd : public ::testing::Test, TApplicationFirst, public THostFixture {
 protected:
-    ParamsEndToEnd()
-    {
+    ParamsEndToEnd() {
         host.CreateProtocolObject().SetMaxPacketData(200);
         // generous for a loaded machine; the simulator answers at once
         host.State().ProtocolSettings = {3000, 10000, 2, 3};
@@ -55,8 +52,7 @@ protected:
     }
     ~ParamsEndToEnd() override { host.ClosePort(); }
 
-    void Start(const QJsonObject& params)
-    {
+    void Start(const QJsonObject& params) {
         // a new simulator for each scenario; the host connects to it anew
         host.ClosePort();
         sim_ = std::make_unique<TSimProcess>();
@@ -67,8 +63,7 @@ protected:
         host.PortSettings().Net = {QStringLiteral("127.0.0.1"), sim_->Port()};
     }
 
-    std::unique_ptr<TParamsWindowLogic> Open(bool service, TParamsEnvironment environment = {})
-    {
+    std::unique_ptr<TParamsWindowLogic> Open(bool service, TParamsEnvironment environment = {}) {
         const auto version = OpenParamsVersion(host, state, ui, QString());
         if (!version)
             return nullptr;
@@ -81,16 +76,14 @@ protected:
     }
 
     // The request messages the simulator got, as lower-case hex.
-    QStringList Requests() const
-    {
+    QStringList Requests() const {
         QStringList hex;
         for (const QJsonObject& event : sim_->Log(QStringLiteral("request")))
             hex << event.value("hex").toString().toLower().remove(u' ');
         return hex;
     }
 
-    QStringList RequestsStartingWith(const QString& prefix) const
-    {
+    QStringList RequestsStartingWith(const QString& prefix) const {
         QStringList found;
         for (const QString& request : Requests())
             if (request.startsWith(prefix))
@@ -98,8 +91,7 @@ protected:
         return found;
     }
 
-    bool WaitForRequest(const QString& prefix) const
-    {
+    bool WaitForRequest(const QString& prefix) const {
         return sim_->WaitForLog([&](const TSimProcess::TEvents& log) {
             return std::any_of(log.begin(), log.end(), [&](const QJsonObject& event) {
                 return event.value("ev").toString() == u"request" &&
@@ -114,8 +106,7 @@ protected:
     TScriptedUi ui;
 };
 
-TEST_F(ParamsEndToEnd, RowSetsByUserwareAndServiceFlag)
-{
+TEST_F(ParamsEndToEnd, RowSetsByUserwareAndServiceFlag) {
     struct TPlanCase {
         const char* version;
         bool service;
@@ -153,8 +144,7 @@ TEST_F(ParamsEndToEnd, RowSetsByUserwareAndServiceFlag)
     }
 }
 
-TEST_F(ParamsEndToEnd, NewerUserwareAsksFirst)
-{
+TEST_F(ParamsEndToEnd, NewerUserwareAsksFirst) {
     Start({{"35", "3.11.0"}});
     ui.Answer = false;
     EXPECT_FALSE(Open(false));
@@ -166,8 +156,7 @@ TEST_F(ParamsEndToEnd, NewerUserwareAsksFirst)
     EXPECT_EQ(logic->Version(), 3110000);
 }
 
-TEST_F(ParamsEndToEnd, ReadEditWriteAndReread)
-{
+TEST_F(ParamsEndToEnd, ReadEditWriteAndReread) {
     Start({{"35", "3.9.4"}, {"14", 5000}, {"17", 200}, {"143", "10.0.0.1"}, {"9", false}});
     const auto logic = Open(false);
     ASSERT_TRUE(logic);
@@ -201,8 +190,7 @@ TEST_F(ParamsEndToEnd, ReadEditWriteAndReread)
     EXPECT_EQ(logic->FindParamRow(17)->Text, U("201"));
 }
 
-TEST_F(ParamsEndToEnd, RestartNeededAsksAndSendsOneHotRestart)
-{
+TEST_F(ParamsEndToEnd, RestartNeededAsksAndSendsOneHotRestart) {
     Start({{"35", "3.9.4"}, {"4", 4000}});
     const auto logic = Open(false);
     ASSERT_TRUE(logic);
@@ -219,8 +207,7 @@ TEST_F(ParamsEndToEnd, RestartNeededAsksAndSendsOneHotRestart)
     EXPECT_EQ(ui.Infos.last(), U("Команда горячего перезапуска передана устройству."));
 }
 
-TEST_F(ParamsEndToEnd, ClockGoesAnHourEarlierInSummerTime)
-{
+TEST_F(ParamsEndToEnd, ClockGoesAnHourEarlierInSummerTime) {
     Start({{"35", "3.9.4"}, {"0", "2024-07-01T12:00:00"}, {"68", true}});
     TParamsEnvironment environment;
     environment.Zone = QTimeZone("Europe/Berlin");

@@ -23,11 +23,12 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 
 class ParamsFormTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         App();
-        controller.Store = {{17, TParamValue::DWord(200)}, {98, TParamValue::DWord(4321)},
-                            {9, TParamValue::Boolean(false)}, {14, TParamValue::Int64(5000)},
+        controller.Store = {{17, TParamValue::DWord(200)},
+                            {98, TParamValue::DWord(4321)},
+                            {9, TParamValue::Boolean(false)},
+                            {14, TParamValue::Int64(5000)},
                             {74, TParamValue::DWord(1)}};
         dialogs.OkCancelWarning = [](const QString&) { return false; };
         dialogs.ExportFileName = [this](QWidget*, uint8_t, bool& secrets) {
@@ -40,8 +41,7 @@ protected:
         form->ReadFromDevice();
     }
 
-    QModelIndex ValueIndex(uint8_t id)
-    {
+    QModelIndex ValueIndex(uint8_t id) {
         return form->Model().IndexOfRow(form->Logic().RowIndex(form->Logic().FindParamRow(id)));
     }
 
@@ -56,8 +56,7 @@ protected:
     std::unique_ptr<TParamsForm2> form;
 };
 
-TEST_F(ParamsFormTest, ShowsValuesWithSecretsMasked)
-{
+TEST_F(ParamsFormTest, ShowsValuesWithSecretsMasked) {
     auto& model = form->Model();
     EXPECT_EQ(model.data(ValueIndex(17), Qt::DisplayRole).toString(), U("200"));
     EXPECT_EQ(model.data(ValueIndex(98), Qt::DisplayRole).toString(), kPasswordMask);
@@ -73,8 +72,7 @@ TEST_F(ParamsFormTest, ShowsValuesWithSecretsMasked)
     EXPECT_GT(model.rowCount(first), 0);
 }
 
-TEST_F(ParamsFormTest, EditsMarkRowsAndBlockAutoPoll)
-{
+TEST_F(ParamsFormTest, EditsMarkRowsAndBlockAutoPoll) {
     auto& model = form->Model();
     EXPECT_TRUE(form->MayAutoPoll());
     // a check box commits at once
@@ -94,13 +92,11 @@ TEST_F(ParamsFormTest, EditsMarkRowsAndBlockAutoPoll)
     EXPECT_TRUE(form->MayAutoPoll());
 }
 
-TEST_F(ParamsFormTest, EllipsisOpensTheRowsValueEditor)
-{
+TEST_F(ParamsFormTest, EllipsisOpensTheRowsValueEditor) {
     class TScripted : public IValueEditor {
     public:
         void SetText(const QString&) override {}
-        bool GetText(QString& text) override
-        {
+        bool GetText(QString& text) override {
             text = QStringLiteral("2 мин");
             return true;
         }
@@ -123,8 +119,7 @@ TEST_F(ParamsFormTest, EllipsisOpensTheRowsValueEditor)
     EXPECT_EQ(editor->findChild<QLineEdit*>()->text(), U("2 мин"));
 }
 
-TEST_F(ParamsFormTest, ExportAsksAboutPasswordsAndImportReadsBack)
-{
+TEST_F(ParamsFormTest, ExportAsksAboutPasswordsAndImportReadsBack) {
     for (const bool secrets : {false, true}) {
         exportSecrets = secrets;
         form->ExportToFile(efSpreadsheet);
@@ -149,8 +144,7 @@ TEST_F(ParamsFormTest, ExportAsksAboutPasswordsAndImportReadsBack)
     EXPECT_EQ(infos, QStringList(2, U("Форма не поддерживает данную операцию.")));
 }
 
-TEST_F(ParamsFormTest, DurationMenuOnlyForMillisecondCaptions)
-{
+TEST_F(ParamsFormTest, DurationMenuOnlyForMillisecondCaptions) {
     const int row = form->Logic().RowIndex(form->Logic().FindParamRow(21));
     EXPECT_EQ(form->DurationMenuFor(row), nullptr);
     form->Logic().Row(row).Caption = U("Период, мс");
@@ -160,15 +154,14 @@ TEST_F(ParamsFormTest, DurationMenuOnlyForMillisecondCaptions)
     for (QAction* action : menu->actions())
         if (!action->isSeparator())
             captions << action->text();
-    EXPECT_EQ(captions, (QStringList{U("5 минут"), U("15 минут"), U("30 минут"), U("1 час"), U("3 часа"),
-                                     U("6 часов"), U("12 часов"), U("1 сутки")}));
+    EXPECT_EQ(captions, (QStringList{U("5 минут"), U("15 минут"), U("30 минут"), U("1 час"), U("3 часа"), U("6 часов"),
+                                     U("12 часов"), U("1 сутки")}));
     menu->actions().last()->trigger();
     EXPECT_EQ(form->Logic().Row(row).Text, U("1 сут"));
     EXPECT_FALSE(form->MayAutoPoll());
 }
 
-TEST_F(ParamsFormTest, CloseIsRefusedWhileTheLinkWorks)
-{
+TEST_F(ParamsFormTest, CloseIsRefusedWhileTheLinkWorks) {
     TFakeLink busyLink;
     busyLink.busy = true;
     TParamsForm2 window(TDeviceWindowContext{busyLink, messages}, TSelectedState{}, false, 3090400, dialogs);
@@ -182,8 +175,7 @@ TEST_F(ParamsFormTest, CloseIsRefusedWhileTheLinkWorks)
     EXPECT_TRUE(accepted.isAccepted());
 }
 
-TEST_F(ParamsFormTest, LowRateQuestionGoesThroughTheWindowsBoxes)
-{
+TEST_F(ParamsFormTest, LowRateQuestionGoesThroughTheWindowsBoxes) {
     const auto row = form->Logic().RowIndex(form->Logic().FindParamRow(70));
     QString error;
     ASSERT_TRUE(form->Logic().AcceptTypedText(row, U("1200 8N1"), error));
@@ -192,8 +184,7 @@ TEST_F(ParamsFormTest, LowRateQuestionGoesThroughTheWindowsBoxes)
     EXPECT_TRUE(controller.Payloads(0, 2).empty());
 }
 
-TEST(TimeEditorForm, LoadsAndWritesDurationText)
-{
+TEST(TimeEditorForm, LoadsAndWritesDurationText) {
     App();
     struct TEditorCase {
         const char* text;

@@ -21,8 +21,7 @@ protected:
     std::vector<int32_t> attemptsSet;
 
     std::unique_ptr<TParamsWindowLogic> Open(int32_t version = kVersion394, bool service = false,
-                                             TParamsEnvironment environment = {})
-    {
+                                             TParamsEnvironment environment = {}) {
         environment.SetDataAttempts = [this](int32_t attempts) {
             attemptsSet.push_back(attempts);
             return attempts == -1 ? 5 : -1;
@@ -34,15 +33,13 @@ protected:
 
     int IndexOf(TParamsWindowLogic& logic, uint8_t id) { return logic.RowIndex(logic.FindParamRow(id)); }
 
-    void Type(TParamsWindowLogic& logic, uint8_t id, const char* text)
-    {
+    void Type(TParamsWindowLogic& logic, uint8_t id, const char* text) {
         QString error;
         ASSERT_TRUE(logic.AcceptTypedText(IndexOf(logic, id), U(text), error)) << error.toStdString();
     }
 };
 
-QStringList Categories(const TParamsWindowLogic& logic)
-{
+QStringList Categories(const TParamsWindowLogic& logic) {
     QStringList captions;
     for (const auto& row : logic.Rows())
         if (row->IsCategory())
@@ -50,8 +47,7 @@ QStringList Categories(const TParamsWindowLogic& logic)
     return captions;
 }
 
-TEST_F(ParamsWindowLogicTest, RowPlanFollowsVersionAndServiceFlag)
-{
+TEST_F(ParamsWindowLogicTest, RowPlanFollowsVersionAndServiceFlag) {
     struct TPlanCase {
         int32_t version;
         bool service;
@@ -85,8 +81,7 @@ TEST_F(ParamsWindowLogicTest, RowPlanFollowsVersionAndServiceFlag)
     }
 }
 
-TEST_F(ParamsWindowLogicTest, RowsTakeNameWritableFlagAndOrder)
-{
+TEST_F(ParamsWindowLogicTest, RowsTakeNameWritableFlagAndOrder) {
     const auto logic = Open();
     const TParamRow* clock = logic->FindParamRow(0);
     ASSERT_TRUE(clock);
@@ -102,8 +97,7 @@ TEST_F(ParamsWindowLogicTest, RowsTakeNameWritableFlagAndOrder)
     EXPECT_LT(IndexOf(*logic, 17), IndexOf(*logic, 15));
 }
 
-TEST_F(ParamsWindowLogicTest, OpeningReadsTheVersionAndWarnsAboutNewerUserware)
-{
+TEST_F(ParamsWindowLogicTest, OpeningReadsTheVersionAndWarnsAboutNewerUserware) {
     struct TVersionCase {
         const char* text;
         bool asked;
@@ -133,8 +127,7 @@ TEST_F(ParamsWindowLogicTest, OpeningReadsTheVersionAndWarnsAboutNewerUserware)
     EXPECT_EQ(ui.Errors.value(0), U("Не удалось получить версию встроенного ПО."));
 }
 
-TEST_F(ParamsWindowLogicTest, ReadDecodesEveryType)
-{
+TEST_F(ParamsWindowLogicTest, ReadDecodesEveryType) {
     controller.Store = {
         {17, TParamValue::DWord(200)},
         {14, TParamValue::Int64(5400000)},
@@ -150,28 +143,25 @@ TEST_F(ParamsWindowLogicTest, ReadDecodesEveryType)
     logic->ReadFromDevice();
     ASSERT_EQ(controller.Payloads(0, 0).size(), 1u);
     EXPECT_EQ(controller.Payloads(0, 0)[0].size(), RowIds(*logic).size());
-    const std::map<uint8_t, const char*> shown = {
-        {17, "200"}, {14, "1 ч 30 мин"}, {8, "GMT+03:00"}, {9, "1"}, {10, "1357"},
-        {0, "01.07.2024 12:00:00"}, {70, "9600 8N1"}, {41, "23"}, {74, "MODBUS"}};
+    const std::map<uint8_t, const char*> shown = {{17, "200"},      {14, "1 ч 30 мин"}, {8, "GMT+03:00"},
+                                                  {9, "1"},         {10, "1357"},       {0, "01.07.2024 12:00:00"},
+                                                  {70, "9600 8N1"}, {41, "23"},         {74, "MODBUS"}};
     for (const auto& [id, text] : shown)
         EXPECT_EQ(logic->FindParamRow(id)->Text, U(text)) << int(id);
     EXPECT_FALSE(ui.ReadTime.isEmpty());
     EXPECT_TRUE(ui.Errors.isEmpty());
 }
 
-TEST_F(ParamsWindowLogicTest, DecodingStopsAtAnIdWithoutARow)
-{
+TEST_F(ParamsWindowLogicTest, DecodingStopsAtAnIdWithoutARow) {
     const auto logic = Open();
     // 17 = 200, then 2 (no row on 3.9.4), then 15 = 3: the 15 is never reached
-    TC65Response response = TC65Response::FromAnswer(
-        {0, 0, 17, 0, 0, 0, 200, 2, 0, 0, 15, 0, 0, 0, 3});
+    TC65Response response = TC65Response::FromAnswer({0, 0, 17, 0, 0, 0, 200, 2, 0, 0, 15, 0, 0, 0, 3});
     logic->DecodeParamValues(&response);
     EXPECT_EQ(logic->FindParamRow(17)->Text, U("200"));
     EXPECT_EQ(logic->FindParamRow(15)->Text, QString());
 }
 
-TEST_F(ParamsWindowLogicTest, FailedReadReportsAndStopsPolling)
-{
+TEST_F(ParamsWindowLogicTest, FailedReadReportsAndStopsPolling) {
     const auto logic = Open();
     logic->DecodeParamValues(nullptr);
     EXPECT_FALSE(controller.abort);
@@ -184,10 +174,11 @@ TEST_F(ParamsWindowLogicTest, FailedReadReportsAndStopsPolling)
     EXPECT_EQ(ui.Errors.value(0), U("Неверный пароль."));
 }
 
-TEST_F(ParamsWindowLogicTest, WritesMarkedRowsWithExactBytesAndRereads)
-{
-    controller.Store = {{17, TParamValue::DWord(200)}, {14, TParamValue::Int64(5000)},
-                        {143, TParamValue::String(U("10.0.0.1"))}, {15, TParamValue::DWord(3)}};
+TEST_F(ParamsWindowLogicTest, WritesMarkedRowsWithExactBytesAndRereads) {
+    controller.Store = {{17, TParamValue::DWord(200)},
+                        {14, TParamValue::Int64(5000)},
+                        {143, TParamValue::String(U("10.0.0.1"))},
+                        {15, TParamValue::DWord(3)}};
     const auto logic = Open();
     logic->ReadFromDevice();
     Type(*logic, 17, "201");
@@ -196,15 +187,13 @@ TEST_F(ParamsWindowLogicTest, WritesMarkedRowsWithExactBytesAndRereads)
     EXPECT_FALSE(logic->MayAutoPoll());
     logic->WriteToDevice();
 
-    const std::vector<uint8_t> expected = {
-        14, 0, 0, 0, 0, 0, 0, 0x1B, 0x58,           // 7000 ms, 64 bits
-        17, 0, 0, 0, 201,                            // 32 bits
-        143, 0, 8, '1', '0', '.', '0', '.', '0', '.', '2'};  // text
+    const std::vector<uint8_t> expected = {14,  0, 0, 0,   0,   0,   0,   0x1B, 0x58,             // 7000 ms, 64 bits
+                                           17,  0, 0, 0,   201,                                   // 32 bits
+                                           143, 0, 8, '1', '0', '.', '0', '.',  '0',  '.', '2'};  // text
     ASSERT_EQ(controller.Payloads(0, 2).size(), 1u);
     EXPECT_EQ(controller.Payloads(0, 2)[0], expected);
     const auto& message = controller.requests.at(1);
-    EXPECT_EQ(std::vector<uint8_t>(message.begin(), message.begin() + 6),
-              (std::vector<uint8_t>{0, 2, 1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<uint8_t>(message.begin(), message.begin() + 6), (std::vector<uint8_t>{0, 2, 1, 2, 3, 4}));
     EXPECT_EQ(ui.Infos, QStringList{U("Данные записаны.")});
     // the re-read asks exactly the written ids and clears the marks
     EXPECT_EQ(controller.Payloads(0, 0).back(), (std::vector<uint8_t>{14, 17, 143}));
@@ -213,16 +202,14 @@ TEST_F(ParamsWindowLogicTest, WritesMarkedRowsWithExactBytesAndRereads)
     EXPECT_TRUE(logic->MayAutoPoll());
 }
 
-TEST_F(ParamsWindowLogicTest, NothingMarkedSendsNothing)
-{
+TEST_F(ParamsWindowLogicTest, NothingMarkedSendsNothing) {
     const auto logic = Open();
     logic->WriteToDevice();
     EXPECT_TRUE(controller.requests.empty());
     EXPECT_TRUE(ui.Infos.isEmpty() && ui.Errors.isEmpty());
 }
 
-TEST_F(ParamsWindowLogicTest, RefusedRowStopsTheWholeWrite)
-{
+TEST_F(ParamsWindowLogicTest, RefusedRowStopsTheWholeWrite) {
     struct TRefusalCase {
         uint8_t id;
         const char* text;
@@ -255,8 +242,7 @@ TEST_F(ParamsWindowLogicTest, RefusedRowStopsTheWholeWrite)
     EXPECT_EQ(controller.Payloads(0, 2).back(), (std::vector<uint8_t>{123, 255}));
 }
 
-TEST_F(ParamsWindowLogicTest, RestartQuestionSendsOneHotRestart)
-{
+TEST_F(ParamsWindowLogicTest, RestartQuestionSendsOneHotRestart) {
     for (const bool yes : {true, false}) {
         controller.requests.clear();
         ui.Infos.clear();
@@ -264,8 +250,8 @@ TEST_F(ParamsWindowLogicTest, RestartQuestionSendsOneHotRestart)
         attemptsSet.clear();
         ui.Answer = yes;
         const auto logic = Open();
-        Type(*logic, 4, "5000");   // needs a restart
-        Type(*logic, 15, "3");     // does not
+        Type(*logic, 4, "5000");  // needs a restart
+        Type(*logic, 15, "3");    // does not
         logic->WriteToDevice();
         ASSERT_EQ(ui.Questions.size(), 1);
         EXPECT_TRUE(ui.Questions[0].startsWith(U("Данные записаны. Для принятия нового значения")));
@@ -281,8 +267,7 @@ TEST_F(ParamsWindowLogicTest, RestartQuestionSendsOneHotRestart)
     }
 }
 
-TEST_F(ParamsWindowLogicTest, FailedWriteKeepsTheMarks)
-{
+TEST_F(ParamsWindowLogicTest, FailedWriteKeepsTheMarks) {
     controller.RefuseWrites = true;
     const auto logic = Open();
     Type(*logic, 17, "100");
@@ -292,8 +277,7 @@ TEST_F(ParamsWindowLogicTest, FailedWriteKeepsTheMarks)
     EXPECT_FALSE(logic->MayAutoPoll());
 }
 
-TEST_F(ParamsWindowLogicTest, ClockGoesAnHourEarlierInSummerTime)
-{
+TEST_F(ParamsWindowLogicTest, ClockGoesAnHourEarlierInSummerTime) {
     const TDateTime noon = QDateTimeToDateTime(QDateTime(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC));
     const QTimeZone berlin("Europe/Berlin");
     ASSERT_TRUE(berlin.isValid());
@@ -324,8 +308,7 @@ TEST_F(ParamsWindowLogicTest, ClockGoesAnHourEarlierInSummerTime)
     }
 }
 
-TEST_F(ParamsWindowLogicTest, DurationMenu)
-{
+TEST_F(ParamsWindowLogicTest, DurationMenu) {
     const auto logic = Open();
     for (int index = 0; index < static_cast<int>(logic->Rows().size()); ++index)
         EXPECT_FALSE(logic->DurationMenuApplies(index)) << "no dictionary name ends in \" мс\"";
@@ -337,9 +320,9 @@ TEST_F(ParamsWindowLogicTest, DurationMenu)
     EXPECT_EQ(logic->Row(row).ImageIndex, riModified);
 }
 
-TEST_F(ParamsWindowLogicTest, ExportHoldsCategoriesAndWritableRowsWithSecretsMasked)
-{
-    controller.Store = {{17, TParamValue::DWord(200)}, {98, TParamValue::DWord(4321)},
+TEST_F(ParamsWindowLogicTest, ExportHoldsCategoriesAndWritableRowsWithSecretsMasked) {
+    controller.Store = {{17, TParamValue::DWord(200)},
+                        {98, TParamValue::DWord(4321)},
                         {1, TParamValue::String(U("bearer_type=gprs;access_point=apn;username=u;password=pw"))}};
     const auto logic = Open();
     logic->ReadFromDevice();
@@ -364,9 +347,10 @@ TEST_F(ParamsWindowLogicTest, ExportHoldsCategoriesAndWritableRowsWithSecretsMas
     }
 }
 
-TEST_F(ParamsWindowLogicTest, ImportMarksChangesSkipsReadOnlyAndKeepsMaskedSecrets)
-{
-    controller.Store = {{17, TParamValue::DWord(200)}, {98, TParamValue::DWord(4321)}, {15, TParamValue::DWord(3)},
+TEST_F(ParamsWindowLogicTest, ImportMarksChangesSkipsReadOnlyAndKeepsMaskedSecrets) {
+    controller.Store = {{17, TParamValue::DWord(200)},
+                        {98, TParamValue::DWord(4321)},
+                        {15, TParamValue::DWord(3)},
                         {1, TParamValue::String(U("bearer_type=gprs;access_point=apn;username=u;password=pw"))}};
     const auto logic = Open();
     logic->ReadFromDevice();
@@ -374,13 +358,13 @@ TEST_F(ParamsWindowLogicTest, ImportMarksChangesSkipsReadOnlyAndKeepsMaskedSecre
     const std::vector<std::array<const char*, 3>> lines = {
         {"", "Протокол «Orbeline»", ""},
         {"17", "Максимальный размер пакета, байт", "120"},
-        {"15", "Количество попыток", "3"},           // unchanged
-        {"98", "Пароль: GPRS и CSD", "********"},    // masked: unchanged
-        {"1", "GPRS", "u:********@apn2"},             // masked password kept, access point changed
-        {"37", "IMEI", "123"},                        // read-only
+        {"15", "Количество попыток", "3"},             // unchanged
+        {"98", "Пароль: GPRS и CSD", "********"},      // masked: unchanged
+        {"1", "GPRS", "u:********@apn2"},              // masked password kept, access point changed
+        {"37", "IMEI", "123"},                         // read-only
         {"0", "Дата и время", "01.01.2020 00:00:00"},  // the clock
         {"199", "no such parameter", "1"},
-        {"14", "", "9 с"},                            // empty name: the walk ends here
+        {"14", "", "9 с"},  // empty name: the walk ends here
         {"10", "Адрес", "2222"},
     };
     for (size_t line = 0; line < lines.size(); ++line)
@@ -402,8 +386,7 @@ TEST_F(ParamsWindowLogicTest, ImportMarksChangesSkipsReadOnlyAndKeepsMaskedSecre
     EXPECT_EQ(logic->FindParamRow(10)->ImageIndex, riUnchanged);
 }
 
-TEST_F(ParamsWindowLogicTest, ImportStopsAtANonNumericId)
-{
+TEST_F(ParamsWindowLogicTest, ImportStopsAtANonNumericId) {
     const auto logic = Open();
     TSheet sheet;
     sheet.SetCell(0, 0, U("17"));
@@ -421,8 +404,7 @@ TEST_F(ParamsWindowLogicTest, ImportStopsAtANonNumericId)
     EXPECT_EQ(logic->FindParamRow(15)->ImageIndex, riUnchanged);
 }
 
-TEST_F(ParamsWindowLogicTest, ReferenceSettingsCommand)
-{
+TEST_F(ParamsWindowLogicTest, ReferenceSettingsCommand) {
     EXPECT_TRUE(SetEthalonSettings(controller, state, ui));
     EXPECT_EQ(controller.Payloads(3, 8).size(), 1u);
     TFakeLink refusing = FixedAnswerLink({0xFF, 8, 6});

@@ -1,6 +1,6 @@
+#include "../devwin/ExternalTool.h"
 #include "FakeController.h"
 #include "QtPrinters.h"
-#include "../devwin/ExternalTool.h"
 
 #include "import/Spreadsheet.h"
 #include "text/ConnectionText.h"
@@ -15,10 +15,7 @@ namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
-QString Fixture(const char* name)
-{
-    return QStringLiteral(PARAMS_FIXTURES "/") + QString::fromLatin1(name);
-}
+QString Fixture(const char* name) { return QStringLiteral(PARAMS_FIXTURES "/") + QString::fromLatin1(name); }
 
 class SpreadsheetFilesTest : public ::testing::Test {
 protected:
@@ -27,15 +24,19 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<TParamsWindowLogic> logic;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         controller.Store = {
-            {17, TParamValue::DWord(200)}, {14, TParamValue::Int64(5000)}, {15, TParamValue::DWord(3)},
-            {98, TParamValue::DWord(4321)}, {9, TParamValue::Boolean(true)}, {8, TParamValue::Int64(10800000)},
+            {17, TParamValue::DWord(200)},
+            {14, TParamValue::Int64(5000)},
+            {15, TParamValue::DWord(3)},
+            {98, TParamValue::DWord(4321)},
+            {9, TParamValue::Boolean(true)},
+            {8, TParamValue::Int64(10800000)},
             {3, TParamValue::String(U("сервер <&> \"один\""))},
             {1, TParamValue::String(U("bearer_type=gprs;access_point=apn;username=u;password=pw;dns=1.1.1.1"))},
             {70, TParamValue::String(U("baudrate=9600;bitsperchar=8;stopbits=1;parity=none;autocts=off;autorts=off"))},
-            {0, TParamValue::DateTime(45000.5)}, {37, TParamValue::String(U("356000000000000"))},
+            {0, TParamValue::DateTime(45000.5)},
+            {37, TParamValue::String(U("356000000000000"))},
         };
         logic = std::make_unique<TParamsWindowLogic>(controller, TSelectedState{}, false, 3090400, ui, ui);
         logic->BuildInspector();
@@ -47,19 +48,18 @@ protected:
     bool AnyMarked() const { return !logic->MayAutoPoll(); }
 
     // What the export should hold, as "id|name|value" lines and bare captions.
-    QStringList ExpectedLines(bool secrets) const
-    {
+    QStringList ExpectedLines(bool secrets) const {
         QStringList lines;
         for (const TExportRow& row : logic->ExportTable(secrets, 8).rows)
             lines << (row.group ? row.cells[1].toString()
-                                : QStringLiteral("%1|%2|%3").arg(row.cells[0].toInt()).arg(
-                                      row.cells[1].toString(), row.cells[2].toString()));
+                                : QStringLiteral("%1|%2|%3")
+                                      .arg(row.cells[0].toInt())
+                                      .arg(row.cells[1].toString(), row.cells[2].toString()));
         return lines;
     }
 };
 
-TEST_F(SpreadsheetFilesTest, XlsxRoundTripChangesNothing)
-{
+TEST_F(SpreadsheetFilesTest, XlsxRoundTripChangesNothing) {
     for (const bool secrets : {false, true}) {
         QString error;
         ASSERT_TRUE(logic->ExportFile(efSpreadsheet, Path("config.xls"), secrets, 8, error)) << error.toStdString();
@@ -73,8 +73,7 @@ TEST_F(SpreadsheetFilesTest, XlsxRoundTripChangesNothing)
     }
 }
 
-TEST_F(SpreadsheetFilesTest, XlsxAsAnotherProgramReadsIt)
-{
+TEST_F(SpreadsheetFilesTest, XlsxAsAnotherProgramReadsIt) {
     QString error;
     ASSERT_TRUE(logic->ExportFile(efSpreadsheet, Path("config"), false, 8, error));
     const QString script = QStringLiteral(
@@ -85,7 +84,8 @@ TEST_F(SpreadsheetFilesTest, XlsxAsAnotherProgramReadsIt)
         "        print(r[1])\n"
         "    else:\n"
         "        print('%d|%s|%s' % (r[0], r[1], r[2] or ''))\n");
-    const TToolRun run = RunTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, Path("config.xlsx")});
+    const TToolRun run =
+        RunTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, Path("config.xlsx")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines, ExpectedLines(false));
@@ -94,8 +94,7 @@ TEST_F(SpreadsheetFilesTest, XlsxAsAnotherProgramReadsIt)
     EXPECT_FALSE(run.out.contains(U("356000000000000"))) << "read-only rows stay out";
 }
 
-TEST_F(SpreadsheetFilesTest, HtmlAsAnotherProgramReadsIt)
-{
+TEST_F(SpreadsheetFilesTest, HtmlAsAnotherProgramReadsIt) {
     QString error;
     ASSERT_TRUE(logic->ExportFile(efHtml, Path("config"), false, 8, error));
     const TToolRun rows = RunTool(QStringLiteral("xmllint"),
@@ -117,8 +116,7 @@ TEST_F(SpreadsheetFilesTest, HtmlAsAnotherProgramReadsIt)
     EXPECT_EQ(value.out.trimmed(), U("сервер <&> \"один\""));
 }
 
-TEST_F(SpreadsheetFilesTest, LegacyXlsImportsTheExpectedChanges)
-{
+TEST_F(SpreadsheetFilesTest, LegacyXlsImportsTheExpectedChanges) {
     logic->ImportFile(Fixture("legacy-config.xls"));
     EXPECT_TRUE(ui.Errors.isEmpty()) << ui.Errors.join(u'\n').toStdString();
     EXPECT_EQ(logic->FindParamRow(17)->Text, U("120"));
@@ -132,8 +130,7 @@ TEST_F(SpreadsheetFilesTest, LegacyXlsImportsTheExpectedChanges)
     EXPECT_TRUE(ui.Infos[0].startsWith(U("Строк файла, не загруженных в окно: 2 ")));
 }
 
-TEST_F(SpreadsheetFilesTest, LegacyXlsWithANonNumericIdIsReported)
-{
+TEST_F(SpreadsheetFilesTest, LegacyXlsWithANonNumericIdIsReported) {
     logic->ImportFile(Fixture("legacy-bad-id.xls"));
     ASSERT_EQ(ui.Errors.size(), 1);
     EXPECT_EQ(ui.Errors[0], U("Не удаётся открыть файл «legacy-bad-id.xls».\r"
@@ -142,8 +139,7 @@ TEST_F(SpreadsheetFilesTest, LegacyXlsWithANonNumericIdIsReported)
     EXPECT_EQ(logic->FindParamRow(15)->Text, U("3"));
 }
 
-TEST_F(SpreadsheetFilesTest, UnreadableFilesAreRefused)
-{
+TEST_F(SpreadsheetFilesTest, UnreadableFilesAreRefused) {
     const std::vector<std::pair<const char*, QByteArray>> files = {
         {"text.xls", QByteArray("17\tname\t5\n")},
         {"truncated.xlsx", QByteArray("PK\x03\x04garbage", 12)},
@@ -166,8 +162,7 @@ TEST_F(SpreadsheetFilesTest, UnreadableFilesAreRefused)
     EXPECT_FALSE(AnyMarked());
 }
 
-TEST(XlsxReader, ReadsSharedInlineAndNumberCells)
-{
+TEST(XlsxReader, ReadsSharedInlineAndNumberCells) {
     // A sheet with the cell kinds other writers use, out of order and with
     // a gap, zipped by Python's own zip writer.
     QTemporaryDir dir;

@@ -21,13 +21,14 @@ TEST(MessageBoxes, TheHelpersShowTheirCaptionsIconsAndButtons) {
     EXPECT_TRUE(boxes.AskYesNo(QStringLiteral("q1")));
     EXPECT_FALSE(boxes.AskYesNo(QStringLiteral("q2")));  // nothing scripted: No
     using R = TMessageBoxRequest;
-    EXPECT_EQ(boxes.Shown(), (std::vector<R>{
-                                 {QStringLiteral("Ошибка"), "e", TMessageIcon::Error, TMessageButtons::Ok},
-                                 {QStringLiteral("Информация"), "i", TMessageIcon::Information, TMessageButtons::Ok},
-                                 {QString(), "m", TMessageIcon::Error, TMessageButtons::Ok},
-                                 {QStringLiteral("Подтверждение"), "q1", TMessageIcon::Question, TMessageButtons::YesNo},
-                                 {QStringLiteral("Подтверждение"), "q2", TMessageIcon::Question, TMessageButtons::YesNo},
-                             }));
+    EXPECT_EQ(boxes.Shown(),
+              (std::vector<R>{
+                  {QStringLiteral("Ошибка"), "e", TMessageIcon::Error, TMessageButtons::Ok},
+                  {QStringLiteral("Информация"), "i", TMessageIcon::Information, TMessageButtons::Ok},
+                  {QString(), "m", TMessageIcon::Error, TMessageButtons::Ok},
+                  {QStringLiteral("Подтверждение"), "q1", TMessageIcon::Question, TMessageButtons::YesNo},
+                  {QStringLiteral("Подтверждение"), "q2", TMessageIcon::Question, TMessageButtons::YesNo},
+              }));
 }
 
 TEST(Loger, ThePaneKeepsTheNewest200Lines) {

@@ -20,18 +20,29 @@ TEST(IniValueText, IntegersAreDecimalOrHexWithTheGivenPrefix) {
         const char16_t* prefix;
         std::optional<int32_t> value;
     } cases[] = {
-        {u"42", u"0x", 42},          {u"  -7 ", u"0x", -7},      {u"+5", u"0x", 5},
-        {u"0x1A", u"0x", 26},        {u"0X1a", u"0x", 26},       {u"0xFFFFFFFF", u"0x", -1},
-        {u"0x", u"0x", std::nullopt}, {u"0x123456789", u"0x", std::nullopt},
-        {u"0x-1", u"0x", std::nullopt}, {u"$1A", u"0x", std::nullopt},
-        {u"$1A", u"$", 26},          {u"0x1A", u"$", std::nullopt},
-        {u"2147483647", u"0x", 2147483647}, {u"2147483648", u"0x", std::nullopt},
-        {u"abc", u"0x", std::nullopt}, {u"", u"0x", std::nullopt},   {u"1 2", u"0x", std::nullopt},
+        {u"42", u"0x", 42},
+        {u"  -7 ", u"0x", -7},
+        {u"+5", u"0x", 5},
+        {u"0x1A", u"0x", 26},
+        {u"0X1a", u"0x", 26},
+        {u"0xFFFFFFFF", u"0x", -1},
+        {u"0x", u"0x", std::nullopt},
+        {u"0x123456789", u"0x", std::nullopt},
+        {u"0x-1", u"0x", std::nullopt},
+        {u"$1A", u"0x", std::nullopt},
+        {u"$1A", u"$", 26},
+        {u"0x1A", u"$", std::nullopt},
+        {u"2147483647", u"0x", 2147483647},
+        {u"2147483648", u"0x", std::nullopt},
+        {u"abc", u"0x", std::nullopt},
+        {u"", u"0x", std::nullopt},
+        {u"1 2", u"0x", std::nullopt},
         {u"1.0", u"0x", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseIntegerText(QStringView(c.text), QStringView(c.prefix)), c.value)
-            << QString::fromUtf16(c.text).toStdString() << " with prefix " << QString::fromUtf16(c.prefix).toStdString();
+            << QString::fromUtf16(c.text).toStdString() << " with prefix "
+            << QString::fromUtf16(c.prefix).toStdString();
 }
 
 TEST(IniValueText, FloatsTakeOnlyTheDecimalComma) {
@@ -39,8 +50,8 @@ TEST(IniValueText, FloatsTakeOnlyTheDecimalComma) {
         const char16_t* text;
         std::optional<double> value;
     } cases[] = {
-        {u"1,5", 1.5},   {u" 2 ", 2.0},          {u"-0,25", -0.25},       {u",5", 0.5},
-        {u"3,", 3.0},    {u"1,5E2", 150.0},      {u"1.5", std::nullopt},  {u"1,5,0", std::nullopt},
+        {u"1,5", 1.5},       {u" 2 ", 2.0},          {u"-0,25", -0.25},          {u",5", 0.5},
+        {u"3,", 3.0},        {u"1,5E2", 150.0},      {u"1.5", std::nullopt},     {u"1,5,0", std::nullopt},
         {u"", std::nullopt}, {u"nan", std::nullopt}, {u"1 000,5", std::nullopt},
     };
     for (const auto& c : cases)

@@ -159,7 +159,8 @@ TEST_F(ParadoxTable, DamagedFilesAreRefusedNotRead) {
         {"block size zero", patched(0x05, {0x00})},
         {"index file type", patched(0x04, {0x01})},
         {"encrypted", patched(0x5C, {0x01})},
-        {"field name unterminated", [&] {
+        {"field name unterminated",
+         [&] {
              QByteArray b = good;
              for (qsizetype i = 0x100; i < 0x800; ++i)
                  if (b[i] == 0)

@@ -53,7 +53,10 @@ TEST_F(Receiving, DropsRepeatedFramesAndIgnoresFramesOfOtherExchanges) {
         const char* name;
         std::function<TBytes(uint16_t route, uint8_t requestNo)> unwanted;
     } cases[] = {
-        {"repetition", [](uint16_t route, uint8_t no) { return AnswerFrame(route, no, 0x07, {0x11, 0x22}); }},
+        {"repetition",
+         [](uint16_t route, uint8_t no) {
+             return AnswerFrame(route, no, 0x07, {0x11, 0x22});
+         }},
         {"other route", [](uint16_t, uint8_t no) { return AnswerFrame(0xAAA2, no, 0x08, {0x99}); }},
         {"other request", [](uint16_t route, uint8_t no) { return AnswerFrame(route, no + 1, 0x08, {0x99}); }},
         {"previous request", [](uint16_t route, uint8_t no) { return AnswerFrame(route, no - 1, 0x81, {0x99}); }},
@@ -97,11 +100,15 @@ TEST_F(Receiving, StopsTheExchangeOnBadFrames) {
          },
          false, "Ошибка CRC", ": Ошибка CRC принятого пакета (макет 90, пакет 0A)", 1},
         {"second packet first",
-         [](uint16_t route, uint8_t no) { return AnswerFrame(route, no, 0x82, {0x01, 0x02}); }, false, "",
-         ": Нарушен порядок пакетов в ответе (макет NN, ожидается пакет 07 или 81, пришёл пакет 82)", 2},
+         [](uint16_t route, uint8_t no) {
+             return AnswerFrame(route, no, 0x82, {0x01, 0x02});
+         },
+         false, "", ": Нарушен порядок пакетов в ответе (макет NN, ожидается пакет 07 или 81, пришёл пакет 82)", 2},
         {"receipt not sendable",
-         [](uint16_t route, uint8_t no) { return AnswerFrame(route, no, 0x81, {0x01, 0x02}); }, true, "",
-         ": Не удалось отправить квитанцию.", 1},
+         [](uint16_t route, uint8_t no) {
+             return AnswerFrame(route, no, 0x81, {0x01, 0x02});
+         },
+         true, "", ": Не удалось отправить квитанцию.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +122,8 @@ TEST_F(Receiving, StopsTheExchangeOnBadFrames) {
         const TDataReceiv answer = Run();
         const uint8_t requestNo = host.sent.back().RequestNo;
         EXPECT_EQ(answer.Result, 0);
-        EXPECT_EQ(host.logLines, QStringList{Logged(QString(c.log).replace("NN", BytesToHexText(&requestNo, 1, QChar(0))))});
+        EXPECT_EQ(host.logLines,
+                  QStringList{Logged(QString(c.log).replace("NN", BytesToHexText(&requestNo, 1, QChar(0))))});
         if (*c.status) {
             EXPECT_EQ(LastStatus(), c.status);
         }
@@ -219,9 +227,8 @@ TEST_F(Receiving, ReadsOnlyReceivedPacketsWithinTheirBounds) {
         int count;  // -1 stands for the frame's own length
         bool taken;
     } cases[] = {
-        {lpkReceived, -1, true}, {lpkReceived2, -1, true}, {lpkReceipt, -1, true},
-        {lpkRequest, -1, false}, {lpkDial, -1, false},     {lpkReceived, 257, false},
-        {lpkReceived, 0, false}, {lpkReceived, -5, false},
+        {lpkReceived, -1, true}, {lpkReceived2, -1, true},  {lpkReceipt, -1, true},  {lpkRequest, -1, false},
+        {lpkDial, -1, false},    {lpkReceived, 257, false}, {lpkReceived, 0, false}, {lpkReceived, -5, false},
     };
     controller.answer.clear();
     for (const Case& c : cases) {
@@ -277,7 +284,12 @@ TEST_F(Receiving, FramesAfterTheCompleteAnswerOnlyGetTheirReceipt) {
         std::function<TBytes(uint16_t route, uint8_t requestNo)> trailing;
         int result;
     } cases[] = {
-        {"short frame", {0x05, 0x06}, [](uint16_t, uint8_t no) { return TBytes{0x02, 0xAA, 0xA1, no, 0x03}; }, 2},
+        {"short frame",
+         {0x05, 0x06},
+         [](uint16_t, uint8_t no) {
+             return TBytes{0x02, 0xAA, 0xA1, no, 0x03};
+         },
+         2},
         {"CRC error",
          {0x05, 0x06},
          [](uint16_t route, uint8_t no) {
@@ -286,8 +298,16 @@ TEST_F(Receiving, FramesAfterTheCompleteAnswerOnlyGetTheirReceipt) {
              return frame;
          },
          2},
-        {"out of order", {0x05, 0x06}, [](uint16_t route, uint8_t no) { return AnswerFrame(route, no, 0x85, {0x01}); }, 2},
-        {"short frame after a boxed error", {0xE1}, [](uint16_t, uint8_t no) { return TBytes{0x02, 0xAA, 0xA1, no, 0x03}; }, -1},
+        {"out of order",
+         {0x05, 0x06},
+         [](uint16_t route, uint8_t no) { return AnswerFrame(route, no, 0x85, {0x01}); },
+         2},
+        {"short frame after a boxed error",
+         {0xE1},
+         [](uint16_t, uint8_t no) {
+             return TBytes{0x02, 0xAA, 0xA1, no, 0x03};
+         },
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

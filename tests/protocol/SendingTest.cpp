@@ -15,8 +15,7 @@ TEST_F(Exchange, SendsTheWorkedRequestFrameAndCollectsTheAnswer) {
 
     ASSERT_EQ(host.sent.size(), 1u);
     const TLinkPacket& packet = host.sent[0];
-    EXPECT_EQ(FrameOf(packet),
-              (TBytes{0x02, 0x1A, 0xAA, 0x82, 0x81, 0x80, 0x81, 0x82, 0x83, 0x80, 0xBF, 0xD9, 0x03}));
+    EXPECT_EQ(FrameOf(packet), (TBytes{0x02, 0x1A, 0xAA, 0x82, 0x81, 0x80, 0x81, 0x82, 0x83, 0x80, 0xBF, 0xD9, 0x03}));
     EXPECT_EQ(packet.Kind, lpkRequest);
     EXPECT_EQ(packet.Route, 0x1AAA);
     EXPECT_EQ(packet.RequestNo, 0x82);
@@ -89,8 +88,7 @@ TEST_F(Exchange, StationTypeFourChecksRequestsBySumButAnswersByCrc) {
         ASSERT_EQ(host.sent.size(), 1u);
         const TLinkPacket& packet = host.sent[0];
         const int checked = packet.Count - 6;  // request number to the last data byte
-        const uint16_t expected =
-            typ == 4 ? FrameSum(&packet.Bytes[3], checked) : FrameCrc(&packet.Bytes[3], checked);
+        const uint16_t expected = typ == 4 ? FrameSum(&packet.Bytes[3], checked) : FrameCrc(&packet.Bytes[3], checked);
         EXPECT_EQ(packet.Bytes[packet.Count - 3], uint8_t(expected));
         EXPECT_EQ(packet.Bytes[packet.Count - 2], uint8_t(expected >> 8));
         EXPECT_EQ(answer.Result, 3);  // the controller's CRC answer is taken for both types
@@ -118,9 +116,7 @@ TEST_F(Exchange, RepeatsAnUnreceiptedPacketThenTimesOut) {
         int sends;
         double timeoutMs;
     } cases[] = {
-        {3, 500},
-        {5, 5000},
-        {1, 25000},  // the virtual port as server: one long wait, no repetition
+        {3, 500}, {5, 5000}, {1, 25000},  // the virtual port as server: one long wait, no repetition
     };
     controller.sendsReceipts = false;
     std::vector<uint32_t> sendTicks;

@@ -69,8 +69,15 @@ private:
 
 TPathRow Route(int32_t id, int32_t station, int32_t kind, const char* path, const char* telefon = "",
                const char* dgi = "", bool label = true) {
-    return {id, station, kind, QStringLiteral("route"), QString::fromUtf8(path), QString::fromUtf8(telefon),
-            QString::fromUtf8(dgi), QStringLiteral("ATX3"), label};
+    return {id,
+            station,
+            kind,
+            QStringLiteral("route"),
+            QString::fromUtf8(path),
+            QString::fromUtf8(telefon),
+            QString::fromUtf8(dgi),
+            QStringLiteral("ATX3"),
+            label};
 }
 
 class RouteSetup : public ::testing::Test {
@@ -109,9 +116,12 @@ TEST(ParseRouteText, BuildsTheRouteWord) {
         const char16_t* text;
         int word;
     } cases[] = {
-        {u"12", 0x12AA},   {u"b3", 0xB3AA},     {u"", 0xAAAA},       {u"0", 0xAAAA},
-        {u"1g", 0},        {u"1G", 0},          {u"1 0-2.3", 0x123A}, {u"Ф1", 0x1AAA},
-        {u"1234", 0x1234}, {u"12345678", 0x12345678}, {u"123456789", 0}, {u"AAAAAAAA", static_cast<int>(0xAAAAAAAA)},
+        {u"12", 0x12AA},      {u"b3", 0xB3AA},
+        {u"", 0xAAAA},        {u"0", 0xAAAA},
+        {u"1g", 0},           {u"1G", 0},
+        {u"1 0-2.3", 0x123A}, {u"Ф1", 0x1AAA},
+        {u"1234", 0x1234},    {u"12345678", 0x12345678},
+        {u"123456789", 0},    {u"AAAAAAAA", static_cast<int>(0xAAAAAAAA)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseRouteText(QString::fromUtf16(c.text)), c.word) << QString::fromUtf16(c.text).toStdString();
@@ -166,9 +176,9 @@ TEST_F(RouteSetup, ADifferentDialOutRouteHangsUpWithTheOldOneFirst) {
     ASSERT_TRUE(chanels.OpenRoute(modem));
     auto device = Station(6);
     EXPECT_TRUE(chanels.OpenRoute(device));
-    EXPECT_EQ(dialer.Calls, (std::vector<TRecordingDialer::TCall>{{'D', "84951112233", 0xAAAA},
-                                                                  {'H', "84951112233", 0xAAAA},
-                                                                  {'D', "84951112233", 0x21AA}}));
+    EXPECT_EQ(dialer.Calls,
+              (std::vector<TRecordingDialer::TCall>{
+                  {'D', "84951112233", 0xAAAA}, {'H', "84951112233", 0xAAAA}, {'D', "84951112233", 0x21AA}}));
     EXPECT_EQ(chanels.LineDgi, 0x21AA);
 }
 

@@ -43,8 +43,10 @@ TEST(FrameTokenizer, ControlBytes) {
     } cases[] = {
         {"STX restarts a frame", "02 AA BB 02 CC DD 03", {TLineToken::Frame}, {"CCDD"}},
         {"ETX outside a frame is dropped", "03 AA 03", {}, {}},
-        {"receipt inside a frame is reported, frame goes on", "02 AA 06 BB 03",
-         {TLineToken::Receipt, TLineToken::Frame}, {"", "AABB"}},
+        {"receipt inside a frame is reported, frame goes on",
+         "02 AA 06 BB 03",
+         {TLineToken::Receipt, TLineToken::Frame},
+         {"", "AABB"}},
         {"online answer", "06 02 EE 39 03", {TLineToken::Receipt, TLineToken::Frame}, {"", "EE39"}},
     };
     for (const Case& c : cases) {
@@ -109,8 +111,7 @@ TEST(RequestFrame, DecodedAndCheckedByStationType) {
 
 TEST(AnswerFraming, MatchesTheWireExampleAndWrapsPacketNumbers) {
     // Station 0x1AAA answering 00 00 05 to request 0x82.
-    EXPECT_EQ(FrameAnswer(Hex("000005"), 0xAAA1, 0x82, 200),
-              std::vector<TBytes>{Hex("02AAA1828180808580E6C403")});
+    EXPECT_EQ(FrameAnswer(Hex("000005"), 0xAAA1, 0x82, 200), std::vector<TBytes>{Hex("02AAA1828180808580E6C403")});
 
     TBytes message(125 * 2);
     const auto frames = FrameAnswer(message, 0xAAA1, 0x90, 2);
@@ -200,7 +201,8 @@ TEST(Scenario, ScriptedAnswersAndFallback) {
             {"match": "05", "restartMs": 300},
             {"match": "", "answer": "99"}
         ]
-    })", error);
+    })",
+                                              error);
     ASSERT_TRUE(scenario) << error.toStdString();
     EXPECT_EQ(scenario->station.address, 0x12AA);
     EXPECT_EQ(scenario->station.netId, 5);
@@ -221,8 +223,9 @@ TEST(Scenario, ScriptedAnswersAndFallback) {
     EXPECT_FALSE(TScriptedController(*TScenario::FromJson(R"({"defaultAnswer": "silent"})", error))
                      .HandleRequest(Hex("0A"))
                      .message);
-    EXPECT_EQ(TScriptedController(*TScenario::FromJson(R"({"defaultAnswer": "E8"})", error)).HandleRequest(Hex("0A")).message,
-              Hex("E8"));
+    EXPECT_EQ(
+        TScriptedController(*TScenario::FromJson(R"({"defaultAnswer": "E8"})", error)).HandleRequest(Hex("0A")).message,
+        Hex("E8"));
 
     for (const char* bad : {"[1]", R"({"station": {"address": "1A"}})", R"({"link": {"packetData": 217}})",
                             R"({"defaultAnswer": "maybe"})", R"({"answers": [{"match": "0", "answer": "01"}]})"})

@@ -38,7 +38,8 @@ protected:
         ASSERT_TRUE(parsed) << error.toStdString();
         scenario_ = std::move(*parsed);
         controller_ = std::make_unique<TScriptedController>(scenario_);
-        session_ = std::make_unique<TSimSession>(scenario_.station, scenario_.link, *controller_, scenario_.faults, log_);
+        session_ =
+            std::make_unique<TSimSession>(scenario_.station, scenario_.link, *controller_, scenario_.faults, log_);
     }
 
     // The request frames the program sends for one message.
@@ -106,7 +107,8 @@ TEST_F(SimSessionTest, FramesTheStationMustNotTakeOrCannotUse) {
         {"another NetId", RequestFrames(0x82, Hex("01"), 26, kAddress, 0x81).front(), {}},
         {"request number below 0x81", RequestFrames(0x80, Hex("01")).front(), {}},
         {"packet code that is none", BuildRequestFrame(kAddress, 0x82, 0x80, 0x80, Hex("01"), 10), {}},
-        {"bad check: checksum error", [&] {
+        {"bad check: checksum error",
+         [&] {
              TBytes f = RequestFrames(0x83, Hex("01")).front();
              f[f.size() - 3] ^= 0x01;
              return f;
@@ -135,8 +137,8 @@ TEST_F(SimSessionTest, ReceiptFaults) {
               "answers": [{"match": "", "answer": "00"}]})");
     const auto first = RequestFrames(0x82, Hex("01"));
     const TBytes answer1 = Joined(FrameAnswer(Hex("00"), kAnswerRoute, 0x82, 200));
-    EXPECT_EQ(Written(Feed(first[0])), answer1);                                   // receipt left out
-    EXPECT_EQ(Written(Feed(first[0])), kReceipt);                                  // the repetition gets it
+    EXPECT_EQ(Written(Feed(first[0])), answer1);   // receipt left out
+    EXPECT_EQ(Written(Feed(first[0])), kReceipt);  // the repetition gets it
     const TOutPlan late = Feed(RequestFrames(0x83, Hex("01"))[0]);
     ASSERT_FALSE(late.empty());
     EXPECT_EQ(late.front().bytes, kReceipt);
@@ -179,7 +181,8 @@ TEST_F(SimSessionTest, AnswerFaults) {
 
 TEST_F(SimSessionTest, AnswerFaultsThatShapeTheWrites) {
     const TBytes frame = FrameAnswer(Hex("0102"), kAnswerRoute, 0x82, 200).front();
-    Start(R"({"link": {"receipts": false}, "faults": [{"fault": "dribble", "gapMs": 3}, {"fault": "delayAnswer", "delayMs": 50}]})");
+    Start(
+        R"({"link": {"receipts": false}, "faults": [{"fault": "dribble", "gapMs": 3}, {"fault": "delayAnswer", "delayMs": 50}]})");
     const TOutPlan dribbled = Feed(RequestFrames(0x82, Hex("0102")).front());
     ASSERT_EQ(dribbled.size(), frame.size());
     EXPECT_EQ(dribbled[0].delayMs, 53);

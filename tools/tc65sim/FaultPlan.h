@@ -35,16 +35,16 @@ enum class TFaultKind {
 
 struct TFault {
     TFaultKind kind = TFaultKind::Silence;
-    std::optional<int> request;   // ordinal of the request hit
-    TBytes match;                 // leading request bytes; empty matches any
-    int times = 1;                // hits left; below 0: every time
+    std::optional<int> request;  // ordinal of the request hit
+    TBytes match;                // leading request bytes; empty matches any
+    int times = 1;               // hits left; below 0: every time
     int delayMs = 0;
     int gapMs = 1;
-    int packet = 1;               // BadCrc: which answer packet (from 1)
-    int packets = 125;            // LongAnswer
-    uint8_t code = 0xE8;          // LinkError
+    int packet = 1;                  // BadCrc: which answer packet (from 1)
+    int packets = 125;               // LongAnswer
+    uint8_t code = 0xE8;             // LinkError
     TBytes bytes{0x55, 0x7E, 0x11};  // Junk
-    bool replace = false;         // WrongRoute, WrongRequestNo: no genuine answer after the stray one
+    bool replace = false;            // WrongRoute, WrongRequestNo: no genuine answer after the stray one
 
     bool OnReceipt() const { return kind == TFaultKind::NoReceipt || kind == TFaultKind::LateReceipt; }
 };

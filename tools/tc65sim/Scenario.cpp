@@ -77,10 +77,10 @@ std::optional<TScenario> TScenario::FromJson(const QByteArray& json, QString& er
         }
         root = document.object();
     }
-    if (!ParseStation(root.value("station").toObject(), scenario.station, error)
-        || !ParseLink(root.value("link").toObject(), scenario.link, error)
-        || !ParseAnswers(root.value("answers").toArray(), scenario.answers, error)
-        || !ParseFallback(root.value("defaultAnswer"), scenario, error))
+    if (!ParseStation(root.value("station").toObject(), scenario.station, error) ||
+        !ParseLink(root.value("link").toObject(), scenario.link, error) ||
+        !ParseAnswers(root.value("answers").toArray(), scenario.answers, error) ||
+        !ParseFallback(root.value("defaultAnswer"), scenario, error))
         return std::nullopt;
     auto faults = TFaultPlan::FromJson(root.value("faults").toArray(), error);
     if (!faults)
@@ -100,12 +100,9 @@ TSimAnswer TScriptedController::HandleRequest(const std::vector<uint8_t>& reques
             return {entry.answer, entry.restartMs};
     }
     switch (fallback_) {
-    case TScenario::Fallback::Echo:
-        return {request, 0};
-    case TScenario::Fallback::Fixed:
-        return {fixedAnswer_, 0};
-    case TScenario::Fallback::Silent:
-        break;
+    case TScenario::Fallback::Echo: return {request, 0};
+    case TScenario::Fallback::Fixed: return {fixedAnswer_, 0};
+    case TScenario::Fallback::Silent: break;
     }
     return {};
 }

@@ -21,9 +21,9 @@ struct TSimStation {
 };
 
 struct TSimLinkSettings {
-    int packetData = 200;                 // answer data bytes per packet
-    bool receipts = true;                 // receipt every valid request frame
-    bool onlineMarkerOnConnect = false;   // greet every new client with the online marker
+    int packetData = 200;                // answer data bytes per packet
+    bool receipts = true;                // receipt every valid request frame
+    bool onlineMarkerOnConnect = false;  // greet every new client with the online marker
 };
 
 // One scripted answer: to a request beginning with `match`, answer `answer`

@@ -120,7 +120,8 @@ private:
                 }
             }
         }
-        error = QStringLiteral("no address from the simulator: %1").arg(QString::fromUtf8(process_.readAllStandardError()));
+        error =
+            QStringLiteral("no address from the simulator: %1").arg(QString::fromUtf8(process_.readAllStandardError()));
         return false;
     }
 

@@ -46,15 +46,9 @@ TOutPlan TSimSession::Receive(const TBytes& chunk, qint64 nowMs) {
     TOutPlan plan;
     for (TLineToken& token : tokenizer_.Feed(chunk.data(), chunk.size())) {
         switch (token.kind) {
-        case TLineToken::Receipt:
-            log_.Write("receipt");
-            break;
-        case TLineToken::Oversize:
-            log_.Write("oversize", {{"hex", ToHex(token.content)}});
-            break;
-        case TLineToken::Frame:
-            Append(plan, OnFrame(token.content, nowMs));
-            break;
+        case TLineToken::Receipt: log_.Write("receipt"); break;
+        case TLineToken::Oversize: log_.Write("oversize", {{"hex", ToHex(token.content)}}); break;
+        case TLineToken::Frame: Append(plan, OnFrame(token.content, nowMs)); break;
         }
         lastTokenWasReceipt_ = token.kind == TLineToken::Receipt;
     }
@@ -107,17 +101,16 @@ TOutPlan TSimSession::OnRequestFrame(const TRequestFrame& frame, const TBytes& c
     case TRequestAssembler::Outcome::Repetition:
         log_.Write("repetition", {{"req", Hex2(frame.requestNo)}, {"packet", frame.PacketNo()}});
         return Receipt(assembler_.Gathered());
-    case TRequestAssembler::Outcome::Accepted:
-        return Receipt(assembler_.Gathered());
+    case TRequestAssembler::Outcome::Accepted: return Receipt(assembler_.Gathered());
     case TRequestAssembler::Outcome::OutOfOrder: {
         TOutPlan plan = Receipt(assembler_.Gathered());
         Append(plan, LinkError(frame.requestNo, kPacketNumberError));
         return plan;
     }
-    case TRequestAssembler::Outcome::Complete:
-        break;
+    case TRequestAssembler::Outcome::Complete: break;
     }
-    log_.Write("request", {{"req", Hex2(frame.requestNo)}, {"ordinal", requestsStarted_}, {"hex", ToHex(result.message)}});
+    log_.Write("request",
+               {{"req", Hex2(frame.requestNo)}, {"ordinal", requestsStarted_}, {"hex", ToHex(result.message)}});
     TOutPlan plan = Receipt(result.message);
     Append(plan, Answer(frame.requestNo, result.message, nowMs));
     return plan;

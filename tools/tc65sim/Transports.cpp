@@ -6,13 +6,13 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 bool TTcpTransport::Listen(quint16 port, QString& error) {
     server_ = new QTcpServer(this);

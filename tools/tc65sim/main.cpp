@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QSocketNotifier>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 namespace {
 
@@ -124,7 +124,11 @@ std::unique_ptr<TSimTransport> OpenTransport(const TOptions& options) {
 class TCommandReader : public QObject {
 public:
     TCommandReader(TSimSession& session, TOutputQueue& output, TSimTransport& transport, TSimLog& log)
-        : session_(session), output_(output), transport_(transport), log_(log), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+        : session_(session),
+          output_(output),
+          transport_(transport),
+          log_(log),
+          notifier_(STDIN_FILENO, QSocketNotifier::Read) {
         connect(&notifier_, &QSocketNotifier::activated, this, &TCommandReader::Read);
     }
 

@@ -14,10 +14,10 @@ namespace {
 // A misspelt key would otherwise leave the model in a state the test did not ask for.
 bool KnowsEveryKey(const QJsonObject& controller) {
     static const QStringList kKeys{
-        QStringLiteral("password"), QStringLiteral("params"),      QStringLiteral("clock"),
-        QStringLiteral("events"),   QStringLiteral("inputs"),      QStringLiteral("channels"),
-        QStringLiteral("stateText"), QStringLiteral("at"),         QStringLiteral("schedule"),
-        QStringLiteral("corrections"), QStringLiteral("errors"),   QStringLiteral("restartSilenceMs"),
+        QStringLiteral("password"),    QStringLiteral("params"), QStringLiteral("clock"),
+        QStringLiteral("events"),      QStringLiteral("inputs"), QStringLiteral("channels"),
+        QStringLiteral("stateText"),   QStringLiteral("at"),     QStringLiteral("schedule"),
+        QStringLiteral("corrections"), QStringLiteral("errors"), QStringLiteral("restartSilenceMs"),
     };
     const QStringList keys = controller.keys();
     return std::all_of(keys.begin(), keys.end(), [](const QString& key) { return kKeys.contains(key); });
@@ -58,13 +58,9 @@ bool Answers(uint8_t kind, uint8_t code) {
     return true;
 }
 
-bool Restarts(uint8_t kind, uint8_t code) {
-    return kind == 3 && (code == 2 || code == 4 || code == 7 || code == 9);
-}
+bool Restarts(uint8_t kind, uint8_t code) { return kind == 3 && (code == 2 || code == 4 || code == 7 || code == 9); }
 
-int64_t NowOnLocalScaleMs() {
-    return DateTimeToJavaTime(QDateTimeToDateTime(QDateTime::currentDateTime()));
-}
+int64_t NowOnLocalScaleMs() { return DateTimeToJavaTime(QDateTimeToDateTime(QDateTime::currentDateTime())); }
 
 // A time in the scenario: milliseconds on the wire scale, or local date-time text.
 int64_t JsonTimeMs(const QJsonValue& value) {
@@ -130,7 +126,8 @@ TControllerModel::TControllerModel(const QJsonObject& controller) {
 void TControllerModel::Load(const QJsonObject& controller) {
     LoadParams(controller.value(QStringLiteral("params")).toObject());
     if (controller.contains(QStringLiteral("password")))
-        params_[kParamPassword] = TParamValue::DWord(static_cast<uint32_t>(JsonInteger(controller[QStringLiteral("password")])));
+        params_[kParamPassword] =
+            TParamValue::DWord(static_cast<uint32_t>(JsonInteger(controller[QStringLiteral("password")])));
     if (controller.contains(QStringLiteral("clock")))
         clockOffsetMs_ = JsonTimeMs(controller[QStringLiteral("clock")]) - NowOnLocalScaleMs();
     LoadEvents(controller.value(QStringLiteral("events")).toObject());
@@ -172,7 +169,8 @@ void TControllerModel::LoadEvents(const QJsonObject& registers) {
         for (const QJsonValue& entry : it.value().toArray()) {
             const QJsonObject event = entry.toObject();
             registers_[static_cast<size_t>(number)].push_back(
-                {JsonTimeMs(event[QStringLiteral("time")]), static_cast<uint32_t>(JsonInteger(event[QStringLiteral("code")])),
+                {JsonTimeMs(event[QStringLiteral("time")]),
+                 static_cast<uint32_t>(JsonInteger(event[QStringLiteral("code")])),
                  JsonInteger(event[QStringLiteral("arg")])});
         }
     }
@@ -218,9 +216,7 @@ int TControllerModel::SilentCount(uint8_t kind, uint8_t code) const {
     return found == silentCounts_.end() ? 0 : found->second;
 }
 
-uint32_t TControllerModel::Password() const {
-    return static_cast<uint32_t>(params_.at(kParamPassword).IntegerValue());
-}
+uint32_t TControllerModel::Password() const { return static_cast<uint32_t>(params_.at(kParamPassword).IntegerValue()); }
 
 const TParamValue& TControllerModel::Param(int id) const {
     static const TParamValue kNone;
@@ -249,9 +245,7 @@ TSimAnswer TControllerModel::Answer(const TRequest& request, const std::vector<u
     return {std::move(message), 0};
 }
 
-TSimAnswer TControllerModel::Error(uint8_t error) {
-    return {std::vector<uint8_t>{kErrorKind, 0, error}, 0};
-}
+TSimAnswer TControllerModel::Error(uint8_t error) { return {std::vector<uint8_t>{kErrorKind, 0, error}, 0}; }
 
 TSimAnswer TControllerModel::HandleRequest(const std::vector<uint8_t>& message) {
     if (message.size() < 2)
@@ -391,7 +385,7 @@ TSimAnswer TControllerModel::AtCommand(TRequest& request) {
         text = reply->second;
     else
         text = command.trimmed().startsWith(QLatin1String("AT"), Qt::CaseInsensitive) ? QStringLiteral("\r\nOK\r\n")
-                                                                                     : QStringLiteral("\r\nERROR\r\n");
+                                                                                      : QStringLiteral("\r\nERROR\r\n");
     TWireWriter answer;
     answer.AddString(text);
     return Answer(request, answer.Bytes());

@@ -114,7 +114,7 @@ private:
     std::array<bool, kContactorCount> contactors_{};
     std::vector<TSimChannel> channels_;
     QString stateText_;
-    std::map<QString, QString> atReplies_;  // by upper-case command
+    std::map<QString, QString> atReplies_;      // by upper-case command
     std::map<int, std::vector<uint8_t>> days_;  // whole day records by slot month * 31 + day - 1
     std::vector<std::array<uint8_t, 5>> corrections_;
     std::deque<TScriptedError> scriptedErrors_;
