@@ -8,10 +8,6 @@
 namespace {
 
 constexpr double kOneHour = 1.0 / 24.0;
-constexpr uint8_t kParamsKind = 0;
-constexpr uint8_t kWriteParamsCode = 2;
-constexpr uint8_t kCommandKind = 3;
-constexpr uint8_t kTimeSyncCode = 6;
 
 }  // namespace
 
@@ -77,7 +73,7 @@ QDateTime WaitForNextWholeSecond(ILocalClock& clock) {
 }
 
 bool SetDeviceDateTime(IControllerLink& link, const TSelectedState& state, TDateTime value, IMessageBoxes& messages) {
-    TC65Request request(kParamsKind, kWriteParamsCode);
+    TC65Request request(tc65::kWriteParams);
     request.AddByte(cpDateTime);
     request.AddDateTime(value);
     const auto response = request.Execute(link, state);
@@ -88,7 +84,7 @@ bool SetDeviceDateTime(IControllerLink& link, const TSelectedState& state, TDate
 }
 
 bool SyncDeviceTime(IControllerLink& link, IMessageBoxes& messages) {
-    const auto response = ExecuteCommand(kCommandKind, kTimeSyncCode, link, *link.GetSelectedState());
+    const auto response = ExecuteCommand(tc65::kTimeSync, link, *link.GetSelectedState());
     if (ResponseAccepted(response.get())) {
         messages.ShowInfo(QStringLiteral("Команда синхронизации времени отправлена устройству."));
         return true;

@@ -1,35 +1,24 @@
 #include "devices/DeviceCommands.h"
 
+#include "core/SettingsScope.h"
 #include "datetime/DeviceClock.h"
 #include "events/EventLog.h"
 #include "messages/TC65.h"
 
 namespace {
 
-constexpr uint8_t kCommandKind = 3;
-
-enum TCommandCode : uint8_t {
-    ccGarbageCollection = 0,
-    ccPowerOff = 1,
-    ccHotRestart = 2,
-    ccRestart = 4,
-    ccColdReset = 9,
-    ccItvSetTime = 10,
-    ccToggleSim = 12,
-};
-
 const QByteArray kStartUserwareCommand = QByteArrayLiteral("AT^SJRA=a:/KW.jad\r");
 
 }  // namespace
 
-bool TDeviceCommands::Accepted(uint8_t kind, uint8_t code) {
-    const auto response = ExecuteCommand(kind, code, host_.link, *host_.link.GetSelectedState());
+bool TDeviceCommands::Accepted(TRequestCode request) {
+    const auto response = ExecuteCommand(request, host_.link, *host_.link.GetSelectedState());
     return ResponseAccepted(response.get());
 }
 
-void TDeviceCommands::SendOnce(uint8_t code) {
+void TDeviceCommands::SendOnce(TRequestCode request) {
     TSingleAttempt once(host_.settings);
-    Accepted(kCommandKind, code);
+    Accepted(request);
 }
 
 void TDeviceCommands::ReportAccepted(bool accepted, const QString& info, const QString& error) {
@@ -39,19 +28,19 @@ void TDeviceCommands::ReportAccepted(bool accepted, const QString& info, const Q
         host_.messages.ShowError(error);
 }
 
-void TDeviceCommands::GarbageCollection() { Accepted(kCommandKind, ccGarbageCollection); }
+void TDeviceCommands::GarbageCollection() { Accepted(tc65::kGarbageCollection); }
 
 void TDeviceCommands::PowerOff() {
     // The controller switches off at once and may never answer: the hand-over
     // is reported whatever the outcome.
-    SendOnce(ccPowerOff);
+    SendOnce(tc65::kPowerOff);
     host_.messages.ShowInfo(QStringLiteral("Команда выключения передана устройству."));
 }
 
 void TDeviceCommands::HotRestart() {
     if (!host_.messages.AskYesNo(QStringLiteral("Вы уверены, что хотите выполнить горячий перезапуск?")))
         return;
-    SendOnce(ccHotRestart);
+    SendOnce(tc65::kHotRestart);
     host_.messages.ShowInfo(QStringLiteral("Команда горячего перезапуска передана устройству."));
     host_.setReadyIndicator(false);
 }
@@ -59,7 +48,7 @@ void TDeviceCommands::HotRestart() {
 void TDeviceCommands::Restart() {
     // No answer comes to a restart, so every further attempt would restart
     // the controller again: one attempt, like the other restarts.
-    SendOnce(ccRestart);
+    SendOnce(tc65::kRestart);
 }
 
 void TDeviceCommands::TimeSync() { SyncDeviceTime(host_.link, host_.messages); }
@@ -79,19 +68,18 @@ void TDeviceCommands::ColdReset() {
     if (!host_.messages.AskYesNo(QStringLiteral(
             "Будут приняты заводские настройки. Вы уверены, что всё ещё хотите выполнить холодный перезапуск?")))
         return;
-    SendOnce(ccColdReset);
+    SendOnce(tc65::kColdReset);
     host_.messages.ShowInfo(QStringLiteral("Команда холодного перезапуска передана устройству."));
     host_.setReadyIndicator(false);
 }
 
 void TDeviceCommands::ItvSetTime() {
-    ReportAccepted(Accepted(kCommandKind, ccItvSetTime),
-                   QStringLiteral("Команда установки времени ИТВ отправлена устройству."),
+    ReportAccepted(Accepted(tc65::kItvSetTime), QStringLiteral("Команда установки времени ИТВ отправлена устройству."),
                    QStringLiteral("Команда установки времени ИТВ отвергнута устройством."));
 }
 
 void TDeviceCommands::ToggleSim() {
-    const bool accepted = Accepted(kCommandKind, ccToggleSim);
+    const bool accepted = Accepted(tc65::kToggleSim);
     ReportAccepted(accepted, QStringLiteral("Команда переключения SIM-карты отправлена устройству."),
                    QStringLiteral("Команда переключения SIM-карты отвергнута устройством."));
     if (accepted)

@@ -6,6 +6,7 @@
 
 #include "core/ControllerLink.h"
 #include "devices/OperatorMessages.h"
+#include "messages/TC65Requests.h"
 
 #include <QByteArray>
 
@@ -19,23 +20,6 @@ public:
     virtual bool Open() = 0;
     // False with a reason when the bytes could not be written.
     virtual bool Write(const QByteArray& bytes, QString& error) = 0;
-};
-
-// Lowers the link to a single exchange for the lifetime of the guard: the
-// controller may go down without answering, and a repeat would reach it
-// while it restarts.
-class TSingleAttempt {
-public:
-    explicit TSingleAttempt(TProtocolSettings& settings) : settings_(settings), saved_(settings.DataAttempts) {
-        settings_.DataAttempts = -1;
-    }
-    ~TSingleAttempt() { settings_.DataAttempts = saved_; }
-    TSingleAttempt(const TSingleAttempt&) = delete;
-    TSingleAttempt& operator=(const TSingleAttempt&) = delete;
-
-private:
-    TProtocolSettings& settings_;
-    int32_t saved_;
 };
 
 struct TDeviceCommandHost {
@@ -63,8 +47,8 @@ public:
     void StartUserware(ISerialCommandPort& port);  // "Запуск (только через COM-порт)"
 
 private:
-    bool Accepted(uint8_t kind, uint8_t code);
-    void SendOnce(uint8_t code);
+    bool Accepted(TRequestCode request);
+    void SendOnce(TRequestCode request);
     void ReportAccepted(bool accepted, const QString& info, const QString& error);
 
     TDeviceCommandHost host_;

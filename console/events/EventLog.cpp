@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr uint8_t kEventsKind = 1;
-constexpr uint8_t kClearRegistratorsCode = 0x1F;
 constexpr double kPresetDaysBack = 7.0;
 constexpr TDateTime kAllEventsEnd = 1000000.0;
 
@@ -37,7 +35,7 @@ std::vector<TC65Event> ReadEventRecords(TC65Response& response) {
 
 std::unique_ptr<TC65Response> RequestEvents(IControllerLink& link, const TSelectedState& state, uint8_t registrator,
                                             TDateTime start, TDateTime end) {
-    TC65Request request(kEventsKind, registrator);
+    TC65Request request(tc65::ReadEvents(registrator));
     request.AddDateTime(start);
     request.AddDateTime(end);
     return request.Execute(link, state);
@@ -85,7 +83,7 @@ TExportTable TEventLog::ExportTable(const QString& title, const std::vector<size
 }
 
 bool ClearRegistrators(IControllerLink& link, IMessageBoxes& messages) {
-    const auto response = ExecuteCommand(kEventsKind, kClearRegistratorsCode, link, *link.GetSelectedState());
+    const auto response = ExecuteCommand(tc65::kClearRegistrators, link, *link.GetSelectedState());
     if (ResponseAccepted(response.get()))
         return true;
     ShowResponseError(messages, response.get());

@@ -440,9 +440,7 @@ void TDeskMainForm::BuildDeviceCommands() {
 
 TParamsEnvironment TDeskMainForm::ParamsEnvironment() {
     TParamsEnvironment environment;
-    environment.SetDataAttempts = [this](int32_t attempts) {
-        return std::exchange(host_.State().ProtocolSettings.DataAttempts, attempts);
-    };
+    environment.LinkSettings = &host_.State().ProtocolSettings;
     return environment;
 }
 

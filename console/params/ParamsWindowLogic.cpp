@@ -1,8 +1,8 @@
 #include "params/ParamsWindowLogic.h"
 
-#include "validate/ParamValidator.h"
-
+#include "core/SettingsScope.h"
 #include "messages/WireStream.h"
+#include "validate/ParamValidator.h"
 
 #include <QFileInfo>
 
@@ -10,9 +10,6 @@ namespace {
 
 constexpr uint8_t kParamSummerTimeAllowed = 68;
 constexpr TDateTime kOneHour = 1.0 / 24;
-constexpr int kRestartCommandKind = 3;
-constexpr int kHotRestartCode = 2;
-constexpr int kEthalonCode = 8;
 
 }  // namespace
 
@@ -149,7 +146,7 @@ bool TParamsWindowLogic::AppendRowValue(TC65Request& request, const TParamRow& r
 }
 
 std::optional<TC65Request> TParamsWindowLogic::BuildWriteRequest(std::vector<uint8_t>& ids, bool& restartNeeded) {
-    TC65Request request(0, 2);
+    TC65Request request(tc65::kWriteParams);
     SetValidationError(QString());
     for (size_t index = 0; index < rows_.size(); ++index) {
         const TParamRow& row = *rows_[index];
@@ -190,9 +187,11 @@ void TParamsWindowLogic::AfterWrite(const std::vector<uint8_t>& ids, bool restar
         return;
     }
     // The controller goes down at once and may never answer: one attempt.
-    const int32_t attempts = environment_.SetDataAttempts(-1);
-    ExecuteCommand(kRestartCommandKind, kHotRestartCode, link_, state_);
-    environment_.SetDataAttempts(attempts);
+    {
+        TProtocolSettings detached;  // no link settings given: nothing to lower
+        TSingleAttempt once(environment_.LinkSettings ? *environment_.LinkSettings : detached);
+        ExecuteCommand(tc65::kHotRestart, link_, state_);
+    }
     messages_.ShowInfo(QStringLiteral("Команда горячего перезапуска передана устройству."));
 }
 
@@ -365,7 +364,7 @@ std::optional<int32_t> OpenParamsVersion(IControllerLink& link, const TSelectedS
 
 bool SetEthalonSettings(IControllerLink& link, const TSelectedState& state, IMessageBoxes& messages) {
     try {
-        const auto response = ExecuteCommand(kRestartCommandKind, kEthalonCode, link, state);
+        const auto response = ExecuteCommand(tc65::kSetEthalon, link, state);
         if (ResponseAccepted(response.get()))
             return true;
         ShowResponseError(messages, response.get());

@@ -32,12 +32,12 @@ public:
 };
 
 // The computer's clock and zone (for the daylight-saving shift of the
-// controller's clock) and the link's attempt count, injectable for tests.
+// controller's clock) and the link's own settings (the restart goes with one
+// attempt), injectable for tests.
 struct TParamsEnvironment {
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
     QTimeZone Zone = QTimeZone::systemTimeZone();
-    // Sets the data attempts of the link and returns the previous count.
-    std::function<int32_t(int32_t)> SetDataAttempts = [](int32_t) { return 0; };
+    TProtocolSettings* LinkSettings = nullptr;
 };
 
 struct TImportResult {

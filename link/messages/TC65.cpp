@@ -141,14 +141,13 @@ std::unique_ptr<TC65Response> TC65Request::Execute(IControllerLink& link, const 
     return response;
 }
 
-std::unique_ptr<TC65Response> ExecuteCommand(uint8_t kind, uint8_t code, IControllerLink& link,
-                                             const TSelectedState& state) {
-    return TC65Request(kind, code).Execute(link, state);
+std::unique_ptr<TC65Response> ExecuteCommand(TRequestCode request, IControllerLink& link, const TSelectedState& state) {
+    return TC65Request(request).Execute(link, state);
 }
 
 std::unique_ptr<TC65Response> RequestParams(const std::vector<uint8_t>& ids, IControllerLink& link,
                                             const TSelectedState& state) {
-    TC65Request request(0, 0);
+    TC65Request request(tc65::kReadParams);
     request.AddBytes(ids);
     return request.Execute(link, state);
 }

@@ -6,6 +6,7 @@
 
 #include "asuno/AsunoRecords.h"
 #include "core/ControllerLink.h"
+#include "messages/TC65Requests.h"
 #include "messages/WireStream.h"
 
 #include <QString>
@@ -74,6 +75,7 @@ private:
 class TC65Request : public TWireWriter {
 public:
     TC65Request(uint8_t kind, uint8_t code) : Kind(kind), Code(code) {}
+    explicit TC65Request(TRequestCode request) : TC65Request(request.Kind, request.Code) {}
 
     const uint8_t Kind;
     const uint8_t Code;
@@ -93,8 +95,7 @@ public:
     std::unique_ptr<TC65Response> Execute(IControllerLink& link, const TSelectedState& state) const;
 };
 
-std::unique_ptr<TC65Response> ExecuteCommand(uint8_t kind, uint8_t code, IControllerLink& link,
-                                             const TSelectedState& state);
+std::unique_ptr<TC65Response> ExecuteCommand(TRequestCode request, IControllerLink& link, const TSelectedState& state);
 std::unique_ptr<TC65Response> RequestParams(const std::vector<uint8_t>& ids, IControllerLink& link,
                                             const TSelectedState& state);
 std::unique_ptr<TC65Response> RequestParamValue(int id, IControllerLink& link, const TSelectedState& state);

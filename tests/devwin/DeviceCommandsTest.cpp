@@ -53,7 +53,7 @@ TEST_P(DeviceCommandsTest, QuestionsRequestsAndMessages) {
     std::vector<bool> ready;
     // Stands in for the parameter window's command, which reports its own refusal.
     auto setEthalon = [&] {
-        const auto response = ExecuteCommand(3, 8, link, link.selected);
+        const auto response = ExecuteCommand(tc65::kSetEthalon, link, link.selected);
         if (ResponseAccepted(response.get()))
             return true;
         ShowResponseError(messages, response.get());

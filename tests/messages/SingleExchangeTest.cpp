@@ -32,7 +32,7 @@ TEST_F(SingleExchangeTest, RequestsByWhetherAnAnswerIsExpected) {
     };
     for (const auto& c : cases) {
         exchanges = 0;
-        EXPECT_EQ(ExecuteCommand(c.kind, c.code, host, state), nullptr);
+        EXPECT_EQ(ExecuteCommand({c.kind, c.code}, host, state), nullptr);
         EXPECT_EQ(exchanges, c.exchanges) << int(c.kind) << "/" << int(c.code);
     }
 }

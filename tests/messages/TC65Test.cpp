@@ -85,7 +85,7 @@ TEST_F(AnswerFixture, MalformedAnswersAreRefusedAndLogged) {
 
 TEST_F(AnswerFixture, ErrorAnswerIsLoggedWithItsText) {
     AnswerWith(Bytes{0xFF, 0x00, 0x00});
-    const auto response = ExecuteCommand(6, 1, link, state);
+    const auto response = ExecuteCommand(tc65::kStateInfo, link, state);
     ASSERT_NE(response, nullptr);
     EXPECT_EQ(link.log, QStringList{QStringLiteral("Неверный пароль.")});
     EXPECT_EQ(RequestErrorText(response.get()), QStringLiteral("Неверный пароль."));
@@ -93,7 +93,7 @@ TEST_F(AnswerFixture, ErrorAnswerIsLoggedWithItsText) {
 
 TEST_F(AnswerFixture, NoAnswerFromTheLinkGivesNothing) {
     AnswerWith(std::nullopt);
-    EXPECT_EQ(ExecuteCommand(5, 0, link, state), nullptr);
+    EXPECT_EQ(ExecuteCommand(tc65::kReadInputs, link, state), nullptr);
     EXPECT_TRUE(link.log.isEmpty());
 }
 
@@ -102,7 +102,7 @@ TEST_F(AnswerFixture, RequestsThatExpectNoAnswerGiveNothingEvenWhenBytesCome) {
     for (const auto& [kind, code] :
          {std::pair{3, 1}, {3, 2}, {3, 4}, {3, 7}, {3, 9}, {3, 13}, {3, 14}, {4, 0}, {8, 0}, {255, 3}}) {
         link.queries.clear();
-        EXPECT_EQ(ExecuteCommand(uint8_t(kind), uint8_t(code), link, state), nullptr) << kind << "/" << code;
+        EXPECT_EQ(ExecuteCommand({uint8_t(kind), uint8_t(code)}, link, state), nullptr) << kind << "/" << code;
         ASSERT_EQ(link.queries.size(), 1u);
         EXPECT_FALSE(link.queries[0].AnswerExpected) << kind << "/" << code;
     }

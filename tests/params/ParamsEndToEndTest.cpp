@@ -67,9 +67,7 @@ protected:
         const auto version = OpenParamsVersion(host, state, ui, QString());
         if (!version)
             return nullptr;
-        environment.SetDataAttempts = [this](int32_t attempts) {
-            return std::exchange(host.State().ProtocolSettings.DataAttempts, attempts);
-        };
+        environment.LinkSettings = &host.State().ProtocolSettings;
         auto logic = std::make_unique<TParamsWindowLogic>(host, state, service, *version, ui, ui, environment);
         logic->BuildInspector();
         return logic;

@@ -18,14 +18,10 @@ protected:
     TFakeController controller;
     TScriptedUi ui;
     TSelectedState state;
-    std::vector<int32_t> attemptsSet;
 
     std::unique_ptr<TParamsWindowLogic> Open(int32_t version = kVersion394, bool service = false,
                                              TParamsEnvironment environment = {}) {
-        environment.SetDataAttempts = [this](int32_t attempts) {
-            attemptsSet.push_back(attempts);
-            return attempts == -1 ? 5 : -1;
-        };
+        environment.LinkSettings = &controller.settings;
         auto logic = std::make_unique<TParamsWindowLogic>(controller, state, service, version, ui, ui, environment);
         logic->BuildInspector();
         return logic;
@@ -247,7 +243,6 @@ TEST_F(ParamsWindowLogicTest, RestartQuestionSendsOneHotRestart) {
         controller.requests.clear();
         ui.Infos.clear();
         ui.Questions.clear();
-        attemptsSet.clear();
         ui.Answer = yes;
         const auto logic = Open();
         Type(*logic, 4, "5000");  // needs a restart
@@ -257,7 +252,8 @@ TEST_F(ParamsWindowLogicTest, RestartQuestionSendsOneHotRestart) {
         EXPECT_TRUE(ui.Questions[0].startsWith(U("Данные записаны. Для принятия нового значения")));
         EXPECT_EQ(controller.Payloads(3, 2).size(), yes ? 1u : 0u);
         if (yes) {
-            EXPECT_EQ(attemptsSet, (std::vector<int32_t>{-1, 5}));
+            EXPECT_EQ(controller.attemptsSeen.back(), -1) << "the restart goes with one attempt";
+            EXPECT_EQ(controller.settings.DataAttempts, TProtocolSettings().DataAttempts) << "restored";
             EXPECT_EQ(ui.Infos, QStringList{U("Команда горячего перезапуска передана устройству.")});
             EXPECT_TRUE(controller.Payloads(3, 2)[0].empty());
             EXPECT_EQ(logic->FindParamRow(4)->ImageIndex, riModified) << "marks stay until the next read";
