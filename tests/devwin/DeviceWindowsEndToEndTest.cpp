@@ -222,7 +222,9 @@ TEST_F(DeviceWindowsEndToEnd, OneShotCommandsAsTheSimulatorSeesThem) {
     };
     StartSimulator(QString::fromUtf8(kEventsController));
     std::vector<bool> ready;
-    auto setEthalon = [this] { return ResponseAccepted(ExecuteCommand(tc65::kSetEthalon, host_, *host_.GetSelectedState()).get()); };
+    auto setEthalon = [this] {
+        return ResponseAccepted(ExecuteCommand(tc65::kSetEthalon, host_, *host_.GetSelectedState()).get());
+    };
     TDeviceCommands commands(TDeviceCommandHost{host_, messages_, host_.State().ProtocolSettings,
                                                 [&](bool value) { ready.push_back(value); }, setEthalon});
     for (const auto& c : cases) {
@@ -257,7 +259,9 @@ TEST_F(DeviceWindowsEndToEnd, OneShotCommandsAsTheSimulatorSeesThem) {
 class TCommandWindow : public TDeviceWindow {
 public:
     using TDeviceWindow::TDeviceWindow;
-    void ReadFromDevice() override { ExecuteCommand(tc65::kGarbageCollection, context_.link, *context_.link.GetSelectedState()); }
+    void ReadFromDevice() override {
+        ExecuteCommand(tc65::kGarbageCollection, context_.link, *context_.link.GetSelectedState());
+    }
 };
 
 TEST_F(DeviceWindowsEndToEnd, AutoPollReadsVisiblePollableWindowsUntilStop) {
