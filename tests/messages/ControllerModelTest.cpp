@@ -3,6 +3,7 @@
 // link that hands the message straight to the model.
 #include "FakeLink.h"
 
+#include "Scenario.h"
 #include "controller/ControllerModel.h"
 #include "messages/TC65.h"
 #include "messages/TC65Consts.h"
@@ -404,6 +405,35 @@ TEST_F(ModelFixture, ScriptedErrorsAreUsedOnceInOrder) {
     const auto normal = Run(6, 1);
     ASSERT_NE(normal, nullptr);
     EXPECT_EQ(normal->Status, rsData);
+}
+
+TEST_F(ModelFixture, ScriptedErrorsSkipTheRequestsBeforeTheirTurn) {
+    TControllerModel scripted(Scenario(R"({"errors": [{"kind": 6, "code": 1, "error": 9, "skip": 2}]})"));
+    link.password.Password = 0;
+    link.answer = [&scripted](const Bytes& message) { return scripted.HandleRequest(message).message; };
+    for (int i = 0; i < 2; ++i) {
+        const auto normal = Run(6, 1);
+        ASSERT_NE(normal, nullptr);
+        EXPECT_EQ(normal->Status, rsData) << "request " << i + 1;
+    }
+    ExpectError(Run(6, 1), 9, "third");
+    EXPECT_EQ(Run(6, 1)->Status, rsData) << "used once";
+}
+
+TEST(ControllerModel, ScriptedAnswersStandInFrontOfTheModel) {
+    QString error, note;
+    const auto scenario = TScenario::FromJson(R"({
+        "answers": [{"match": "0500", "skip": 1, "times": 1, "answer": "0500 0102"}],
+        "controller": {"inputs": 513}
+    })",
+                                              error);
+    ASSERT_TRUE(scenario) << error.toStdString();
+    const auto controller = MakeSimController(*scenario, note);
+    EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+    const Bytes request{5, 0, 0, 0, 0, 0};
+    EXPECT_EQ(controller->HandleRequest(request).message, (Bytes{5, 0, 0, 0, 2, 1})) << "the model";
+    EXPECT_EQ(controller->HandleRequest(request).message, (Bytes{5, 0, 1, 2})) << "the script, a short word";
+    EXPECT_EQ(controller->HandleRequest(request).message, (Bytes{5, 0, 0, 0, 2, 1})) << "the model again";
 }
 
 TEST(ControllerModel, ShortAndMalformedMessages) {

@@ -227,9 +227,35 @@ TEST(Scenario, ScriptedAnswersAndFallback) {
         TScriptedController(*TScenario::FromJson(R"({"defaultAnswer": "E8"})", error)).HandleRequest(Hex("0A")).message,
         Hex("E8"));
 
-    for (const char* bad : {"[1]", R"({"station": {"address": "1A"}})", R"({"link": {"packetData": 217}})",
-                            R"({"defaultAnswer": "maybe"})", R"({"answers": [{"match": "0", "answer": "01"}]})"})
+    for (const char* bad :
+         {"[1]", R"({"station": {"address": "1A"}})", R"({"link": {"packetData": 217}})",
+          R"({"defaultAnswer": "maybe"})", R"({"answers": [{"match": "0", "answer": "01"}]})",
+          R"({"answers": [{"match": "01", "skip": -1}]})", R"({"answers": [{"match": "01", "times": -2}]})"})
         EXPECT_FALSE(TScenario::FromJson(bad, error)) << bad;
 }
 
 }  // namespace
+
+TEST(Scenario, SkipAndTimesMakeSequences) {
+    QString error;
+    const auto scenario = TScenario::FromJson(R"({
+        "answers": [
+            {"match": "0702", "skip": 1, "times": 1, "answer": "FF0203"},
+            {"match": "0500", "times": 2, "answer": "0500 01"},
+            {"match": "0500", "answer": "0500 02"}
+        ],
+        "defaultAnswer": "silent"
+    })",
+                                              error);
+    ASSERT_TRUE(scenario) << error.toStdString();
+    TScriptedController controller(*scenario);
+    std::vector<std::optional<TBytes>> days;
+    for (int i = 0; i < 3; ++i)
+        days.push_back(controller.HandleRequest(Hex("0702 00000000")).message);
+    EXPECT_EQ(days, (std::vector<std::optional<TBytes>>{std::nullopt, Hex("FF0203"), std::nullopt}))
+        << "only the second 7/2 is refused; the others fall through";
+    std::vector<std::optional<TBytes>> inputs;
+    for (int i = 0; i < 3; ++i)
+        inputs.push_back(controller.HandleRequest(Hex("0500 00000000")).message);
+    EXPECT_EQ(inputs, (std::vector<std::optional<TBytes>>{Hex("050001"), Hex("050001"), Hex("050002")}));
+}

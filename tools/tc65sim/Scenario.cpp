@@ -42,6 +42,12 @@ bool ParseAnswers(const QJsonArray& json, std::vector<TScriptedAnswer>& answers,
         if (entry.contains("answer"))
             answer.answer = bytes;
         answer.restartMs = entry.value("restartMs").toInt(0);
+        answer.skip = entry.value("skip").toInt(0);
+        answer.times = entry.value("times").toInt(-1);
+        if (answer.skip < 0 || answer.times < -1) {
+            error = QStringLiteral("answers: \"skip\" must be 0 or more, \"times\" -1 or more");
+            return false;
+        }
         answers.push_back(std::move(answer));
     }
     return true;
@@ -91,14 +97,29 @@ std::optional<TScenario> TScenario::FromJson(const QByteArray& json, QString& er
     return scenario;
 }
 
-TScriptedController::TScriptedController(const TScenario& scenario)
-    : answers_(scenario.answers), fallback_(scenario.fallback), fixedAnswer_(scenario.fixedAnswer) {}
+TScriptedController::TScriptedController(const TScenario& scenario, std::unique_ptr<ISimController> behind)
+    : behind_(std::move(behind)), fallback_(scenario.fallback), fixedAnswer_(scenario.fixedAnswer) {
+    for (const TScriptedAnswer& answer : scenario.answers)
+        entries_.push_back({answer});
+}
+
+const TScriptedAnswer* TScriptedController::Take(const std::vector<uint8_t>& request) {
+    for (TEntry& entry : entries_) {
+        if (!StartsWith(request, entry.script.match))
+            continue;
+        const int ordinal = ++entry.matched;  // of the requests this entry matched
+        const int answered = ordinal - 1 - entry.script.skip;
+        if (answered >= 0 && (entry.script.times < 0 || answered < entry.script.times))
+            return &entry.script;
+    }
+    return nullptr;
+}
 
 TSimAnswer TScriptedController::HandleRequest(const std::vector<uint8_t>& request) {
-    for (const TScriptedAnswer& entry : answers_) {
-        if (StartsWith(request, entry.match))
-            return {entry.answer, entry.restartMs};
-    }
+    if (const TScriptedAnswer* entry = Take(request))
+        return {entry->answer, entry->restartMs};
+    if (behind_)
+        return behind_->HandleRequest(request);
     switch (fallback_) {
     case TScenario::Fallback::Echo: return {request, 0};
     case TScenario::Fallback::Fixed: return {fixedAnswer_, 0};
@@ -111,7 +132,7 @@ std::unique_ptr<ISimController> MakeSimController(const TScenario& scenario, QSt
     if (scenario.controller) {
 #ifdef TC65SIM_HAS_MODEL
         if (auto model = MakeControllerModel(*scenario.controller))
-            return model;
+            return std::make_unique<TScriptedController>(scenario, std::move(model));
         note = QStringLiteral("the controller model refused the scenario's \"controller\"; scripted answers used");
 #else
         note = QStringLiteral("no controller model is built in; scripted answers used");

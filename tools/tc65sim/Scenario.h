@@ -27,11 +27,15 @@ struct TSimLinkSettings {
 };
 
 // One scripted answer: to a request beginning with `match`, answer `answer`
-// (nothing: stay silent) and then restart when restartMs is above 0.
+// (nothing: stay silent) and then restart when restartMs is above 0. The
+// first `skip` matching requests pass it by; it then answers `times`
+// requests (-1: all that come), so entries make sequences.
 struct TScriptedAnswer {
     TBytes match;
     std::optional<TBytes> answer;
     int restartMs = 0;
+    int skip = 0;
+    int times = -1;
 };
 
 struct TScenario {
@@ -49,18 +53,28 @@ struct TScenario {
     static std::optional<TScenario> FromJson(const QByteArray& json, QString& error);
 };
 
-// Answers what the scenario scripts.
+// Answers what the scenario scripts; a request no entry takes goes to the
+// controller behind it (the model), else to the scenario's fallback.
 class TScriptedController : public ISimController {
 public:
-    explicit TScriptedController(const TScenario& scenario);
+    explicit TScriptedController(const TScenario& scenario, std::unique_ptr<ISimController> behind = nullptr);
     TSimAnswer HandleRequest(const std::vector<uint8_t>& request) override;
 
 private:
-    std::vector<TScriptedAnswer> answers_;
+    struct TEntry {
+        TScriptedAnswer script;
+        int matched = 0;
+    };
+    // The entry that takes this request, counted; nothing when none does.
+    const TScriptedAnswer* Take(const std::vector<uint8_t>& request);
+
+    std::vector<TEntry> entries_;
+    std::unique_ptr<ISimController> behind_;
     TScenario::Fallback fallback_;
     TBytes fixedAnswer_;
 };
 
 // The controller model when the scenario has a "controller" object and the
-// model is built in; the scripted answers otherwise.
+// model is built in, with the scripted answers in front of it; the scripted
+// answers alone otherwise.
 std::unique_ptr<ISimController> MakeSimController(const TScenario& scenario, QString& note);

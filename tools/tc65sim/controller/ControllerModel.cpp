@@ -143,7 +143,8 @@ void TControllerModel::Load(const QJsonObject& controller) {
         const QJsonObject error = entry.toObject();
         scriptedErrors_.push_back({static_cast<uint8_t>(error[QStringLiteral("kind")].toInt()),
                                    static_cast<uint8_t>(error[QStringLiteral("code")].toInt()),
-                                   static_cast<uint8_t>(error[QStringLiteral("error")].toInt())});
+                                   static_cast<uint8_t>(error[QStringLiteral("error")].toInt()),
+                                   std::max(0, error[QStringLiteral("skip")].toInt())});
     }
     restartSilenceMs_ = controller.value(QStringLiteral("restartSilenceMs")).toInt(kDefaultRestartSilenceMs);
 }
@@ -269,6 +270,10 @@ TSimAnswer TControllerModel::HandleRequest(const std::vector<uint8_t>& message) 
         return e.Kind == request.Kind && e.Code == request.Code;
     });
     if (scripted != scriptedErrors_.end()) {
+        if (scripted->Skip > 0) {
+            --scripted->Skip;
+            return Dispatch(request);
+        }
         const uint8_t error = scripted->Error;
         scriptedErrors_.erase(scripted);
         return Error(error);

@@ -41,10 +41,13 @@ struct TSimPulse {
     int64_t DurationMs = 0;
 };
 
+// An error answer in place of the real one, to the request of this kind and
+// code that comes after `Skip` others have been answered normally.
 struct TScriptedError {
     uint8_t Kind = 0;
     uint8_t Code = 0;
     uint8_t Error = 0;
+    int Skip = 0;
 };
 
 class TControllerModel : public ISimController {
