@@ -3,7 +3,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,11 +66,6 @@ int ShowDateTimeForm(QMdiArea& frame, const TDeviceWindowContext& context, ILoca
     const TDeviceDateTime opened = ReadDeviceDateTime(context.link, state, context.messages);
     if (!opened.HasValue())
         return 1;
-    auto* form = new TDateTimeForm(context, clock, state, opened);
-    QMdiSubWindow* child = AddDeviceWindow(frame, form);
-    child->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    form->setFixedSize(form->sizeHint());
-    child->show();
+    ShowFixedDeviceWindow(frame, new TDateTimeForm(context, clock, state, opened));
     return 0;
 }

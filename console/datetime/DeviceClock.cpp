@@ -77,7 +77,7 @@ bool SetDeviceDateTime(IControllerLink& link, const TSelectedState& state, TDate
     request.AddByte(cpDateTime);
     request.AddDateTime(value);
     const auto response = request.Execute(link, state);
-    if (response && response->Status == rsNoData)
+    if (ResponseAcknowledged(response.get()))
         return true;
     ShowResponseError(messages, response.get());
     return false;

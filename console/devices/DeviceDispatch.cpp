@@ -82,6 +82,11 @@ void TAutoPoll::Tick() {
     // a second tick in: the running one carries on for both.
     if (ticking_)
         return;
+    // A window's request (an upload block) waits and serves events: the busy
+    // link would refuse a poll, and the refused read would set the abort
+    // flag and end that request. The tick is skipped; the timer runs on.
+    if (link_.GetBusy())
+        return;
     ticking_ = true;
     timer_.Stop();
     const TSelectedState& state = *link_.GetSelectedState();

@@ -32,3 +32,12 @@ QMdiSubWindow* AddDeviceWindow(QMdiArea& frame, TDeviceWindow* window) {
     child->setAttribute(Qt::WA_DeleteOnClose);
     return child;
 }
+
+QMdiSubWindow* ShowFixedDeviceWindow(QMdiArea& frame, TDeviceWindow* window, Qt::WindowFlags buttons) {
+    QMdiSubWindow* child = AddDeviceWindow(frame, window);
+    child->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          buttons);
+    window->setFixedSize(window->sizeHint());
+    child->show();
+    return child;
+}

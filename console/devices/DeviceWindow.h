@@ -42,3 +42,7 @@ protected:
 
 // Shows the window as a child of the frame; the child is freed when it closes.
 QMdiSubWindow* AddDeviceWindow(QMdiArea& frame, TDeviceWindow* window);
+// The same for a window with a fixed single border at the size its layout
+// asks for: a title with the system menu, close and the extra buttons.
+QMdiSubWindow* ShowFixedDeviceWindow(QMdiArea& frame, TDeviceWindow* window,
+                                     Qt::WindowFlags buttons = Qt::WindowMinimizeButtonHint);

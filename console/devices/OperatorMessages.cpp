@@ -9,3 +9,5 @@ void ShowResponseError(IMessageBoxes& messages, const TC65Response* response) {
 }
 
 bool ResponseAccepted(const TC65Response* response) { return response && response->Status != rsError; }
+
+bool ResponseAcknowledged(const TC65Response* response) { return response && response->Status == rsNoData; }

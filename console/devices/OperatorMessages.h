@@ -15,5 +15,8 @@ void ShowResponseError(IMessageBoxes& messages, const TC65Response* response);
 
 // A response came back and it is no error answer of the controller.
 bool ResponseAccepted(const TC65Response* response);
+// A response came back with the no-data status: how the controller
+// acknowledges a write or a switch.
+bool ResponseAcknowledged(const TC65Response* response);
 
 inline const QString kFormNotSupported = QStringLiteral("Форма не поддерживает данную операцию.");

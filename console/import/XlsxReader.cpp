@@ -1,103 +1,16 @@
 // .xlsx: a zip holding the workbook, its relations, the shared strings and
 // one XML part per sheet. Only the first sheet's cell values are read.
+#include "import/MemoryZip.h"
 #include "import/Spreadsheet.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-
-#include <minizip/unzip.h>
-
-#include <cstring>
 
 namespace {
 
 // No part of an import file comes near this; a larger one is refused
 // rather than inflated into memory.
 constexpr qsizetype kMaxPartBytes = 64 * 1024 * 1024;
-
-// minizip reads the archive from memory through these.
-struct TMemoryFile {
-    const QByteArray* data = nullptr;
-    qsizetype position = 0;
-};
-
-voidpf OpenMemory(voidpf opaque, const char*, int) { return opaque; }
-
-uLong ReadMemory(voidpf, voidpf stream, void* buffer, uLong size) {
-    auto* file = static_cast<TMemoryFile*>(stream);
-    const qsizetype left = file->data->size() - file->position;
-    const qsizetype count = std::min<qsizetype>(left, static_cast<qsizetype>(size));
-    if (count <= 0)
-        return 0;
-    std::memcpy(buffer, file->data->constData() + file->position, static_cast<size_t>(count));
-    file->position += count;
-    return static_cast<uLong>(count);
-}
-
-uLong WriteMemory(voidpf, voidpf, const void*, uLong) { return 0; }
-
-long TellMemory(voidpf, voidpf stream) { return static_cast<long>(static_cast<TMemoryFile*>(stream)->position); }
-
-long SeekMemory(voidpf, voidpf stream, uLong offset, int origin) {
-    auto* file = static_cast<TMemoryFile*>(stream);
-    qsizetype base = 0;
-    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
-        base = file->position;
-    else if (origin == ZLIB_FILEFUNC_SEEK_END)
-        base = file->data->size();
-    const qsizetype target = base + static_cast<qsizetype>(offset);
-    if (target < 0 || target > file->data->size())
-        return -1;
-    file->position = target;
-    return 0;
-}
-
-int CloseMemory(voidpf, voidpf) { return 0; }
-int ErrorMemory(voidpf, voidpf) { return 0; }
-
-class TZipArchive {
-public:
-    explicit TZipArchive(const QByteArray& data) {
-        file_.data = &data;
-        zlib_filefunc_def functions{OpenMemory, ReadMemory,  WriteMemory, TellMemory,
-                                    SeekMemory, CloseMemory, ErrorMemory, &file_};
-        zip_ = unzOpen2("memory", &functions);
-    }
-    ~TZipArchive() {
-        if (zip_)
-            unzClose(zip_);
-    }
-    TZipArchive(const TZipArchive&) = delete;
-    TZipArchive& operator=(const TZipArchive&) = delete;
-
-    bool IsOpen() const { return zip_ != nullptr; }
-
-    // Nothing when the part is missing, damaged or too large.
-    std::optional<QByteArray> Part(const QString& name) {
-        if (unzLocateFile(zip_, name.toUtf8().constData(), 1) != UNZ_OK)
-            return std::nullopt;
-        if (unzOpenCurrentFile(zip_) != UNZ_OK)
-            return std::nullopt;
-        QByteArray bytes;
-        char buffer[16384];
-        int count = 0;
-        while ((count = unzReadCurrentFile(zip_, buffer, sizeof buffer)) > 0) {
-            if (bytes.size() + count > kMaxPartBytes)
-                break;
-            bytes.append(buffer, count);
-        }
-        const bool whole = count == 0;
-        // A bad checksum shows only at the close.
-        const bool intact = unzCloseCurrentFile(zip_) == UNZ_OK;
-        if (!whole || !intact)
-            return std::nullopt;
-        return bytes;
-    }
-
-private:
-    TMemoryFile file_;
-    unzFile zip_ = nullptr;
-};
 
 // The text of an <si> or <is> element, its runs included, without the
 // phonetic hints; the reader stops after the element's end.
@@ -134,10 +47,10 @@ QStringList ReadSharedStrings(const QByteArray& part) {
 }
 
 // The first sheet's part name, by the workbook and its relations.
-QString FirstSheetPart(TZipArchive& zip) {
+QString FirstSheetPart(TMemoryZip& zip) {
     const QString fallback = QStringLiteral("xl/worksheets/sheet1.xml");
-    const auto workbook = zip.Part(QStringLiteral("xl/workbook.xml"));
-    const auto relations = zip.Part(QStringLiteral("xl/_rels/workbook.xml.rels"));
+    const auto workbook = zip.Part(QStringLiteral("xl/workbook.xml"), kMaxPartBytes);
+    const auto relations = zip.Part(QStringLiteral("xl/_rels/workbook.xml.rels"), kMaxPartBytes);
     if (!workbook || !relations)
         return fallback;
     QString relationId;
@@ -234,14 +147,14 @@ TSheet ReadXlsxSheetPart(const QByteArray& sheetPart, const QByteArray& sharedSt
 }
 
 std::optional<TSheet> ReadXlsxSheet(const QByteArray& data, QString& error) {
-    TZipArchive zip(data);
+    TMemoryZip zip(data);
     if (!zip.IsOpen()) {
         error = QStringLiteral("Таблица Excel повреждена или имеет неизвестный формат.");
         return std::nullopt;
     }
-    const auto sharedPart = zip.Part(QStringLiteral("xl/sharedStrings.xml"));
+    const auto sharedPart = zip.Part(QStringLiteral("xl/sharedStrings.xml"), kMaxPartBytes);
     const QStringList shared = sharedPart ? ReadSharedStrings(*sharedPart) : QStringList();
-    const auto sheetPart = zip.Part(FirstSheetPart(zip));
+    const auto sheetPart = zip.Part(FirstSheetPart(zip), kMaxPartBytes);
     if (!sheetPart) {
         error = QStringLiteral("В таблице нет читаемого листа.");
         return std::nullopt;

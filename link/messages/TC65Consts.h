@@ -99,6 +99,10 @@ QStringList ParamGroupNames();
 // Names of event registers 0 to 5.
 QStringList EventRegisterNames();
 
+// The error answer to a request that carried a password the controller
+// does not take.
+constexpr uint8_t kErrorWrongPassword = 0;
+
 QString TC65ErrorText(uint8_t code);
 
 enum TEventArgKind : uint8_t {

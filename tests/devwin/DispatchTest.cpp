@@ -223,6 +223,20 @@ TEST_F(DispatchFixture, TickNeverOverlapsEvenWhenAutoPollRestartsDuringARead) {
     EXPECT_TRUE(timer_.active);
 }
 
+TEST_F(DispatchFixture, TickWhileTheLinkIsBusyReadsNothingAndKeepsTheTimer) {
+    AddForm("w");
+    poll_.SelectPeriod(1);
+    poll_.Start();
+    link_.busy = true;
+    poll_.Tick();
+    EXPECT_TRUE(frame_.journal.empty());
+    EXPECT_TRUE(timer_.active);
+    EXPECT_FALSE(link_.abort);
+    link_.busy = false;
+    poll_.Tick();
+    EXPECT_THAT(frame_.journal, ElementsAre("w.read", "plugins:13"));
+}
+
 TEST_F(DispatchFixture, ChildrenAreCountedAgainBeforeEveryStep) {
     auto& first = AddForm("first");
     poll_.SelectPeriod(2);
