@@ -7,6 +7,7 @@
 #include "core/FrameCodec.h"
 #include "protocol/SimpleProtocol.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -165,6 +166,33 @@ TEST_P(LinkOnEachLine, StationOfTypeFourSendsTheAdditiveCheck) {
     EXPECT_EQ(answer, kThreePacketRequest);
     EXPECT_EQ(Count(sim.Log(), "frame", "check", "true"), 3);
     EXPECT_EQ(sim.Log("request").size(), 1u);
+}
+
+// A paced line delivers nothing sooner than a serial line of that rate
+// could: the exchange lasts at least the time of the request's frames in and
+// the answer's frames out, at twelve bits a byte. Receipt bytes are left
+// out (they may cross while the other direction is busy); leaving out a
+// 06 inside a frame only lowers the bound. Only a lower bound: a busy
+// machine makes the exchange longer, never shorter.
+TEST_P(LinkOnEachLine, APacedLineTakesAtLeastItsLineTime) {
+    constexpr int kBaud = 4800;
+    StartSimulator(GetParam(), R"({"link": {"packetData": 26}})", {"--baud", QString::number(kBaud)});
+    ASSERT_TRUE(host.OpenPort());
+    if (GetParam() == TLine::Tcp) {
+        ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "connect") == 1; }));
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+    TDinamicByteArray answer;
+    ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
+    const qint64 tookMs = elapsed.elapsed();
+    EXPECT_EQ(answer, kThreePacketRequest);
+    ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "receipt") >= 3; }));
+    qint64 lineBytes = 0;
+    for (const QString ev : {"in", "out"})
+        for (const QJsonObject& event : sim.Log(ev))
+            lineBytes += QByteArray::fromHex(event.value("hex").toString().toLatin1()).replace('\x06', "").size();
+    EXPECT_GE(tookMs, lineBytes * 12 * 1000 / kBaud) << lineBytes << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LinkOnEachLine, ::testing::Values(TLine::Tcp, TLine::Pty),

@@ -4,13 +4,17 @@
 #include "FakeLink.h"
 
 #include "Scenario.h"
+#include "SimLog.h"
 #include "controller/ControllerModel.h"
 #include "messages/TC65.h"
 #include "messages/TC65Consts.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -233,6 +237,57 @@ TEST_F(ModelFixture, FileBlocksCreateAndAppend) {
     shortBlock.AddBoolean(false);
     shortBlock.AddByte(1);
     ExpectError(Run(shortBlock), 3, "count beyond the bytes sent");
+}
+
+TEST(ControllerModel, FileBlocksWriteThroughToAFolderAndRefuseUnsafeNames) {
+    QTemporaryDir folder;
+    TSimLog log;
+    QString error;
+    ASSERT_TRUE(log.Open(folder.filePath("log.jsonl"), error));
+    TControllerModel model(QJsonObject{}, {folder.path(), &log});
+    const auto block = [&](const QString& name, Bytes data, bool append) {
+        TWireWriter message;
+        for (uint8_t byte : {2, 0, 0, 0, 0, 0})
+            message.AddByte(byte);
+        message.AddString(name);
+        message.AddDWord(uint32_t(data.size()));
+        message.AddBoolean(append);
+        message.AddBytes(data);
+        return model.HandleRequest(message.Bytes()).message.value_or(Bytes{});
+    };
+    const Bytes stored{2, 0}, refused{0xFF, 0, 3};
+    struct Case {
+        QString name;
+        Bytes data;
+        bool append;
+        Bytes answer;
+    } cases[] = {
+        {"KW.JAR.upd", {1, 2, 3}, false, stored},
+        {"KW.JAR.upd", {4}, true, stored},
+        {"KW.JAD.upd", {9}, true, refused},  // appending to a file never made
+        {"../escape", {1}, false, refused},
+        {".hidden", {1}, false, refused},
+        {"a/b", {1}, false, refused},
+        {QStringLiteral("файл"), {1}, false, refused},
+        {"-x_1.bin", {5}, false, stored},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(block(c.name, c.data, c.append), c.answer) << c.name.toStdString();
+    QFile jar(folder.filePath("KW.JAR.upd"));
+    ASSERT_TRUE(jar.open(QIODevice::ReadOnly));
+    EXPECT_EQ(jar.readAll(), QByteArray("\x01\x02\x03\x04"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"-x_1.bin", "KW.JAR.upd", "log.jsonl"}));
+    QFile lines(folder.filePath("log.jsonl"));
+    ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    const QList<QByteArray> logged = lines.readAll().trimmed().split('\n');
+    ASSERT_EQ(logged.size(), 3);
+    const QJsonObject second = QJsonDocument::fromJson(logged[1]).object();
+    EXPECT_EQ(second["ev"].toString(), "file");
+    EXPECT_EQ(second["name"].toString(), "KW.JAR.upd");
+    EXPECT_TRUE(second["append"].toBool());
+    EXPECT_EQ(second["count"].toInt(), 1);
+    EXPECT_EQ(second["size"].toInt(), 4);
 }
 
 TEST_F(ModelFixture, AnsweredCommands) {

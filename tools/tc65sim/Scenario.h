@@ -48,6 +48,8 @@ struct TScenario {
     enum class Fallback { Echo, Fixed, Silent } fallback = Fallback::Echo;
     TBytes fixedAnswer;
     std::optional<QJsonObject> controller;
+    // Set from the command line: the folder the controller model's files go to.
+    QString fileStore;
 
     // An empty document gives the defaults. Error text for the first bad part.
     static std::optional<TScenario> FromJson(const QByteArray& json, QString& error);
@@ -76,5 +78,5 @@ private:
 
 // The controller model when the scenario has a "controller" object and the
 // model is built in, with the scripted answers in front of it; the scripted
-// answers alone otherwise.
-std::unique_ptr<ISimController> MakeSimController(const TScenario& scenario, QString& note);
+// answers alone otherwise. The model logs its stored file blocks to log.
+std::unique_ptr<ISimController> MakeSimController(const TScenario& scenario, QString& note, TSimLog* log = nullptr);

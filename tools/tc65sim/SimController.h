@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -24,8 +25,16 @@ public:
     virtual TSimAnswer HandleRequest(const std::vector<uint8_t>& request) = 0;
 };
 
+class TSimLog;
+
+// What the simulator hands the controller model besides the scenario.
+struct TSimModelSetup {
+    QString fileStore;       // a folder that file blocks are written through to; empty: memory
+    TSimLog* log = nullptr;  // where each stored block is logged
+};
+
 // The controller model, built from a scenario's "controller" object; nothing
 // when the object does not describe a controller the model can play. Defined
 // by the model's sources under controller/; the simulator calls it only when
 // they are built in (TC65SIM_HAS_MODEL).
-std::unique_ptr<ISimController> MakeControllerModel(const QJsonObject& controller);
+std::unique_ptr<ISimController> MakeControllerModel(const QJsonObject& controller, const TSimModelSetup& setup = {});

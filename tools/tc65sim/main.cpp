@@ -1,6 +1,7 @@
 // tc65sim: plays one controller over TCP or a pseudo-terminal for tests and
 // manual checks of the program's link. See tools/README.md.
 #include "OutputQueue.h"
+#include "PacedTransport.h"
 #include "Scenario.h"
 #include "SimSession.h"
 #include "Transports.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <unistd.h>
@@ -18,6 +20,7 @@ namespace {
 
 struct TOptions {
     bool pty = false;
+    int baud = 0;  // 0: the line is not paced
     quint16 tcpPort = 0;
     QString ptyLink;
     QString logPath;
@@ -62,6 +65,11 @@ TScenario LoadScenario(const QCommandLineParser& args) {
         scenario->link.receipts = false;
     if (args.isSet("online-on-connect"))
         scenario->link.onlineMarkerOnConnect = true;
+    if (args.isSet("file-store")) {
+        scenario->fileStore = args.value("file-store");
+        if (!QFileInfo(scenario->fileStore).isDir())
+            Fail(QStringLiteral("--file-store must name an existing folder"));
+    }
     return std::move(*scenario);
 }
 
@@ -81,6 +89,8 @@ TOptions ParseArguments(QCommandLineParser& args, const QCoreApplication& app) {
         {"no-receipts", "Send no receipts for request frames."},
         {"online-on-connect", "Send the device-online marker to every new client."},
         {"ignore-stdin", "Do not read commands from standard input, nor end when it ends."},
+        {"file-store", "Write the controller's files through to <dir>.", "dir"},
+        {"baud", "Pace both directions as a serial line at <rate> baud, 12 bits a byte.", "rate"},
     });
     args.process(app);
     TOptions options;
@@ -95,6 +105,11 @@ TOptions ParseArguments(QCommandLineParser& args, const QCoreApplication& app) {
     options.ptyLink = args.value("pty-link");
     options.logPath = args.value("log");
     options.watchStdin = !args.isSet("ignore-stdin");
+    if (args.isSet("baud")) {
+        options.baud = args.value("baud").toInt(&ok);
+        if (!ok || options.baud < 1)
+            Fail(QStringLiteral("--baud needs a rate in bits a second"));
+    }
     return options;
 }
 
@@ -115,6 +130,8 @@ std::unique_ptr<TSimTransport> OpenTransport(const TOptions& options) {
     // The first line of output tells the starter where to reach us.
     std::printf("%s=%s\n", options.pty ? "PTY" : "PORT", qPrintable(transport->Address()));
     std::fflush(stdout);
+    if (options.baud > 0)
+        return std::make_unique<TPacedTransport>(std::move(transport), options.baud);
     return transport;
 }
 
@@ -179,7 +196,7 @@ int main(int argc, char* argv[]) {
     if (!log.Open(options.logPath, error))
         Fail(QStringLiteral("log %1: %2").arg(options.logPath, error));
     QString note;
-    std::unique_ptr<ISimController> controller = MakeSimController(scenario, note);
+    std::unique_ptr<ISimController> controller = MakeSimController(scenario, note, &log);
     if (!note.isEmpty())
         log.Write("note", {{"text", note}});
 

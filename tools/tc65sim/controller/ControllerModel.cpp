@@ -1,5 +1,7 @@
 #include "ControllerModel.h"
 
+#include "../SimLog.h"
+
 #include "messages/TC65Consts.h"
 #include "messages/WireEncoding.h"
 
@@ -25,10 +27,10 @@ bool KnowsEveryKey(const QJsonObject& controller) {
 
 }  // namespace
 
-std::unique_ptr<ISimController> MakeControllerModel(const QJsonObject& controller) {
+std::unique_ptr<ISimController> MakeControllerModel(const QJsonObject& controller, const TSimModelSetup& setup) {
     if (!KnowsEveryKey(controller))
         return nullptr;
-    return std::make_unique<TControllerModel>(controller);
+    return std::make_unique<TControllerModel>(controller, setup);
 }
 
 namespace {
@@ -113,7 +115,8 @@ const std::pair<int, QJsonValue> kDefaultParams[] = {
 
 }  // namespace
 
-TControllerModel::TControllerModel(const QJsonObject& controller) {
+TControllerModel::TControllerModel(const QJsonObject& controller, const TSimModelSetup& setup)
+    : files_(setup.fileStore), log_(setup.log) {
     outputs_.fill(-1);
     for (int id = 0; id < kParamCount; ++id)
         if (ParamWireType(id) != ptNone)
@@ -364,15 +367,11 @@ TSimAnswer TControllerModel::FileBlock(TRequest& request) {
     const bool append = request.Payload.ReadBoolean();
     if (request.Payload.Overrun() || name.isEmpty() || request.Payload.Remaining() != count)
         return Error(ceBadData);
-    const std::vector<uint8_t> data = request.Payload.ReadBytes(count);
-    if (!append) {
-        files_[name] = data;
-    } else {
-        const auto file = files_.find(name);
-        if (file == files_.end())
-            return Error(ceBadData);
-        file->second.insert(file->second.end(), data.begin(), data.end());
-    }
+    const auto size = files_.Write(name, append, request.Payload.ReadBytes(count));
+    if (!size)
+        return Error(ceBadData);
+    if (log_)
+        log_->Write("file", {{"name", name}, {"append", append}, {"count", qint64(count)}, {"size", qint64(*size)}});
     return Answer(request);
 }
 

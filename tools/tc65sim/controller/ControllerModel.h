@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../SimController.h"
+#include "FileStore.h"
 
 #include "messages/ParamValue.h"
 #include "messages/WireStream.h"
@@ -50,6 +51,8 @@ struct TScriptedError {
     int Skip = 0;
 };
 
+class TSimLog;
+
 class TControllerModel : public ISimController {
 public:
     static constexpr int kRegisterCount = 7;
@@ -59,8 +62,9 @@ public:
     static constexpr int kDefaultRestartSilenceMs = 2000;
 
     // Anything the scenario's "controller" object leaves out keeps a
-    // plausible default.
-    explicit TControllerModel(const QJsonObject& controller);
+    // plausible default. The setup says where files go and where the
+    // stored blocks are logged.
+    explicit TControllerModel(const QJsonObject& controller, const TSimModelSetup& setup = {});
 
     TSimAnswer HandleRequest(const std::vector<uint8_t>& request) override;
 
@@ -68,7 +72,7 @@ public:
     int SilentCount(uint8_t kind, uint8_t code) const;
     int RestartCount() const { return restarts_; }
     uint32_t Password() const;
-    const std::map<QString, std::vector<uint8_t>>& Files() const { return files_; }
+    const std::map<QString, std::vector<uint8_t>>& Files() const { return files_.Files(); }
     const std::array<int, kOutputCount>& Outputs() const { return outputs_; }  // -1 never set, else the state byte
     const std::vector<TSimPulse>& Pulses() const { return pulses_; }
     const std::array<bool, kContactorCount>& Contactors() const { return contactors_; }
@@ -110,7 +114,8 @@ private:
     std::map<int, TParamValue> params_;
     int64_t clockOffsetMs_ = 0;
     std::array<std::vector<TSimEvent>, kRegisterCount> registers_;
-    std::map<QString, std::vector<uint8_t>> files_;
+    TSimFileStore files_;
+    TSimLog* log_ = nullptr;
     uint32_t inputs_ = 0;
     std::array<int, kOutputCount> outputs_;
     std::vector<TSimPulse> pulses_;
