@@ -1,9 +1,17 @@
-// Controller answers as the date and time window and the events window read
-// them: the 13-byte clock answer and a registrator's event records, checked
-// against what their lengths allow.
+// Controller answers as the device windows read them, checked against what
+// their lengths allow: the clock, a registrator's events, the channel
+// records, a trend value, the input word, a time-source value, the
+// userware data and an AT answer's lines.
+#include "atcommand/AtConsoleLogic.h"
+#include "channels/ChannelStates.h"
 #include "datetime/DeviceClock.h"
+#include "discrete/DiscretInputsLogic.h"
 #include "events/EventLog.h"
+#include "service/ItvTime.h"
+#include "trend/TrendLogic.h"
+#include "userware/UserwareUpload.h"
 
+#include <cmath>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,5 +31,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         event.CodeText();
         event.ArgText();
     }
+
+    // Every channel record takes at least one byte; a name no more than came.
+    const TC65ChannelStates channels = DecodeChannelStates(TWireReader(payload));
+    if (channels.size() > size)
+        std::abort();
+    for (const TChannelRow& row : ChannelRows(channels))
+        if (row.Name.size() > qsizetype(size) + 1 || row.MinAddress.size() < 4)
+            std::abort();
+
+    for (const uint8_t id : {0x29, 0x2B, 0x2D, 0x23})
+        if (DecodeTrendValue(id, TWireReader(payload)) && (size < 1 || payload[0] != id))
+            std::abort();
+    if (DecodeInputWord(TWireReader(payload)).has_value() != (size >= 4))
+        std::abort();
+    if (DecodeItvValue(ipItvTime, TWireReader(payload)).has_value() != (size > 8 && payload[0] == ipItvTime))
+        std::abort();
+    if (const auto info = DecodeUserwareInfo(TWireReader(payload)); info && !std::isfinite(info->Revision))
+        std::abort();
+
+    const QString answerText = Utf8Decode(payload);
+    const QStringList lines = SplitAtAnswer(answerText);
+    if (lines.isEmpty() || lines.size() > answerText.count(QLatin1Char('\r')) + 1)
+        std::abort();
+    TAtAnswerLines memo;
+    memo.Append(answerText);
+    if (memo.Lines().size() > size_t(TAtAnswerLines::kMaxLines))
+        std::abort();
     return 0;
 }
