@@ -6,7 +6,7 @@ namespace {
 
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+bool IsBlank(QChar ch) { return ch == u' ' || ch == u'\t'; }
 bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
 
 // The position after the line end at or after from.
@@ -38,15 +38,19 @@ std::optional<QString> JadValue(const QByteArray& data, const QByteArray& key) {
         const qsizetype colon = line + key.size();
         if (colon >= data.size() || data[colon] != ':' || data.mid(line, key.size()) != key)
             continue;
-        qsizetype start = colon + 1;
-        while (start < data.size() && IsBlank(data[start]))
-            ++start;
-        qsizetype end = start;
+        qsizetype end = colon + 1;
         while (end < data.size() && !IsLineEnd(data[end]))
             ++end;
-        while (end > start && IsBlank(data[end - 1]))
-            --end;
-        return QString::fromUtf8(data.mid(start, end - start));
+        // Trimmed after decoding: the decoder drops a byte-order mark, which
+        // would otherwise leave the blanks after it at the front.
+        QString value = QString::fromUtf8(data.mid(colon + 1, end - colon - 1));
+        qsizetype first = 0;
+        qsizetype last = value.size();
+        while (first < last && IsBlank(value[first]))
+            ++first;
+        while (last > first && IsBlank(value[last - 1]))
+            --last;
+        return value.mid(first, last - first);
     }
     return std::nullopt;
 }

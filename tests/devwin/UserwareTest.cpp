@@ -41,6 +41,7 @@ TEST(JadValue, KeysCountOnlyAtLineStarts) {
         {"no blank, no line end", "MIDlet-Version:3.2.1", "3.2.1"},
         {"blanks around the value", "MIDlet-Version: \t 3.2.1 \t\r\n", "3.2.1"},
         {"a byte-order mark first", "\xEF\xBB\xBFMIDlet-Version: 3.2.1\n", "3.2.1"},
+        {"a byte-order mark in the value", "MIDlet-Version:\xEF\xBB\xBF 3.2.1\n", "3.2.1"},
         {"the first line wins", "MIDlet-Version: 1\nMIDlet-Version: 2\n", "1"},
         {"inside another key", "X-MIDlet-Version: 9\nMIDlet-Version: 1\n", "1"},
         {"inside a value", "Note: MIDlet-Version: 9\n", std::nullopt},
