@@ -5,9 +5,12 @@
 #include "SimProcess.h"
 
 #include "core/FrameCodec.h"
+#include "host/TcpTransport.h"
 #include "protocol/SimpleProtocol.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -361,6 +364,63 @@ TEST_F(LinkEndToEnd, TcpReconnectsAfterTheSimulatorRestarts) {
     ASSERT_EQ(restarted.Log("request").size(), 1u);
     EXPECT_EQ(restarted.Log("request")[0].value("hex").toString(), HexText(second));
 }
+
+// The socket's error box runs its own event loop, and an operator may leave
+// it open for longer than the connect wait. Here the scripted box serves
+// events while the program's clock passes the wait.
+struct TcpOutageCase {
+    const char* name;
+    bool controllerComesBack;
+};
+
+class TcpOutage : public LinkEndToEnd, public ::testing::WithParamInterface<TcpOutageCase> {};
+
+TEST_P(TcpOutage, EveryRequestFailsWithTheBoxAndConnectsAgain) {
+    ui.onError = [this](const QString&) {
+        env.skewMs += TTcpTransport::kConnectWaitMs + 1000;
+        QEventLoop box;
+        QTimer::singleShot(0, &box, &QEventLoop::quit);
+        box.exec();
+    };
+    StartSimulator(TLine::Tcp, "{}");
+    TDinamicByteArray answer;
+    ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
+    const quint16 port = sim.Port();
+    sim.Stop();
+    ASSERT_TRUE(WaitUntil([&] { return !host.PortOpen(); }));
+    EXPECT_TRUE(ui.errors.empty());  // the controller closing the line is no error
+
+    // "Обновить" pressed again and again while the controller is away: each
+    // press tries to connect and is refused, none leaves a dead port open.
+    for (size_t press = 1; press <= 3; ++press) {
+        SCOPED_TRACE(press);
+        EXPECT_EQ(Request(kThreePacketRequest, answer), ocFailed);
+        ASSERT_EQ(ui.errors.size(), press);
+        EXPECT_EQ(ui.errors.back(), QStringLiteral("Connection refused."));
+        EXPECT_FALSE(host.PortOpen());
+        EXPECT_EQ(ui.portText, QString());
+    }
+    if (!GetParam().controllerComesBack)
+        return;
+
+    TSimProcess restarted;
+    QString error;
+    ASSERT_TRUE(restarted.Start(TSimProcess::Program(), {"--tcp", QString::number(port)}, "{}", error))
+        << error.toStdString();
+    const TDinamicByteArray second = Counting(10, 0x40);
+    ASSERT_EQ(Request(second, answer), ocAnswered);
+    EXPECT_EQ(answer, second);
+    EXPECT_EQ(ui.portText, QStringLiteral("TCP/IP 127.0.0.1 (%1)").arg(port));
+    const auto log = restarted.Log();
+    EXPECT_EQ(Count(log, "connect"), 1);
+    ASSERT_EQ(restarted.Log("answer").size(), 1u);
+    EXPECT_EQ(restarted.Log("answer")[0].value("hex").toString(), HexText(second));
+    EXPECT_EQ(ui.errors.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controller, TcpOutage,
+                         ::testing::Values(TcpOutageCase{"ComesBack", true}, TcpOutageCase{"StaysAway", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkEndToEnd, ControllerRestartEndsWithTheOnlineMarker) {
     StartSimulator(TLine::Tcp, R"({"answers": [{"match": "0A", "answer": "0A00", "restartMs": 300}]})");
