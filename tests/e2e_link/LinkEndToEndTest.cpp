@@ -346,36 +346,23 @@ TEST_F(LinkEndToEnd, TcpConnectionClosedMidAnswerIsOpenedAgain) {
     EXPECT_EQ(Count(log, "request"), 2);
 }
 
-TEST_F(LinkEndToEnd, TcpReconnectsAfterTheSimulatorRestarts) {
-    StartSimulator(TLine::Tcp, "{}");
-    TDinamicByteArray answer;
-    ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
-    const quint16 port = sim.Port();
-    sim.Stop();
-    ASSERT_TRUE(WaitUntil([&] { return !host.PortOpen(); }));
-
-    TSimProcess restarted;
-    QString error;
-    ASSERT_TRUE(restarted.Start(TSimProcess::Program(), {"--tcp", QString::number(port)}, "{}", error))
-        << error.toStdString();
-    const TDinamicByteArray second = Counting(10, 0x40);
-    ASSERT_EQ(Request(second, answer), ocAnswered);
-    EXPECT_EQ(answer, second);
-    ASSERT_EQ(restarted.Log("request").size(), 1u);
-    EXPECT_EQ(restarted.Log("request")[0].value("hex").toString(), HexText(second));
-}
-
-// The socket's error box runs its own event loop, and an operator may leave
-// it open for longer than the connect wait. Here the scripted box serves
-// events while the program's clock passes the wait.
+// The controller goes away and the program's TCP line with it; requests
+// made meanwhile ("Обновить" pressed again and again) each try to connect
+// and are refused with the socket's error box. That box runs its own event
+// loop, and an operator may leave it open for longer than the connect wait:
+// the scripted box serves events while the program's clock passes the wait.
+// No refusal may leave a dead port open, so once the controller listens
+// again on the same port the next request connects and is answered.
 struct TcpOutageCase {
     const char* name;
+    size_t requestsWhileAway;
     bool controllerComesBack;
 };
 
 class TcpOutage : public LinkEndToEnd, public ::testing::WithParamInterface<TcpOutageCase> {};
 
-TEST_P(TcpOutage, EveryRequestFailsWithTheBoxAndConnectsAgain) {
+TEST_P(TcpOutage, EveryRequestFailsWithTheBoxAndTheNextConnectsAgain) {
+    const TcpOutageCase c = GetParam();
     ui.onError = [this](const QString&) {
         env.skewMs += TTcpTransport::kConnectWaitMs + 1000;
         QEventLoop box;
@@ -390,17 +377,15 @@ TEST_P(TcpOutage, EveryRequestFailsWithTheBoxAndConnectsAgain) {
     ASSERT_TRUE(WaitUntil([&] { return !host.PortOpen(); }));
     EXPECT_TRUE(ui.errors.empty());  // the controller closing the line is no error
 
-    // "Обновить" pressed again and again while the controller is away: each
-    // press tries to connect and is refused, none leaves a dead port open.
-    for (size_t press = 1; press <= 3; ++press) {
-        SCOPED_TRACE(press);
+    for (size_t request = 1; request <= c.requestsWhileAway; ++request) {
+        SCOPED_TRACE(request);
         EXPECT_EQ(Request(kThreePacketRequest, answer), ocFailed);
-        ASSERT_EQ(ui.errors.size(), press);
+        ASSERT_EQ(ui.errors.size(), request);
         EXPECT_EQ(ui.errors.back(), QStringLiteral("Connection refused."));
         EXPECT_FALSE(host.PortOpen());
         EXPECT_EQ(ui.portText, QString());
     }
-    if (!GetParam().controllerComesBack)
+    if (!c.controllerComesBack)
         return;
 
     TSimProcess restarted;
@@ -411,15 +396,18 @@ TEST_P(TcpOutage, EveryRequestFailsWithTheBoxAndConnectsAgain) {
     ASSERT_EQ(Request(second, answer), ocAnswered);
     EXPECT_EQ(answer, second);
     EXPECT_EQ(ui.portText, QStringLiteral("TCP/IP 127.0.0.1 (%1)").arg(port));
-    const auto log = restarted.Log();
-    EXPECT_EQ(Count(log, "connect"), 1);
+    EXPECT_EQ(Count(restarted.Log(), "connect"), 1);
+    ASSERT_EQ(restarted.Log("request").size(), 1u);
+    EXPECT_EQ(restarted.Log("request")[0].value("hex").toString(), HexText(second));
     ASSERT_EQ(restarted.Log("answer").size(), 1u);
     EXPECT_EQ(restarted.Log("answer")[0].value("hex").toString(), HexText(second));
-    EXPECT_EQ(ui.errors.size(), 3u);
+    EXPECT_EQ(ui.errors.size(), c.requestsWhileAway);
 }
 
 INSTANTIATE_TEST_SUITE_P(Controller, TcpOutage,
-                         ::testing::Values(TcpOutageCase{"ComesBack", true}, TcpOutageCase{"StaysAway", false}),
+                         ::testing::Values(TcpOutageCase{"BackBeforeTheNextRequest", 0, true},
+                                           TcpOutageCase{"BackAfterRefusedRequests", 3, true},
+                                           TcpOutageCase{"StaysAway", 3, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkEndToEnd, ControllerRestartEndsWithTheOnlineMarker) {
