@@ -8,14 +8,24 @@
 #include "StationSelectDialog.h"
 
 #include "AsunoSheduleForm.h"
+#include "atcommand/AtForm.h"
+#include "channels/ChannelsForm.h"
 #include "datetime/DateTimeForm.h"
 #include "devices/MdiChildFrame.h"
 #include "devices/QtPollTimer.h"
+#include "discrete/DiscretOutForm.h"
+#include "discrete/DiscretsForm.h"
 #include "events/EventsForm.h"
 #include "forms/DeviceForm.h"
 #include "messages/TC65Consts.h"
 #include "params/ParamsForm.h"
+#include "password/ChangePassForm.h"
 #include "protocol/SimpleProtocol.h"
+#include "service/ItvTimeForm.h"
+#include "service/QuickStandForm.h"
+#include "service/ServiceForms.h"
+#include "trend/TrendForm.h"
+#include "userware/UserwareUpdateForm.h"
 #include "widgets/QtMessageBoxes.h"
 
 #include <QActionGroup>
@@ -162,6 +172,8 @@ void TDeskMainForm::ApplyFeatureSwitches() {
     // lighting mode.
     SetAsunoMode(settings_.Others.AsunoMode);
     Command(QStringLiteral("dxBarButtonAsunoShedule"))->setVisible(settings_.Others.AsunoMode);
+    for (const char* service : {"dxbQuickStand", "dxbPeriodicalRestart", "dxbDebugInfo"})
+        Command(QLatin1String(service))->setVisible(serviceRows_);
 }
 
 void TDeskMainForm::ApplyLogPane(bool shown) { logListBox_->setVisible(shown); }
@@ -368,6 +380,8 @@ void TDeskMainForm::BuildControlMenu(QMenu* control) {
                [this] { ShowDateTimeForm(*mdiArea_, DeviceContext(), localClock_); });
     AddDeviceCommand(control, QStringLiteral("dxBarButtonTimeSync"), QStringLiteral("Синхронизация по серверам"),
                      &TDeviceCommands::TimeSync);
+    AddCommand(control, QStringLiteral("dxbItvGetTime"), QStringLiteral("Дата и время на ИТВ"),
+               [this] { ShowItvTimeForm(*mdiArea_, DeviceContext()); });
     AddDeviceCommand(control, QStringLiteral("dxbItvSetTime"), QStringLiteral("Установка времени на ИТВ"),
                      &TDeviceCommands::ItvSetTime);
     control->addSeparator();
@@ -375,10 +389,43 @@ void TDeskMainForm::BuildControlMenu(QMenu* control) {
         ShowParamsForm(*mdiArea_, DeviceContext(), serviceRows_, host_.State().SelectedState, supportPage_,
                        ParamsEnvironment());
     });
+    AddCommand(control, QStringLiteral("dxBarButtonChangePassword"), QStringLiteral("Смена пароля"),
+               [this] { ShowChangePassForm(*mdiArea_, DeviceContext(), LinkSettings()); });
+    control->addSeparator();
+    AddCommand(control, QStringLiteral("dxBarButtonDiscretsIn"), QStringLiteral("Дискретные вводы"),
+               [this] { ShowDiscretsForm(*mdiArea_, DeviceContext(), localClock_); });
+    AddCommand(control, QStringLiteral("dxBarButtonDiscretsOut"), QStringLiteral("Дискретные выводы"),
+               [this] { ShowDiscretOutForm(*mdiArea_, DeviceContext()); });
+    control->addSeparator();
+    AddCommand(control, QStringLiteral("dxBarButtonAtCommand"), QStringLiteral("AT-команды"),
+               [this] { ShowAtForm(*mdiArea_, DeviceContext(), localClock_); });
     control->addSeparator();
     QMenu* registrators = control->addMenu(QStringLiteral("Регистраторы"));
     registrators->setObjectName(QStringLiteral("dxBarSubItemRegistrators"));
     BuildRegistratorsMenu(registrators);
+    control->addSeparator();
+    QMenu* trends = control->addMenu(QStringLiteral("Тренды"));
+    trends->setObjectName(QStringLiteral("dxBarSubItemTrends"));
+    for (const TTrendItem& item : TrendItems())
+        AddCommand(trends, QStringLiteral("dxBarButtonTrend%1").arg(item.ParamId, 2, 16, QLatin1Char('0')),
+                   item.Caption, [this, id = item.ParamId] { ShowTrendForm(*mdiArea_, DeviceContext(), id); });
+    control->addSeparator();
+    AddCommand(control, QStringLiteral("dxBarButtonUpgrade"), QStringLiteral("Удалённое обновление"),
+               [this] { ShowUserwareUpdateForm(*mdiArea_, DeviceContext(), LinkSettings()); });
+    control->addSeparator();
+    AddCommand(control, QStringLiteral("dxbChannelsState"), QStringLiteral("Состояние каналов"),
+               [this] { ShowChannelsForm(*mdiArea_, DeviceContext(), localClock_); });
+    // The service group: hidden with "DisableExclusive" (ApplyFeatureSwitches).
+    control->addSeparator();
+    AddCommand(control, QStringLiteral("dxbQuickStand"), QStringLiteral("Экспресс-параметрирование для стенда"),
+               [this] { ShowQuickStandForm(*mdiArea_, DeviceContext()); });
+    AddCommand(control, QStringLiteral("dxbPeriodicalRestart"), QStringLiteral("Периодический перезапуск"), [this] {
+        ShowPeriodicalRestartForm(
+            *mdiArea_, DeviceContext(), LinkSettings(), localClock_, restartDeadline_,
+            {[this] { return ReadyIndicator(); }, [this](bool ready) { SetReadyIndicator(ready); }});
+    });
+    AddCommand(control, QStringLiteral("dxbDebugInfo"), QStringLiteral("Информация о состоянии"),
+               [this] { ShowDebugInfoForm(*mdiArea_, DeviceContext()); });
     control->addSeparator();
     AddDeviceCommand(control, QStringLiteral("dxBarButtonReboot"), QStringLiteral("Горячий перезапуск"),
                      &TDeviceCommands::HotRestart);

@@ -19,6 +19,7 @@
 #include "devices/DeviceWindow.h"
 #include "host/LinkHost.h"
 #include "route/Chanels.h"
+#include "service/PeriodicRestartLogic.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -134,6 +135,9 @@ private:
                               void (TDeviceCommands::*command)());
     void MirrorCommandState(TConsoleCommand command, bool enabled);
     TDeviceWindowContext DeviceContext() { return {host_, boxes_}; }
+    // The link's own time-out and retry settings, for windows that change
+    // them for one request.
+    TProtocolSettings& LinkSettings() { return host_.State().ProtocolSettings; }
     TParamsEnvironment ParamsEnvironment();
     void TileChildren(TTileDirection direction);
     void CloseAllChildren();
@@ -160,6 +164,8 @@ private:
     // [Others]).
     QString supportPage_;
     bool ready_ = false;
+    // The one restart deadline of the periodic-restart windows.
+    TRestartDeadline restartDeadline_;
 
     // The commands on the child windows, auto-poll and the one-shot device
     // commands; they need the frame, so they come after the widgets.

@@ -198,6 +198,8 @@ TEST_F(MainWindowStartup, SettingsSwitchFeaturesAndTheLogPane) {
         EXPECT_EQ(rig.window->findChild<QPlainTextEdit*>("LogListBox")->isVisible(), c.logPane);
         EXPECT_EQ(rig.window->Command("dxBarButton28")->isChecked(), c.logPane);
         EXPECT_EQ(rig.window->ServiceRows(), c.serviceRows);
+        for (const char* service : {"dxbQuickStand", "dxbPeriodicalRestart", "dxbDebugInfo"})
+            EXPECT_EQ(rig.window->Command(service)->isVisible(), c.serviceRows) << service;
         EXPECT_EQ(rig.window->Command("NRefreshSave")->isChecked(), c.refresh);
         EXPECT_EQ(rig.window->Link().GetSelectedState()->RefreshAfterWrite, c.refresh);
         rig.window->close();
@@ -302,6 +304,52 @@ TEST_F(MainWindowStartup, LinkEnablingReachesMenusAndButtons) {
     EXPECT_TRUE(ui.ContinuousButtonDown());  // "Непрерывно" is checked at start
     rig.window->findChild<QAction*>("AutoPollPeriod1")->trigger();
     EXPECT_FALSE(ui.ContinuousButtonDown());
+    rig.window->close();
+}
+
+TEST_F(MainWindowStartup, ControlMenuInItsOrder) {
+    TMainWindowRig rig(folder, {});
+    QStringList items;
+    for (QAction* action : rig.window->Menu("Управление")->actions()) {
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        if (action->menu() && action->text() == "Тренды")
+            for (QAction* trend : action->menu()->actions())
+                items << QStringLiteral("  ") + trend->text();
+    }
+    EXPECT_EQ(items, QStringList({"Дата и время",
+                                  "Синхронизация по серверам",
+                                  "Дата и время на ИТВ",
+                                  "Установка времени на ИТВ",
+                                  "-",
+                                  "Параметры и статистика",
+                                  "Смена пароля",
+                                  "-",
+                                  "Дискретные вводы",
+                                  "Дискретные выводы",
+                                  "-",
+                                  "AT-команды",
+                                  "-",
+                                  "Регистраторы",
+                                  "-",
+                                  "Тренды",
+                                  "  Качество сигнала",
+                                  "  Свободно оперативной памяти",
+                                  "  Свободно дискового пространства",
+                                  "-",
+                                  "Удалённое обновление",
+                                  "-",
+                                  "Состояние каналов",
+                                  "-",
+                                  "Экспресс-параметрирование для стенда",
+                                  "Периодический перезапуск",
+                                  "Информация о состоянии",
+                                  "-",
+                                  "Горячий перезапуск",
+                                  "Переключение SIM-карты",
+                                  "-",
+                                  "АСУ НО Расписание",
+                                  "-",
+                                  "Холодный перезапуск"}));
     rig.window->close();
 }
 
