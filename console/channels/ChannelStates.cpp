@@ -79,11 +79,9 @@ QString ChannelAddressText(uint32_t address) {
 
 std::vector<TChannelRow> ChannelRows(const TC65ChannelStates& states) {
     std::vector<TChannelRow> rows;
-    for (size_t i = 0; i < states.size(); ++i) {
-        const TC65ChannelState& state = states[i];
-        rows.push_back({int(i) + 1, ChannelShownName(state.Name), ChannelClientText(state.Client), state.Connected,
+    for (const TC65ChannelState& state : states)
+        rows.push_back({ChannelShownName(state.Name), ChannelClientText(state.Client), state.Connected,
                         ChannelAddressText(state.MinAddress), ChannelAddressText(state.MaxAddress),
                         state.IncomingTraffic, state.OutgoingTraffic});
-    }
     return rows;
 }

@@ -36,8 +36,8 @@ std::optional<TC65ChannelStates> ReadChannelStates(IControllerLink& link, const 
 // The client protocol's name; "Неизвестен" for a code above 13.
 QString ChannelClientText(uint8_t code);
 
+// One row of the channel window, in answer order.
 struct TChannelRow {
-    int RecId = 0;  // 1-based position in the answer
     QString Name;
     QString Client;
     bool Connected = false;

@@ -18,6 +18,12 @@ QStandardItem* NewItem(const QString& text) {
     return item;
 }
 
+QStandardItem* NewNumberItem(const QString& text) {
+    QStandardItem* item = NewItem(text);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
 QStandardItem* NewCheckItem(bool checked) {
     auto* item = NewItem(QString());
     item->setCheckable(false);
@@ -73,10 +79,10 @@ void TChannelsForm::FillChannels(const TC65ChannelStates& states) {
     readTime_->setText(DateTimeToText(QDateTimeToDateTime(clock_.Now())));
     model_->removeRows(0, model_->rowCount());
     for (const TChannelRow& row : ChannelRows(states)) {
-        model_->appendRow({NewItem(row.Name), NewItem(row.Client), NewCheckItem(row.Connected), NewItem(row.MinAddress),
-                           NewItem(row.MaxAddress), NewItem(QString::number(row.IncomingTraffic)),
-                           NewItem(QString::number(row.OutgoingTraffic))});
-        model_->setVerticalHeaderItem(model_->rowCount() - 1, NewItem(QString::number(row.RecId)));
+        model_->appendRow({NewItem(row.Name), NewItem(row.Client), NewCheckItem(row.Connected),
+                           NewNumberItem(row.MinAddress), NewNumberItem(row.MaxAddress),
+                           NewNumberItem(QString::number(row.IncomingTraffic)),
+                           NewNumberItem(QString::number(row.OutgoingTraffic))});
     }
     grid_->resizeColumnsToContents();
 }

@@ -17,7 +17,6 @@ QToolButton* NewSwitchButton(const char* name, const QString& caption, const QSt
     button->setObjectName(QLatin1String(name));
     button->setText(caption);
     button->setToolTip(hint);
-    button->setAutoRaise(true);
     return button;
 }
 

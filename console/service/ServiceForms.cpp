@@ -16,7 +16,7 @@ QPlainTextEdit* NewReadOnlyText(const char* name) {
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text->setMinimumSize(360, 160);
+    text->setMinimumSize(480, 160);  // a log line with its date and time fits
     return text;
 }
 

@@ -163,7 +163,6 @@ TEST(ChannelStates, TwoRecordsAndFiveBytesMakeThreeRows) {
                                    {0, 4, 'C', 'O', 'M'}});
     const auto rows = ChannelRows(DecodeChannelStates(TWireReader(payload)));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].RecId, 1);
     EXPECT_EQ(rows[0].Name, "COM3");
     EXPECT_EQ(rows[0].Client, QStringLiteral("Неизвестен"));
     EXPECT_TRUE(rows[0].Connected);
@@ -172,7 +171,6 @@ TEST(ChannelStates, TwoRecordsAndFiveBytesMakeThreeRows) {
     EXPECT_EQ(rows[0].IncomingTraffic, 5000000000) << "traffic keeps all 64 bits";
     EXPECT_EQ(rows[1].Name, "COM10");
     EXPECT_EQ(rows[1].Client, "EPQS");
-    EXPECT_EQ(rows[2].RecId, 3);
     EXPECT_EQ(rows[2].Name, "COM") << "a cut name keeps the characters that came";
     EXPECT_EQ(rows[2].Client, "Orbeline");
     EXPECT_FALSE(rows[2].Connected);

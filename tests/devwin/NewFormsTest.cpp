@@ -159,7 +159,6 @@ TEST_F(NewForms, ChannelsListTheirRows) {
         row << model->index(0, column).data().toString();
     EXPECT_EQ(row, QStringList({"COM1", "MODBUS", "", "001A", "1FFFF", "5000000000", "2"}));
     EXPECT_EQ(model->index(0, 2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
-    EXPECT_EQ(model->headerData(0, Qt::Vertical).toString(), "1");
     EXPECT_EQ(form->ReadTimeText(), "01.05.2026 10:00:00");
     ExpectNoOverlapAtMinimumSize(form);
 }
