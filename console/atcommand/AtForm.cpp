@@ -14,14 +14,6 @@ TAtForm::TAtForm(const TDeviceWindowContext& context, ILocalClock& clock, const 
       commands_(new QPlainTextEdit),
       results_(new QPlainTextEdit) {
     setWindowTitle(QStringLiteral("AT-команды"));
-    runTime_->setObjectName(QStringLiteral("panDateTime"));
-    auto* top = new QSplitter;
-    QLabel* station = NewStationPanel(state.Station.Name);
-    station->setObjectName(QStringLiteral("panStationName"));
-    top->addWidget(station);
-    top->addWidget(runTime_);
-    top->setStretchFactor(0, 1);
-    top->setChildrenCollapsible(false);
 
     commands_->setObjectName(QStringLiteral("memoCommand"));
     commands_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -38,7 +30,7 @@ TAtForm::TAtForm(const TDeviceWindowContext& context, ILocalClock& clock, const 
     memos->setChildrenCollapsible(false);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(top);
+    layout->addWidget(NewStationTimePanel(state.Station.Name, runTime_));
     layout->addWidget(memos, 1);
     setMinimumSize(320, 240);
 }

@@ -44,11 +44,8 @@ TC65ChannelStates DecodeChannelStates(TWireReader payload) {
 std::optional<TC65ChannelStates> ReadChannelStates(IControllerLink& link, const TSelectedState& state,
                                                    IMessageBoxes& messages) {
     const auto response = ExecuteCommand(tc65::kChannelStates, link, state);
-    if (!ResponseAccepted(response.get())) {
-        ShowResponseError(messages, response.get());
-        link.SetAbort(true);
+    if (!ReadSucceeded(response.get(), link, messages))
         return std::nullopt;
-    }
     return DecodeChannelStates(*response);
 }
 

@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
-#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -42,15 +41,6 @@ TChannelsForm::TChannelsForm(const TDeviceWindowContext& context, ILocalClock& c
       model_(new QStandardItemModel(0, ccCount, this)),
       grid_(new QTableView) {
     setWindowTitle(QStringLiteral("Состояние каналов"));
-    readTime_->setObjectName(QStringLiteral("panDateTime"));
-    auto* top = new QSplitter;
-    top->setObjectName(QStringLiteral("panTop"));
-    QLabel* station = NewStationPanel(state.Station.Name);
-    station->setObjectName(QStringLiteral("panStationName"));
-    top->addWidget(station);
-    top->addWidget(readTime_);
-    top->setStretchFactor(0, 1);
-    top->setChildrenCollapsible(false);
 
     model_->setHorizontalHeaderLabels({QStringLiteral("Канал"), QStringLiteral("Клиент"), QStringLiteral("Подключён"),
                                        QStringLiteral("Мин. адрес"), QStringLiteral("Макс. адрес"),
@@ -64,7 +54,7 @@ TChannelsForm::TChannelsForm(const TDeviceWindowContext& context, ILocalClock& c
     grid_->setMinimumSize(720, 200);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(top);
+    layout->addWidget(NewStationTimePanel(state.Station.Name, readTime_));
     layout->addWidget(grid_, 1);
 }
 

@@ -37,11 +37,8 @@ std::optional<TDeviceDateTime> DecodeClockAnswer(TWireReader payload) {
 
 TDeviceDateTime ReadDeviceDateTime(IControllerLink& link, const TSelectedState& state, IMessageBoxes& messages) {
     const auto response = RequestParams({cpDateTime, cpSummerTimeEnabled, cpSummerTimeNow}, link, state);
-    if (!ResponseAccepted(response.get())) {
-        ShowResponseError(messages, response.get());
-        link.SetAbort(true);
+    if (!ReadSucceeded(response.get(), link, messages))
         return {};
-    }
     // An answer of the wrong length is as malformed as one with a wrong id.
     const auto decoded = DecodeClockAnswer(*response);
     if (!decoded) {
@@ -76,11 +73,7 @@ bool SetDeviceDateTime(IControllerLink& link, const TSelectedState& state, TDate
     TC65Request request(tc65::kWriteParams);
     request.AddByte(cpDateTime);
     request.AddDateTime(value);
-    const auto response = request.Execute(link, state);
-    if (ResponseAcknowledged(response.get()))
-        return true;
-    ShowResponseError(messages, response.get());
-    return false;
+    return WriteAcknowledged(request, link, state, messages);
 }
 
 bool SyncDeviceTime(IControllerLink& link, IMessageBoxes& messages) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSplitter>
 
 TDeviceWindow::TDeviceWindow(const TDeviceWindowContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {}
@@ -26,6 +27,19 @@ QLabel* TDeviceWindow::NewStationPanel(const QString& stationName) {
 }
 
 bool DeviceWindowMayClose(IControllerLink& link) { return !link.GetBusy() && !link.GetSelectedState()->ContinuousPoll; }
+
+QWidget* TDeviceWindow::NewStationTimePanel(const QString& stationName, QLabel* readTime) {
+    auto* top = new QSplitter;
+    top->setObjectName(QStringLiteral("panTop"));
+    QLabel* station = NewStationPanel(stationName);
+    station->setObjectName(QStringLiteral("panStationName"));
+    readTime->setObjectName(QStringLiteral("panDateTime"));
+    top->addWidget(station);
+    top->addWidget(readTime);
+    top->setStretchFactor(0, 1);
+    top->setChildrenCollapsible(false);
+    return top;
+}
 
 QMdiSubWindow* AddDeviceWindow(QMdiArea& frame, TDeviceWindow* window) {
     QMdiSubWindow* child = frame.addSubWindow(window);

@@ -36,6 +36,9 @@ protected:
     // Refuses to close while a request runs or continuous polling is on.
     void closeEvent(QCloseEvent* event) override;
     static QLabel* NewStationPanel(const QString& stationName);
+    // The top of a window that reads: the station panel and, at the right
+    // behind a splitter, the label with the time of the last read.
+    static QWidget* NewStationTimePanel(const QString& stationName, QLabel* readTime);
 
     TDeviceWindowContext context_;
 };

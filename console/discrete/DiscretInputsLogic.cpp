@@ -10,11 +10,8 @@ std::optional<uint32_t> DecodeInputWord(TWireReader payload) {
 
 std::optional<uint32_t> ReadDiscretInputs(IControllerLink& link, const TSelectedState& state, IMessageBoxes& messages) {
     const auto response = ExecuteCommand(tc65::kReadInputs, link, state);
-    if (!ResponseAccepted(response.get())) {
-        ShowResponseError(messages, response.get());
-        link.SetAbort(true);
+    if (!ReadSucceeded(response.get(), link, messages))
         return std::nullopt;
-    }
     return DecodeInputWord(*response);
 }
 

@@ -7,11 +7,7 @@ bool SetDiscretOutput(IControllerLink& link, const TSelectedState& state, uint8_
     TC65Request request(tc65::kSetOutput);
     request.AddDWord(output);
     request.AddBoolean(inactive);
-    const auto response = request.Execute(link, state);
-    if (ResponseAcknowledged(response.get()))
-        return true;
-    ShowResponseError(messages, response.get());
-    return false;
+    return WriteAcknowledged(request, link, state, messages);
 }
 
 bool PulseDiscretOutput(IControllerLink& link, const TSelectedState& state, uint8_t output, int32_t durationMs,
@@ -19,11 +15,7 @@ bool PulseDiscretOutput(IControllerLink& link, const TSelectedState& state, uint
     TC65Request request(tc65::kPulseOutput);
     request.AddDWord(output);
     request.AddInt64(durationMs);
-    const auto response = request.Execute(link, state);
-    if (ResponseAcknowledged(response.get()))
-        return true;
-    ShowResponseError(messages, response.get());
-    return false;
+    return WriteAcknowledged(request, link, state, messages);
 }
 
 std::optional<int32_t> PulseDuration(const QString& text) {

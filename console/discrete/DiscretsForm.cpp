@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,15 +42,6 @@ TDiscretsForm::TDiscretsForm(const TDeviceWindowContext& context, ILocalClock& c
       logic_(context.link, context.messages, clock, state, opened),
       readTime_(new QLabel) {
     setWindowTitle(QStringLiteral("Состояние дискретных вводов"));
-    readTime_->setObjectName(QStringLiteral("panDateTime"));
-    auto* top = new QSplitter;
-    top->setObjectName(QStringLiteral("panTop"));
-    QLabel* station = NewStationPanel(state.Station.Name);
-    station->setObjectName(QStringLiteral("panStationName"));
-    top->addWidget(station);
-    top->addWidget(readTime_);
-    top->setStretchFactor(0, 1);
-    top->setChildrenCollapsible(false);
 
     auto* grid = new QHBoxLayout;
     for (int input = 0; input < kDiscretInputCount; ++input) {
@@ -66,7 +56,7 @@ TDiscretsForm::TDiscretsForm(const TDeviceWindowContext& context, ILocalClock& c
     legend->addWidget(NewColourPanel(QStringLiteral("panLegendOn"), QStringLiteral("1 — разомкнут"), kInputOpenColour));
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(top);
+    layout->addWidget(NewStationTimePanel(state.Station.Name, readTime_));
     layout->addLayout(grid);
     layout->addLayout(legend);
     ShowInputs();

@@ -27,11 +27,8 @@ std::optional<int64_t> DecodeTrendValue(uint8_t paramId, TWireReader payload) {
 std::optional<int64_t> ReadTrendValue(uint8_t paramId, IControllerLink& link, const TSelectedState& state,
                                       IMessageBoxes& messages) {
     const auto response = RequestParamValue(paramId, link, state);
-    if (!ResponseAccepted(response.get())) {
-        ShowResponseError(messages, response.get());
-        link.SetAbort(true);
+    if (!ReadSucceeded(response.get(), link, messages))
         return std::nullopt;
-    }
     return DecodeTrendValue(paramId, *response);
 }
 

@@ -187,8 +187,9 @@ TEST(ChannelStates, RecordsCutAnywhereNeverReadPastTheAnswer) {
         const auto states = DecodeChannelStates(TWireReader(cut));
         const size_t first = ChannelRecord("Канал", 10, true, 1, 2, 3, 4).size();
         EXPECT_EQ(states.size(), size == 0 ? 0u : size <= first ? 1u : 2u);
-        if (size > 2 && size <= first)
+        if (size > 2 && size <= first) {
             EXPECT_TRUE(QStringLiteral("Канал").startsWith(states[0].Name)) << states[0].Name.toStdString();
+        }
     }
 }
 

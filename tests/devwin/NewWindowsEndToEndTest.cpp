@@ -106,6 +106,13 @@ protected:
         }
     }
 
+    // The commands that get no answer may still be on their way when the
+    // upload returns: waits until the simulator has seen at least count.
+    qsizetype RequestsSeen(const QString& prefix, qsizetype count) const {
+        sim_->WaitForLog([&](const auto&) { return Requests(prefix).size() >= count; });
+        return Requests(prefix).size();
+    }
+
     // The request messages the simulator got whose hex begins so.
     QStringList Requests(const QString& prefix) const {
         QStringList found;
@@ -323,14 +330,14 @@ TEST_P(UserwareOnEachLine, BothFilesAreStoredByteForByteAndStartOnlyAfterYes) {
     EXPECT_TRUE(StoredWhole("KW.JAR.upd", "KW.jar"));
     EXPECT_EQ(sim_->Log("file").size(), 1u + 64u) << "one JAD block and 256 KiB in 4096-byte blocks";
     EXPECT_EQ(Requests("030D").size(), 1u);
-    EXPECT_EQ(Requests("030E").size(), 1u);
-    ASSERT_TRUE(sim_->WaitForLog([&](const auto&) { return Requests("0307").size() == 1; }));
+    EXPECT_EQ(RequestsSeen("030E", 1), 1);
+    EXPECT_EQ(RequestsSeen("0307", 1), 1);
     ExpectSettingsAsBefore();
     EXPECT_TRUE(form->ProgressText().isEmpty());
 
     boxes_.Answer(TMessageAnswer::No);
     form->WriteToDevice();
-    EXPECT_EQ(Requests("030E").size(), 2u);
+    EXPECT_EQ(RequestsSeen("030E", 2), 2);
     EXPECT_EQ(Requests("0307").size(), 1u) << "no start after No";
     ExpectSettingsAsBefore();
 }
@@ -381,7 +388,7 @@ TEST_F(UserwareEndToEnd, AFailedBlockStopsTheUploadAndTheNextRunStoresItWhole) {
         boxes_.Answer(TMessageAnswer::No);
         form->WriteToDevice();
         EXPECT_TRUE(StoredWhole("KW.JAR.upd", "KW.jar"));
-        EXPECT_EQ(Requests("030E").size(), 1u);
+        EXPECT_EQ(RequestsSeen("030E", 1), 1) << "the end of the transfer went once: not after the failure";
         ExpectSettingsAsBefore();
     }
 }

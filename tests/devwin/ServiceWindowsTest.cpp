@@ -34,8 +34,9 @@ TEST(ItvTime, AValueNeedsMoreThanEightBytesAndItsOwnId) {
         SCOPED_TRACE(c.name);
         const auto value = DecodeItvValue(0x68, TWireReader(c.payload));
         EXPECT_EQ(value.has_value(), c.value);
-        if (value)
+        if (value) {
             EXPECT_EQ(ItvTimeText(*value), "01.01.2026 00:00:00.000");
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "FakeLink.h"
 #include "QtPrinters.h"
 #include "ShownBoxes.h"
+#include "TestFiles.h"
 #include "WireBytes.h"
 #include "messages/TC65.h"
 #include "userware/JarCheck.h"
@@ -17,17 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(JadValue, KeysCountOnlyAtLineStarts) {
     struct Case {

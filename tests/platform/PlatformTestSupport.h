@@ -2,6 +2,8 @@
 // used as oracles (Python's configparser, gnumeric's ssconvert).
 #pragma once
 
+#include "TestFiles.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -9,9 +11,6 @@
 
 #include <map>
 #include <string>
-
-void WriteFile(const QString& path, const QByteArray& bytes);
-QByteArray ReadFile(const QString& path);
 
 // section -> key (lower case, as configparser keeps them) -> value.
 using TConfigSections = std::map<std::string, std::map<std::string, std::string>>;
