@@ -3,9 +3,9 @@
 // its own process.
 #include "ConsoleHostUi.h"
 #include "ExternalTool.h"
-#include "FakeMessages.h"
 #include "HostTestSupport.h"
 #include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
 #include "SimProcess.h"
 #include "WidgetApplication.h"
 #include "datetime/DateTimeForm.h"
@@ -85,7 +85,7 @@ protected:
     TConsoleHostUi ui_;
     TQtLinkEnvironment env_;
     TLinkHost host_{ui_, env_};
-    TFakeMessages messages_;
+    TScriptedMessageBoxes messages_;
     TSimProcess sim_;
     QMdiArea frame_;
     TMdiChildFrame children_{frame_, {}};
@@ -118,9 +118,9 @@ TEST_F(DeviceWindowsEndToEnd, DateTimeWindowReadsThenSetsTheClockAtAWholeSecond)
         ASSERT_NE(form, nullptr);
         EXPECT_TRUE(form->ShownTexts().device.startsWith("01.01.2020 00:00:0"));
 
-        messages_.shown.clear();
+        messages_.Clear();
         form->WriteToDevice();
-        EXPECT_EQ(messages_.shown, QStringList{QStringLiteral("info: Дата и время установлены.")}) << c.flags;
+        EXPECT_EQ(messages_.Lines(), QStringList{QStringLiteral("info: Дата и время установлены.")}) << c.flags;
 
         const auto writes = Requests(sim, "0002");
         ASSERT_EQ(writes.size(), 1u);
@@ -167,7 +167,7 @@ TEST_F(DeviceWindowsEndToEnd, AllRegistratorsStopAtAnErrorAndExportReadsBack) {
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(requests[size_t(i)].startsWith(QStringLiteral("010%1").arg(i)))
             << requests[size_t(i)].toStdString();
-    EXPECT_EQ(messages_.shown, QStringList{QStringLiteral("error: Операция не поддерживается.")});
+    EXPECT_EQ(messages_.Lines(), QStringList{QStringLiteral("error: Операция не поддерживается.")});
 
     const auto* model = form->Grid()->model();
     ASSERT_EQ(model->rowCount(), 4);
@@ -203,7 +203,7 @@ TEST_F(DeviceWindowsEndToEnd, OneShotCommandsAsTheSimulatorSeesThem) {
     struct Case {
         const char* name;
         void (TDeviceCommands::*run)();
-        std::deque<bool> answers;
+        std::vector<bool> answers;
         const char* prefix;  // kind and code in hex
         size_t requests;
         int questions;
@@ -228,8 +228,8 @@ TEST_F(DeviceWindowsEndToEnd, OneShotCommandsAsTheSimulatorSeesThem) {
     TDeviceCommands commands(TDeviceCommandHost{host_, messages_, host_.State().ProtocolSettings,
                                                 [&](bool value) { ready.push_back(value); }, setEthalon});
     for (const auto& c : cases) {
-        messages_.shown.clear();
-        messages_.answers = c.answers;
+        messages_.Clear();
+        messages_.AnswerYesNo(c.answers);
         const size_t before = Requests(c.prefix).size();
         (commands.*c.run)();
         EXPECT_EQ(host_.State().ProtocolSettings.DataAttempts, 3) << c.name;
@@ -237,9 +237,9 @@ TEST_F(DeviceWindowsEndToEnd, OneShotCommandsAsTheSimulatorSeesThem) {
             << c.name;
         ServeEventsFor(100);
         EXPECT_EQ(Requests(c.prefix).size(), before + c.requests) << c.name;
-        EXPECT_EQ(messages_.shown.filter(QRegularExpression("^ask: ")).size(), c.questions) << c.name;
-        EXPECT_EQ(messages_.shown.filter(QRegularExpression("^error: ")).size(), 0)
-            << c.name << messages_.shown.join('\n').toStdString();
+        EXPECT_EQ(messages_.Lines().filter(QRegularExpression("^ask: ")).size(), c.questions) << c.name;
+        EXPECT_EQ(messages_.Lines().filter(QRegularExpression("^error: ")).size(), 0)
+            << c.name << messages_.Lines().join('\n').toStdString();
     }
     EXPECT_EQ(ready, std::vector<bool>({false, false, false})) << "hot restart, cold reset, SIM switch";
 

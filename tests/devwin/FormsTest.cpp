@@ -1,7 +1,7 @@
 #include "FakeClock.h"
 #include "FakeLink.h"
-#include "FakeMessages.h"
 #include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
 #include "WidgetApplication.h"
 #include "WireBytes.h"
 #include "datetime/DateTimeForm.h"
@@ -43,7 +43,7 @@ protected:
     TDeviceWindowContext Context() { return {link_, messages_}; }
 
     TFakeLink link_;
-    TFakeMessages messages_;
+    TScriptedMessageBoxes messages_;
     TFakeClock clock_;
     QMdiArea frame_;
 };
@@ -56,7 +56,7 @@ TEST_F(FormsTest, DateTimeWindowOpensOnlyAfterAGoodRead) {
     link_.answer = [](const TBytes&) { return std::optional<TBytes>(Answer(0, 0, TBytes(14, 0))); };
     EXPECT_EQ(ShowDateTimeForm(frame_, Context(), clock_), 1);
     EXPECT_TRUE(frame_.subWindowList().isEmpty());
-    EXPECT_EQ(messages_.shown.size(), 1);
+    EXPECT_EQ(messages_.Lines().size(), 1);
 
     link_.answer = [](const TBytes&) { return std::optional<TBytes>(ClockAnswer(true)); };
     ASSERT_EQ(ShowDateTimeForm(frame_, Context(), clock_), 0);
@@ -77,7 +77,7 @@ TEST_F(FormsTest, OperationsNotOfferedSayIt) {
     form.Print();
     form.Preview();
     const QString info = QStringLiteral("info: Форма не поддерживает данную операцию.");
-    EXPECT_EQ(messages_.shown, QStringList({info, info, info}));
+    EXPECT_EQ(messages_.Lines(), QStringList({info, info, info}));
 }
 
 TEST_F(FormsTest, DeviceWindowStaysOpenWhileBusyOrContinuouslyPolling) {

@@ -3,6 +3,7 @@
 #include "mainwin/DeskApplication.h"
 
 #include "ConsoleUtilities.h"
+#include "ScriptedMessageBoxes.h"
 
 #include <QEvent>
 
