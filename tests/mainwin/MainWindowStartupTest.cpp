@@ -74,11 +74,14 @@ TEST_F(MainWindowStartup, StartUpReachesTheToolBarAndTheHelpMenu) {
 
 TEST_F(MainWindowStartup, OtherTypeIsHandedOverToItsConfiguratorAndTheWindowCloses) {
     // The configurator of type 3 is a script that records its folder and
-    // arguments.
+    // arguments. The detached script may still be writing while the test
+    // looks, so the record appears under its name only when it is whole.
     const QString record = QDir(folder.Path()).filePath("handed-over.txt");
-    folder.WriteProgram(
-        "other/tc3conf",
-        QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > '%1'\n").arg(record).toUtf8());
+    folder.WriteProgram("other/tc3conf",
+                        QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > '%1.part'\n"
+                                       "mv '%1.part' '%1'\n")
+                            .arg(record)
+                            .toUtf8());
     TMainWindowRig rig(folder, {"2"});
     TQtProgramStarter real;
     rig.starter.forward = &real;
@@ -88,7 +91,7 @@ TEST_F(MainWindowStartup, OtherTypeIsHandedOverToItsConfiguratorAndTheWindowClos
     EXPECT_EQ(rig.passwordDialogs, 0);
     EXPECT_FALSE(rig.window->isVisible());
     EXPECT_TRUE(rig.boxes.Shown().empty());
-    ASSERT_TRUE(WaitUntil([&] { return QFile(record).size() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(record); }));
     QFile file(record);
     file.open(QIODevice::ReadOnly);
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QDir(folder.Path()).filePath("other") + "\n[2]\n");
