@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CommandBars.h"
+#include "DeskApplication.h"
 #include "DeskSettings.h"
 #include "HandOver.h"
 #include "Loger.h"
@@ -37,8 +38,6 @@ class QProgressBar;
 class QSplitter;
 class TMdiChildFrame;
 class TQtPollTimer;
-
-inline const QString kProgramTitle = QStringLiteral("Оперативный сбор Tessor ТС65, Tessor ТС65i, QXR-TC65");
 
 // What the window takes from the program around it. Empty members mean the
 // real thing: message boxes, the keyring, the dialogs, QProcess and the

@@ -1,5 +1,7 @@
 #include "MainLinkUi.h"
 
+#include "ConsoleUtilities.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QMessageBox>
@@ -64,7 +66,10 @@ bool TMainLinkUi::ContinuousButtonDown() {
     return parts_.AutoPoll && AutoPollPeriods()[parts_.AutoPoll->SelectedPeriod()].continuous;
 }
 
-void TMainLinkUi::ShowErrorMessage(const QString& text) { boxes_.ShowErrorMessage(text); }
+// The host's boxes stand for what the program once raised as exceptions: they
+// end as the exception display ends them, so the socket's own error text
+// ("Отказано в соединении") gets its full stop and "...контроллера!" stays.
+void TMainLinkUi::ShowErrorMessage(const QString& text) { boxes_.ShowErrorMessage(ExceptionDisplayText(text)); }
 
 void TMainLinkUi::RunPasswordDialog(TDevicePassword& password) { passwordDialog_(password); }
 
