@@ -93,6 +93,19 @@ TEST_F(ParamsWindowLogicTest, RowsTakeNameWritableFlagAndOrder) {
     EXPECT_LT(IndexOf(*logic, 17), IndexOf(*logic, 15));
 }
 
+// Without a support page the warning keeps its own lines and leaves out the
+// sentence that would point nowhere.
+TEST(NewerUserwareWarning, NamesTheSupportPageOnlyWhenOneIsSet) {
+    const QStringList withPage = NewerUserwareWarning(U("http://support.invalid/")).split('\r');
+    const QStringList withoutPage = NewerUserwareWarning(QString()).split('\r');
+    EXPECT_EQ(withPage.size(), 10);
+    EXPECT_EQ(withPage.mid(4, 3), (QStringList{"", U("http://support.invalid/"), ""}));
+    EXPECT_EQ(withoutPage.size(), 6);
+    EXPECT_EQ(withoutPage.mid(0, 2), withPage.mid(0, 2));
+    EXPECT_EQ(withoutPage.mid(2), withPage.mid(6));
+    EXPECT_FALSE(withoutPage.join(' ').contains(U("странице")));
+}
+
 TEST_F(ParamsWindowLogicTest, OpeningReadsTheVersionAndWarnsAboutNewerUserware) {
     struct TVersionCase {
         const char* text;
