@@ -191,6 +191,40 @@ TEST_F(DateTimeWindowTest, WriteFollowsTheSummerFlagsOfTheLatestRead) {
     EXPECT_EQ(link_.requests.size(), 3u) << "read, write, read again";
 }
 
+// The operator reads the box at leisure; the clocks shown are those of the
+// re-read, shown before the box, not a computer time taken when it closed.
+TEST_F(DateTimeWindowTest, ClocksAfterAWriteComeFromTheReReadAndShowBeforeTheBox) {
+    struct TSlowOperator : TScriptedMessageBoxes {
+        TFakeClock* clock = nullptr;
+        QStringList* events = nullptr;
+        TMessageAnswer Show(const TMessageBoxRequest& request) override {
+            *events << QStringLiteral("box");
+            clock->now = clock->now.addSecs(7);
+            return TScriptedMessageBoxes::Show(request);
+        }
+    } slow;
+    QStringList events;
+    slow.clock = &clock_;
+    slow.events = &events;
+    QString computerAtReRead;
+    const auto answer = link_.answer;
+    link_.answer = [&](const TBytes& request) {
+        if (link_.requests.size() == 2)  // the write, then the re-read
+            computerAtReRead = clock_.now.toString("dd.MM.yyyy HH:mm:ss.zzz");
+        return answer(request);
+    };
+    TDateTimeWindow window(link_, slow, clock_, link_.selected, Opened(false, false));
+    TClockTexts shown;
+    window.SetShowClocks([&] {
+        events << QStringLiteral("clocks");
+        shown = window.Texts();
+    });
+    ASSERT_TRUE(window.Write());
+    EXPECT_EQ(events, (QStringList{"clocks", "box"}));
+    EXPECT_EQ(shown.computer, computerAtReRead);
+    EXPECT_EQ(window.Texts().computer, computerAtReRead) << "the box held open moves nothing";
+}
+
 TEST_F(DateTimeWindowTest, FailedReadKeepsTheFlagsAndTheShownTime) {
     TDateTimeWindow window(link_, messages_, clock_, link_.selected, Opened(true, true));
     link_.answer = [](const TBytes&) { return Answer(0, 0, TBytes(12, 0)); };
