@@ -11,6 +11,7 @@
 // Unpaced: 256 KiB over TCP beside as many 4096-byte round trips as it has
 // blocks, and the longest gap between the ticks of a 5 ms timer during the
 // upload (the window stays responsive).
+#include "../tests/common/ScriptedMessageBoxes.h"
 #include "../tests/host/HostTestSupport.h"
 #include "../tools/tc65sim/SimProcess.h"
 

@@ -1,5 +1,7 @@
 #include "devices/DeviceWindow.h"
 
+#include "devices/ConsoleTrace.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -26,7 +28,17 @@ QLabel* TDeviceWindow::NewStationPanel(const QString& stationName) {
     return panel;
 }
 
-bool DeviceWindowMayClose(IControllerLink& link) { return !link.GetBusy() && !link.GetSelectedState()->ContinuousPoll; }
+bool DeviceWindowMayClose(IControllerLink& link) {
+    if (link.GetBusy()) {
+        qCDebug(lcDeskConsole) << "close refused: a request runs";
+        return false;
+    }
+    if (link.GetSelectedState()->ContinuousPoll) {
+        qCDebug(lcDeskConsole) << "close refused: continuous polling is on";
+        return false;
+    }
+    return true;
+}
 
 QWidget* TDeviceWindow::NewStationTimePanel(const QString& stationName, QLabel* readTime) {
     auto* top = new QSplitter;

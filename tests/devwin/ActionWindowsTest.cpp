@@ -3,7 +3,7 @@
 #include "FakeClock.h"
 #include "FakeLink.h"
 #include "QtPrinters.h"
-#include "ShownBoxes.h"
+#include "ScriptedMessageBoxes.h"
 #include "WireBytes.h"
 #include "atcommand/AtConsoleLogic.h"
 #include "discrete/DiscretOutputsLogic.h"
@@ -16,7 +16,7 @@ namespace {
 
 const TBytes kPassword = BigEndian(0x01020304, 4);  // TFakeLink's password
 
-const QString kSwitched = QStringLiteral("Информация: Состояние дискретного вывода изменено.");
+const QString kSwitched = QStringLiteral("info: Состояние дискретного вывода изменено.");
 
 TEST(DiscretOutputs, RequestsTheWindowSends) {
     struct Case {
@@ -42,7 +42,7 @@ TEST(DiscretOutputs, RequestsTheWindowSends) {
         ASSERT_EQ(link.requests.size(), 1u);
         EXPECT_EQ(link.requests[0], c.request);
         EXPECT_EQ(link.stations[0].Address, 0x1111) << "the station the window names";
-        EXPECT_EQ(ShownBoxes(boxes), QStringList{kSwitched});
+        EXPECT_EQ(boxes.Lines(), QStringList{kSwitched});
     }
 }
 
@@ -54,8 +54,7 @@ TEST(DiscretOutputs, APulseNeedsAPositiveWholeNumber) {
         TDiscretOutputsLogic logic(link, boxes, link.selected);
         EXPECT_EQ(logic.Pulse(0, QString::fromLatin1(text)), TOutputResult::BadDuration);
         EXPECT_TRUE(link.requests.empty());
-        EXPECT_EQ(ShownBoxes(boxes),
-                  QStringList{QStringLiteral("Ошибка: Необходимо ввести целое положительное число.")});
+        EXPECT_EQ(boxes.Lines(), QStringList{QStringLiteral("error: Необходимо ввести целое положительное число.")});
     }
     EXPECT_EQ(PulseDuration(QStringLiteral("2147483647")), 2147483647);
 }
@@ -66,7 +65,7 @@ TEST(DiscretOutputs, ARefusalShowsTheControllersTextAndNeitherAbortsNorSaysSwitc
     link.answer = [](const TBytes&) { return std::optional<TBytes>(ErrorAnswer(1, 4)); };
     TDiscretOutputsLogic logic(link, boxes, link.selected);
     EXPECT_EQ(logic.SetActive(1), TOutputResult::Failed);
-    EXPECT_EQ(ShownBoxes(boxes), QStringList{QStringLiteral("Ошибка: Ошибка работы с GPIO.")});
+    EXPECT_EQ(boxes.Lines(), QStringList{QStringLiteral("error: Ошибка работы с GPIO.")});
     EXPECT_FALSE(link.abort);
 }
 
@@ -155,7 +154,7 @@ TEST_F(AtConsole, ALineThatCannotGoStopsTheRunBeforeItsFirstRequest) {
         boxes_.Clear();
         EXPECT_FALSE(logic_.Run({"AT", c.bad, "ATI"}));
         EXPECT_TRUE(link_.requests.empty());
-        EXPECT_EQ(ShownBoxes(boxes_), QStringList{QStringLiteral("Ошибка: ") + c.message});
+        EXPECT_EQ(boxes_.Lines(), QStringList{QStringLiteral("error: ") + c.message});
     }
     EXPECT_EQ(AtCommandsRefusal({QString(65535, QLatin1Char('A'))}), std::nullopt) << "65535 bytes still go";
 }
@@ -213,7 +212,7 @@ protected:
 
     // No box may name either password.
     void ExpectNoPasswordShown() const {
-        for (const QString& text : ShownBoxes(boxes_)) {
+        for (const QString& text : boxes_.Lines()) {
             EXPECT_FALSE(text.contains(QString::number(kOld))) << text.toStdString();
             EXPECT_FALSE(text.contains(QString::number(kNew))) << text.toStdString();
         }
@@ -234,7 +233,7 @@ TEST_F(PasswordChange, AnAcknowledgedWriteGoesOnceAndTheLinkTakesTheNewPassword)
     EXPECT_EQ(link_.attemptsSeen, std::vector<int>{-1});
     EXPECT_EQ(link_.settings.DataAttempts, 5);
     EXPECT_EQ(link_.password.Password, kNew);
-    EXPECT_EQ(ShownBoxes(boxes_), QStringList{QStringLiteral("Информация: Новый пароль успешно установлен.")});
+    EXPECT_EQ(boxes_.Lines(), QStringList{QStringLiteral("info: Новый пароль успешно установлен.")});
     ExpectNoPasswordShown();
 }
 
@@ -271,13 +270,13 @@ TEST_F(PasswordChange, ARefusalOrABadEntryChangesNothing) {
     Controller(ErrorAnswer(2, 6), true);
     EXPECT_FALSE(logic_.Write(QString::number(kNew), QString::number(kNew)));
     EXPECT_EQ(link_.password.Password, kOld);
-    EXPECT_EQ(ShownBoxes(boxes_), QStringList{QStringLiteral("Ошибка: Операция не поддерживается.")});
+    EXPECT_EQ(boxes_.Lines(), QStringList{QStringLiteral("error: Операция не поддерживается.")});
     EXPECT_EQ(link_.requests.size(), 1u);
 
     boxes_.Clear();
     EXPECT_FALSE(logic_.Write(QStringLiteral("1"), QStringLiteral("2")));
     EXPECT_EQ(link_.requests.size(), 1u);
-    EXPECT_EQ(ShownBoxes(boxes_), QStringList{QStringLiteral("Ошибка: Образы пароля отличаются.")});
+    EXPECT_EQ(boxes_.Lines(), QStringList{QStringLiteral("error: Образы пароля отличаются.")});
 }
 
 }  // namespace

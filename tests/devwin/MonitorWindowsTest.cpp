@@ -4,7 +4,7 @@
 #include "FakeClock.h"
 #include "FakeLink.h"
 #include "QtPrinters.h"
-#include "ShownBoxes.h"
+#include "ScriptedMessageBoxes.h"
 #include "WireBytes.h"
 #include "channels/ChannelStates.h"
 #include "discrete/DiscretInputsLogic.h"
@@ -75,7 +75,7 @@ TEST(TrendValue, AFailedReadShowsTheErrorAndSetsTheAbortFlagAWrongIdOnlyGivesNot
     TScriptedMessageBoxes boxes;
     link.answer = [](const TBytes&) { return std::optional<TBytes>(ErrorAnswer(0, 6)); };
     EXPECT_EQ(ReadTrendValue(0x29, link, link.selected, boxes), std::nullopt);
-    EXPECT_EQ(ShownBoxes(boxes), QStringList{QStringLiteral("Ошибка: Операция не поддерживается.")});
+    EXPECT_EQ(boxes.Lines(), QStringList{QStringLiteral("error: Операция не поддерживается.")});
     EXPECT_TRUE(link.abort);
 
     link.abort = false;
@@ -136,7 +136,7 @@ TEST(DiscretInputs, AShortAnswerChangesNothingQuietlyAFailureShowsAndAborts) {
 
     link.answer = [](const TBytes&) { return std::optional<TBytes>(ErrorAnswer(0, 4)); };
     EXPECT_FALSE(logic.Read());
-    EXPECT_EQ(ShownBoxes(boxes), QStringList{QStringLiteral("Ошибка: Ошибка работы с GPIO.")});
+    EXPECT_EQ(boxes.Lines(), QStringList{QStringLiteral("error: Ошибка работы с GPIO.")});
     EXPECT_TRUE(link.abort);
 
     link.answer = [](const TBytes&) { return std::optional<TBytes>(Answer(5, 0, BigEndian(0x8, 4))); };

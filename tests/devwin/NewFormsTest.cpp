@@ -4,7 +4,7 @@
 #include "FakeClock.h"
 #include "FakeLink.h"
 #include "QtPrinters.h"
-#include "ShownBoxes.h"
+#include "ScriptedMessageBoxes.h"
 #include "WidgetApplication.h"
 #include "WireBytes.h"
 #include "atcommand/AtForm.h"
@@ -221,8 +221,8 @@ TEST_F(NewForms, PasswordEditsShowTheLinksPasswordMasked) {
 TEST_F(NewForms, TimeSourceOpensOnlyWithBothTimes) {
     AnswerWith(Concat({{0x68}, BigEndian(1767225600000, 8)}));
     EXPECT_EQ(ShowItvTimeForm(frame_, Context()), 1);
-    EXPECT_EQ(ShownBoxes(boxes_),
-              QStringList{QStringLiteral("Информация: ИТВ не подключён или время ещё не синхронизировалось.")});
+    EXPECT_EQ(boxes_.Lines(),
+              QStringList{QStringLiteral("info: ИТВ не подключён или время ещё не синхронизировалось.")});
     link_.answer = [](const TBytes& request) {
         return std::optional<TBytes>(Answer(0, 0, Concat({{request.back()}, BigEndian(1767225600250, 8)})));
     };
@@ -291,7 +291,7 @@ TEST_F(NewForms, PeriodicRestartLogsItsStepsAndStateInformationShowsItsLines) {
 TEST_F(NewForms, UserwareWindowOpensOnlyAfterTheReadAndRefusesABadChoice) {
     link_.answer = [](const TBytes&) { return std::optional<TBytes>(ErrorAnswer(0, 6)); };
     EXPECT_EQ(ShowUserwareUpdateForm(frame_, Context(), link_.settings), 1);
-    EXPECT_EQ(ShownBoxes(boxes_).back(), QStringLiteral("Ошибка: Не удалось получить текущую версию ВПО устройства."));
+    EXPECT_EQ(boxes_.Lines().back(), QStringLiteral("error: Не удалось получить текущую версию ВПО устройства."));
 
     auto* form = new TUserwareUpdateForm(Context(), link_.settings, link_.selected, {"TC65i", 2.0, "3.10.1", 0}, 1000);
     QMdiSubWindow* child = AddDeviceWindow(frame_, form);
@@ -301,7 +301,7 @@ TEST_F(NewForms, UserwareWindowOpensOnlyAfterTheReadAndRefusesABadChoice) {
     form->SetJadChooser([] { return QStringLiteral("/nonexistent/KW.jad"); });
     boxes_.Clear();
     form->ChooseJad();
-    EXPECT_EQ(ShownBoxes(boxes_), QStringList{QStringLiteral("Ошибка: Файл JAD не существует.")});
+    EXPECT_EQ(boxes_.Lines(), QStringList{QStringLiteral("error: Файл JAD не существует.")});
     EXPECT_TRUE(form->JadFileName()->text().isEmpty());
     ExpectNoOverlapAtMinimumSize(form);
 }

@@ -1,12 +1,11 @@
 // The new device windows through their openers, the password change and the
 // userware upload, over the program's own link host and protocol to the
 // controller simulator in its own process.
-#include "ConsoleHostUi.h"
 #include "ExternalTool.h"
 #include "HostTestSupport.h"
 #include "Loger.h"
 #include "QtPrinters.h"
-#include "ShownBoxes.h"
+#include "ScriptedMessageBoxes.h"
 #include "SimProcess.h"
 #include "WidgetApplication.h"
 #include "atcommand/AtForm.h"
@@ -14,6 +13,7 @@
 #include "devices/MdiChildFrame.h"
 #include "discrete/DiscretOutForm.h"
 #include "discrete/DiscretsForm.h"
+#include "mainwin/MainLinkUi.h"
 #include "messages/TC65.h"
 #include "password/ChangePassForm.h"
 #include "protocol/SimpleProtocol.h"
@@ -42,20 +42,15 @@ struct TApplicationFirst {
     TApplicationFirst() { App(); }
 };
 
-// The console's side of the host, with the log going to a log file too, as
-// the main window's does, and a hook into the link's status texts: it runs
-// while a request waits.
-class TLoggingHostUi : public TConsoleHostUi {
+// The main window's side of the host, with a hook into the link's status
+// texts: it runs while a request waits.
+class THookedLinkUi : public TMainLinkUi {
 public:
-    explicit TLoggingHostUi(const QString& logFile) : log(logFile, nullptr) {}
-    TLoger log;
+    using TMainLinkUi::TMainLinkUi;
     std::function<void(const QString&)> onStatus;
 
-    void AddLog(int level, const QString& text) override {
-        TConsoleHostUi::AddLog(level, text);
-        log.Add(text, uint8_t(level));
-    }
     void SetStatusText(const QString& text) override {
+        TMainLinkUi::SetStatusText(text);
         if (onStatus)
             onStatus(text);
     }
@@ -85,7 +80,7 @@ protected:
         station.Name = QStringLiteral("Стенд");
         station.Address = 0x1AAA;
         station.Typ = 10;
-        ui_.autoPoll = &autoPoll_;
+        ui_.Attach({.Log = &log_, .AutoPoll = &autoPoll_});
     }
     ~NewWindowsEndToEnd() override {
         frame_.closeAllSubWindows();
@@ -131,10 +126,13 @@ protected:
 
     static constexpr TProtocolSettings kSettings{2000, 3000, 3, 4};
     QTemporaryDir files_;
-    TLoggingHostUi ui_{files_.filePath("desk.log")};
+    TCommandStates commands_;
+    TScriptedMessageBoxes boxes_;
+    TStringListLogLines logPane_;
+    TLoger log_{files_.filePath("desk.log"), &logPane_};
+    THookedLinkUi ui_{commands_, boxes_, [](TDevicePassword& password) { password.Entered = true; }};
     TQtLinkEnvironment env_;
     TLinkHost host_{ui_, env_};
-    TScriptedMessageBoxes boxes_;
     std::unique_ptr<TSimProcess> sim_ = std::make_unique<TSimProcess>();
     TSystemLocalClock clock_;
     QMdiArea frame_;
@@ -144,7 +142,7 @@ protected:
         void Start() override {}
         void Stop() override {}
     } timer_;
-    TAutoPoll autoPoll_{children_, timer_, host_, ui_.commands};
+    TAutoPoll autoPoll_{children_, timer_, host_, commands_};
 };
 
 TEST_F(NewWindowsEndToEnd, EveryWindowThroughItsOpener) {
@@ -208,14 +206,14 @@ TEST_F(NewWindowsEndToEnd, EveryWindowThroughItsOpener) {
     EXPECT_EQ(Requests("0500").size(), 2u);
     EXPECT_EQ(Requests("0600").size(), 2u);
     EXPECT_EQ(Requests("0601").size(), 2u);
-    EXPECT_EQ(ShownBoxes(boxes_), QStringList{QStringLiteral("Информация: Состояние дискретного вывода изменено.")});
+    EXPECT_EQ(boxes_.Lines(), QStringList{QStringLiteral("info: Состояние дискретного вывода изменено.")});
 }
 
 TEST_F(NewWindowsEndToEnd, QuickStandLeavesTheAddressInTheController) {
     StartSimulator(QString::fromUtf8(kController));
     ShowQuickStandForm(frame_, Context());
     Last<TQuickStandForm>()->Button(2, 1)->click();
-    EXPECT_EQ(ShownBoxes(boxes_), QStringList{QStringLiteral("Информация: Данные записаны.")});
+    EXPECT_EQ(boxes_.Lines(), QStringList{QStringLiteral("info: Данные записаны.")});
     const auto response = RequestParams({10, 72, 73, 82, 83, 75, 86}, host_, host_.State().SelectedState);
     ASSERT_TRUE(response);
     for (uint8_t id : {10, 72, 73, 82, 83}) {
@@ -235,7 +233,7 @@ TEST_F(NewWindowsEndToEnd, AfterAPasswordChangeRequestsCarryTheNewOneAndNoDigits
     form->Password()->setText(QStringLiteral("8642097"));
     form->Confirmation()->setText(QStringLiteral("8642097"));
     form->WriteToDevice();
-    EXPECT_EQ(ShownBoxes(boxes_), QStringList{QStringLiteral("Информация: Новый пароль успешно установлен.")});
+    EXPECT_EQ(boxes_.Lines(), QStringList{QStringLiteral("info: Новый пароль успешно установлен.")});
     EXPECT_EQ(Requests("0002").size(), 1u);
 
     ASSERT_EQ(ShowTrendForm(frame_, Context(), 0x29), 0);
@@ -252,7 +250,7 @@ TEST_F(NewWindowsEndToEnd, AfterAPasswordChangeRequestsCarryTheNewOneAndNoDigits
         QFile file(files_.filePath("desk.log"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    const QString everything = ui_.logs.join('\n') + QString::fromUtf8(logFile) + ShownBoxes(boxes_).join('\n');
+    const QString everything = logPane_.Lines().join('\n') + QString::fromUtf8(logFile) + boxes_.Lines().join('\n');
     for (const char* password : {"8642097", "5907"})
         EXPECT_FALSE(everything.contains(QLatin1String(password))) << password << "\n" << everything.toStdString();
 }
@@ -325,7 +323,7 @@ TEST_P(UserwareOnEachLine, BothFilesAreStoredByteForByteAndStartOnlyAfterYes) {
     TUserwareUpdateForm* form = OpenUpdateWindow();
     boxes_.Answer(TMessageAnswer::Yes);
     form->WriteToDevice();
-    EXPECT_EQ(ShownBoxes(boxes_).size(), 1) << ShownBoxes(boxes_).join('\n').toStdString();
+    EXPECT_EQ(boxes_.Lines().size(), 1) << boxes_.Lines().join('\n').toStdString();
     EXPECT_TRUE(StoredWhole("KW.JAD.upd", "KW.jad"));
     EXPECT_TRUE(StoredWhole("KW.JAR.upd", "KW.jar"));
     EXPECT_EQ(sim_->Log("file").size(), 1u + 64u) << "one JAD block and 256 KiB in 4096-byte blocks";
@@ -374,11 +372,10 @@ TEST_F(UserwareEndToEnd, AFailedBlockStopsTheUploadAndTheNextRunStoresItWhole) {
         frame_.closeAllSubWindows();
         TUserwareUpdateForm* form = OpenUpdateWindow();
         form->WriteToDevice();
-        ASSERT_EQ(boxes_.Shown().size(), 1u) << ShownBoxes(boxes_).join('\n').toStdString();
-        EXPECT_EQ(ShownBoxes(boxes_)[0],
-                  QStringLiteral("Ошибка: Ошибка передачи файла.\nФайл KW.JAR.upd, блок 3 из 64, "
-                                 "байты 8192–12287.") +
-                      c.controllerError);
+        ASSERT_EQ(boxes_.Shown().size(), 1u) << boxes_.Lines().join('\n').toStdString();
+        EXPECT_EQ(boxes_.Lines()[0], QStringLiteral("error: Ошибка передачи файла.\nФайл KW.JAR.upd, блок 3 из 64, "
+                                                    "байты 8192–12287.") +
+                                         c.controllerError);
         EXPECT_EQ(StoredSize("KW.JAR.upd"), c.storedJarBlocks * 4096);
         EXPECT_TRUE(Requests("030E").isEmpty());
         EXPECT_TRUE(Requests("0307").isEmpty());
@@ -426,7 +423,7 @@ TEST_F(UserwareEndToEnd, MidUploadCloseWriteAndAutoPollLeaveItRunning) {
     autoPoll_.Stop();
     EXPECT_TRUE(checked);
     EXPECT_TRUE(StoredWhole("KW.JAR.upd", "KW.jar"));
-    EXPECT_EQ(ShownBoxes(boxes_).size(), 1) << ShownBoxes(boxes_).join('\n').toStdString();
+    EXPECT_EQ(boxes_.Lines().size(), 1) << boxes_.Lines().join('\n').toStdString();
     EXPECT_EQ(Requests("00000000171329").size(), 1u) << "the trend was not read during the upload";
     EXPECT_TRUE(frame_.subWindowList().back()->close()) << "closes once the upload is over";
 }

@@ -4,6 +4,7 @@
 // display, e.g. xvfb-run -a build/tests/devwin/new-windows-screenshots.
 #include "FakeClock.h"
 #include "FakeLink.h"
+#include "ScriptedMessageBoxes.h"
 #include "WidgetApplication.h"
 #include "atcommand/AtForm.h"
 #include "channels/ChannelsForm.h"

@@ -5,7 +5,7 @@
 #include "FakeClock.h"
 #include "FakeLink.h"
 #include "QtPrinters.h"
-#include "ShownBoxes.h"
+#include "ScriptedMessageBoxes.h"
 #include "WireBytes.h"
 #include "service/ItvTime.h"
 #include "service/PeriodicRestartLogic.h"
@@ -111,12 +111,12 @@ TEST(QuickStand, AButtonWritesThirtyThreeBytesWithItsAddress) {
     EXPECT_EQ(link.stations[0].Address, 0x1111);
     EXPECT_TRUE(writingDuringRequest);
     EXPECT_FALSE(logic.Writing());
-    EXPECT_EQ(ShownBoxes(boxes), QStringList{QStringLiteral("Информация: Данные записаны.")});
+    EXPECT_EQ(boxes.Lines(), QStringList{QStringLiteral("info: Данные записаны.")});
 
     boxes.Clear();
     link.answer = [](const TBytes&) { return std::optional<TBytes>(ErrorAnswer(2, 3)); };
     logic.Write(0x1112);
-    EXPECT_EQ(ShownBoxes(boxes), QStringList{QStringLiteral("Ошибка: Неверный формат запроса (некорректные данные).")});
+    EXPECT_EQ(boxes.Lines(), QStringList{QStringLiteral("error: Неверный формат запроса (некорректные данные).")});
 }
 
 // The periodic restart driven by ticks one second apart.

@@ -4,7 +4,7 @@
 #include "ExternalTool.h"
 #include "FakeLink.h"
 #include "QtPrinters.h"
-#include "ShownBoxes.h"
+#include "ScriptedMessageBoxes.h"
 #include "TestFiles.h"
 #include "WireBytes.h"
 #include "messages/TC65.h"
@@ -374,8 +374,8 @@ TEST_F(Upload, BothFilesGoBlockByBlockInOneAttemptEachInsideTheFraming) {
     EXPECT_EQ(link_.settings.DataAttempts, 4);
     EXPECT_EQ(progress_,
               QStringList({"KW.JAD 0/4097", "KW.JAD 4096/4097", "KW.JAD 4097/4097", "KW.JAR 0/300", "KW.JAR 300/300"}));
-    EXPECT_EQ(ShownBoxes(boxes_),
-              QStringList{QStringLiteral("Подтверждение: Файлы обновления переданы устройству.\rЗапустить процедуру "
+    EXPECT_EQ(boxes_.Lines(),
+              QStringList{QStringLiteral("ask: Файлы обновления переданы устройству.\rЗапустить процедуру "
                                          "обновления (устройство будет доступно через минуту после перезапуска)?")});
     const TBytes& first = link_.requests[1];
     EXPECT_EQ(TBytes(first.end() - 4096, first.end()), TBytes(4096, 'd'));
@@ -409,7 +409,7 @@ TEST_F(Upload, AFailedBlockEndsTheUploadNamingItAndSendsNothingMore) {
         refusal_ = c.answer;
         EXPECT_FALSE(Run());
         EXPECT_EQ(Requests(), QStringList({"3/13", "2/0 KW.JAD.upd 4096 0", "2/0 KW.JAD.upd 1 1"}));
-        EXPECT_EQ(ShownBoxes(boxes_), QStringList{QStringLiteral("Ошибка: ") + c.message});
+        EXPECT_EQ(boxes_.Lines(), QStringList{QStringLiteral("error: ") + c.message});
         EXPECT_EQ(link_.settings.DataTimeout, 3000);
         EXPECT_EQ(link_.settings.DataAttempts, 4);
     }
@@ -429,25 +429,25 @@ TEST_F(Upload, ChecksBeforeAnyByteIsSent) {
          "TC65",
          0,
          {},
-         {QStringLiteral("Ошибка: Загружаемое ПО не предназначено для данной модели устройства.")},
+         {QStringLiteral("error: Загружаемое ПО не предназначено для данной модели устройства.")},
          false},
         {"newer userware, No",
          "TC65i",
          built + 1,
          TMessageAnswer::No,
-         {QStringLiteral("Подтверждение: Встроенное ПО устройства новее загружаемого. Продолжить?")},
+         {QStringLiteral("ask: Встроенное ПО устройства новее загружаемого. Продолжить?")},
          false},
         {"newer userware, Yes",
          "TC65i",
          built + 1,
          TMessageAnswer::Yes,
-         {QStringLiteral("Подтверждение: Встроенное ПО устройства новее загружаемого. Продолжить?")},
+         {QStringLiteral("ask: Встроенное ПО устройства новее загружаемого. Продолжить?")},
          true},
         {"the same second",
          "TC65i",
          built + 0.4 / 86400,
          TMessageAnswer::No,
-         {QStringLiteral("Подтверждение: Встроенное ПО устройства идентично загружаемому. Продолжить?")},
+         {QStringLiteral("ask: Встроенное ПО устройства идентично загружаемому. Продолжить?")},
          false},
     };
     for (const auto& c : cases) {
@@ -459,7 +459,7 @@ TEST_F(Upload, ChecksBeforeAnyByteIsSent) {
         if (c.answer)
             boxes_.Answer(*c.answer);
         Run();
-        EXPECT_EQ(ShownBoxes(boxes_).mid(0, 1), c.shown);
+        EXPECT_EQ(boxes_.Lines().mid(0, 1), c.shown);
         EXPECT_EQ(!link_.requests.empty(), c.sends);
     }
 }
@@ -471,12 +471,12 @@ TEST(UpdateLogic, ChoosingAndUploadingAsTheWindowDoes) {
     TUserwareUpdateLogic logic(link, boxes, link.settings, link.selected, controller);
     EXPECT_EQ(logic.NewVersion(), QStringLiteral("неизвестно"));
     logic.Upload([](const QString&, qint64, qint64) {});
-    EXPECT_EQ(ShownBoxes(boxes), QStringList{QStringLiteral("Ошибка: Не выбран загружаемый файл.")});
+    EXPECT_EQ(boxes.Lines(), QStringList{QStringLiteral("error: Не выбран загружаемый файл.")});
     EXPECT_TRUE(link.requests.empty());
 
     boxes.Clear();
     EXPECT_FALSE(logic.Choose(QStringLiteral("/nonexistent/KW.jad")));
-    EXPECT_EQ(ShownBoxes(boxes), QStringList{QStringLiteral("Ошибка: Файл JAD не существует.")});
+    EXPECT_EQ(boxes.Lines(), QStringList{QStringLiteral("error: Файл JAD не существует.")});
     EXPECT_FALSE(logic.Package());
 
     // A second "Запись" while a block waits does nothing.
