@@ -1,6 +1,7 @@
 // What the device windows and commands add to the console's message boxes
-// (IMessageBoxes): the response-error box and the test of an accepted
-// answer.
+// (IMessageBoxes): the response-error box, the tests of an accepted and an
+// acknowledged answer, and the one way a window's read or write ends in
+// failure.
 #pragma once
 
 #include "MessageBoxes.h"
