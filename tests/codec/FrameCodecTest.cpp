@@ -84,6 +84,29 @@ TEST(FrameChecks, PublishedAndWorkedValues) {
     EXPECT_EQ(FrameSum(ff.data(), 256), 0xFF80);
 }
 
+// The definition, a bit at a time: the table-driven CRC must agree at every
+// length, across and inside its eight-byte slices.
+uint16_t BitwiseCrc16(const uint8_t* buf, int count) {
+    uint16_t crc = 0;
+    for (int i = 0; i < count; ++i) {
+        crc ^= static_cast<uint16_t>(buf[i]) << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+    }
+    return crc;
+}
+
+TEST(FrameChecks, CrcAgreesWithItsDefinitionAtEveryLengthAndOffset) {
+    Bytes data(300);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 73 + 19);
+    for (int offset = 0; offset < 8; ++offset)
+        for (int count = 0; count + offset <= 280; ++count) {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << ", count " << count);
+            ASSERT_EQ(Crc16(data.data() + offset, count), BitwiseCrc16(data.data() + offset, count));
+        }
+}
+
 TEST(RouteDigits, Reverse) {
     EXPECT_EQ(ReverseAddressDigits(0x1A2B), 0xB2A1);
     EXPECT_EQ(ReverseAddressDigits(0x1AAA), 0xAAA1);
