@@ -5,11 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <regex>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// The text against a pattern in which each "#" stands for one decimal digit.
+bool LooksLike(const std::string& text, const std::string& pattern) {
+    if (text.size() != pattern.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (pattern[i] == '#' ? !(text[i] >= '0' && text[i] <= '9') : text[i] != pattern[i])
+            return false;
+    return true;
+}
 
 TEST(LoggerLines, TimeTypeSourceAndText) {
     struct Case {
@@ -43,8 +52,7 @@ TEST(LoggerLines, TheTimeFormatTakesTheFamilysDateLetters) {
     logger.OnMessage = [&echoed](const std::string& line) { echoed.push_back(line); };
     ASSERT_TRUE(AddMsgToLogger(3, "src", "", "text", nullptr, &logger));
     ASSERT_EQ(logger.Lines.size(), 1u);
-    EXPECT_TRUE(std::regex_match(
-        logger.Lines[0], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} d x\tПредупреждение\tsrc\t\ttext)")))
+    EXPECT_TRUE(LooksLike(logger.Lines[0], "####-##-## ##:##:##.### d x\tПредупреждение\tsrc\t\ttext"))
         << logger.Lines[0];
     EXPECT_EQ(echoed, logger.Lines);
 }
@@ -115,10 +123,11 @@ TEST(TaskLogging, AThrowingTaskLoggerFallsBackWithTheFailureText) {
         TRecordingLogger general;
         ASSERT_TRUE(AddMsgToLogger(4, "src", "pre", "текст", c.taskLogger.get(), &general));
         ASSERT_EQ(general.Lines.size(), 1u);
-        const std::regex expected(
-            "T\tФатальная ошибка\tsrc\tpre\tтекст \\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)? " +
-            std::string(c.failure));
-        EXPECT_TRUE(std::regex_match(general.Lines[0], expected)) << general.Lines[0];
+        // The time of the failure: the date, and the time unless it is midnight.
+        const std::string head = "T\tФатальная ошибка\tsrc\tpre\tтекст ##.##.####";
+        const std::string& line = general.Lines[0];
+        EXPECT_TRUE(LooksLike(line, head + " ##:##:## " + c.failure) || LooksLike(line, head + " " + c.failure))
+            << line;
     }
 }
 
