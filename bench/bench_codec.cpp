@@ -3,6 +3,7 @@
 // computed a bit at a time (the table-driven one must stay well ahead).
 // Packing works in place, so each round starts from a fresh copy of the
 // input; the copy is part of the measured time.
+#include "BitwiseCrc16.h"
 #include "FrameCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -57,16 +58,6 @@ void BM_Crc16(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kBufferSize);
 }
 BENCHMARK(BM_Crc16);
-
-uint16_t BitwiseCrc16(const uint8_t* buf, int count) {
-    uint16_t crc = 0;
-    for (int i = 0; i < count; ++i) {
-        crc ^= static_cast<uint16_t>(buf[i]) << 8;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
-    }
-    return crc;
-}
 
 void BM_Crc16BitAtATime(benchmark::State& state) {
     const std::vector<uint8_t> input = SampleData();

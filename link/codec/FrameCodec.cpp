@@ -1,7 +1,7 @@
 #include "FrameCodec.h"
 
+#include <algorithm>
 #include <array>
-#include <vector>
 
 namespace {
 
@@ -40,20 +40,22 @@ constexpr TCrcTables kCrcTables = MakeCrcTables();
 void PackSevenBit(uint8_t* buf, int& count) {
     if (count <= 0)
         return;
-    std::vector<uint8_t> out;
-    out.reserve(PackedLength(count));
-    for (int start = 0; start < count; start += kGroup) {
+    // In place, from the last group to the first: group g moves up by g
+    // places (one marker for each group before it), so every byte is read
+    // before anything is written over it.
+    const int groups = (count + kGroup - 1) / kGroup;
+    for (int g = groups - 1; g >= 0; --g) {
+        const int start = g * kGroup;
+        const int length = std::min(kGroup, count - start);
         uint8_t marker = 0x80;
-        for (int k = 0; k < kGroup && start + k < count; ++k) {
-            const uint8_t b = buf[start + k];
-            out.push_back(b | 0x80);
-            if (b & 0x80)
+        for (int k = 0; k < length; ++k)
+            if (buf[start + k] & 0x80)
                 marker |= MarkerBit(k);
-        }
-        out.push_back(marker);
+        buf[start + g + length] = marker;
+        for (int k = length - 1; k >= 0; --k)
+            buf[start + g + k] = buf[start + k] | 0x80;
     }
-    std::copy(out.begin(), out.end(), buf);
-    count = static_cast<int>(out.size());
+    count += groups;
 }
 
 void UnpackSevenBit(uint8_t* buf, int& count) {

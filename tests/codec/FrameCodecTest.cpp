@@ -1,3 +1,4 @@
+#include "BitwiseCrc16.h"
 #include "FrameCodec.h"
 
 #include <gtest/gtest.h>
@@ -84,18 +85,8 @@ TEST(FrameChecks, PublishedAndWorkedValues) {
     EXPECT_EQ(FrameSum(ff.data(), 256), 0xFF80);
 }
 
-// The definition, a bit at a time: the table-driven CRC must agree at every
-// length, across and inside its eight-byte slices.
-uint16_t BitwiseCrc16(const uint8_t* buf, int count) {
-    uint16_t crc = 0;
-    for (int i = 0; i < count; ++i) {
-        crc ^= static_cast<uint16_t>(buf[i]) << 8;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
-    }
-    return crc;
-}
-
+// The table-driven CRC agrees with its definition at every length, across
+// and inside its eight-byte slices.
 TEST(FrameChecks, CrcAgreesWithItsDefinitionAtEveryLengthAndOffset) {
     Bytes data(300);
     for (size_t i = 0; i < data.size(); ++i)
