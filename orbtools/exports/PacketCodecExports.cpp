@@ -1,5 +1,6 @@
 // Exports of bits, the packet codec, byte conversions and strings.
 #include "OrbTools.h"
+#include "core/Bits.h"
 #include "core/NumberTexts.h"
 #include "core/PacketRecord.h"
 #include "core/TextRoutines.h"
@@ -18,8 +19,6 @@ using namespace orb;
 
 namespace {
 
-constexpr int kByteBits = 8;
-constexpr int kInt64Bits = 64;
 constexpr size_t kFileReadLimit = 255;
 
 // The bytes at buf + offset, or nothing for NULL and negative offsets.
@@ -34,39 +33,17 @@ double NumberAt(const uint8_t* buf, int32_t offset, double (*read)(const uint8_t
 
 extern "C" {
 
-ORB_API bool ClearBit(uint8_t n, uint8_t* b) noexcept {
-    if (!b || n >= kByteBits)
-        return false;
-    *b = static_cast<uint8_t>(*b & ~(1u << n));
-    return true;
-}
+ORB_API bool ClearBit(uint8_t n, uint8_t* b) noexcept { return ChangeBit(n, b, false); }
 
-ORB_API bool SetBit(uint8_t n, uint8_t* b) noexcept {
-    if (!b || n >= kByteBits)
-        return false;
-    *b = static_cast<uint8_t>(*b | 1u << n);
-    return true;
-}
+ORB_API bool SetBit(uint8_t n, uint8_t* b) noexcept { return ChangeBit(n, b, true); }
 
-ORB_API bool IsBit(uint8_t n, uint8_t b) noexcept { return n < kByteBits && (b >> n & 1u); }
+ORB_API bool IsBit(uint8_t n, uint8_t b) noexcept { return TestBit(n, b); }
 
-ORB_API bool ClearBitInt64(uint8_t n, int64_t* v) noexcept {
-    if (!v || n >= kInt64Bits)
-        return false;
-    *v = static_cast<int64_t>(static_cast<uint64_t>(*v) & ~(uint64_t{1} << n));
-    return true;
-}
+ORB_API bool ClearBitInt64(uint8_t n, int64_t* v) noexcept { return ChangeBit(n, v, false); }
 
-ORB_API bool SetBitInt64(uint8_t n, int64_t* v) noexcept {
-    if (!v || n >= kInt64Bits)
-        return false;
-    *v = static_cast<int64_t>(static_cast<uint64_t>(*v) | uint64_t{1} << n);
-    return true;
-}
+ORB_API bool SetBitInt64(uint8_t n, int64_t* v) noexcept { return ChangeBit(n, v, true); }
 
-ORB_API bool IsBitInt64(uint8_t n, int64_t v) noexcept {
-    return n < kInt64Bits && (static_cast<uint64_t>(v) >> n & 1u);
-}
+ORB_API bool IsBitInt64(uint8_t n, int64_t v) noexcept { return TestBit(n, v); }
 
 ORB_API bool FreeAndNilLibrary(void** handle) noexcept {
     if (!handle || !*handle || dlclose(*handle) != 0)

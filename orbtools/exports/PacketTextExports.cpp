@@ -95,11 +95,12 @@ ORB_API int32_t IP_Ord(const uint8_t* buf, int32_t offset, int32_t count, char* 
             return TextOut({}, text, size);
         if (!buf || offset < 0)
             return TextRefused(text, size);
+        const uint8_t* bytes = buf + offset;
         std::string dotted;
         for (int32_t i = 0; i < count; ++i) {
             if (i > 0)
                 dotted += '.';
-            dotted += std::to_string(buf[offset + i]);
+            dotted += std::to_string(bytes[i]);
         }
         return TextOut(dotted, text, size);
     });

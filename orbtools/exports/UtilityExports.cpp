@@ -1,6 +1,7 @@
 // Exports of the string, file, validation, version and date-text utilities.
 #include "Cp866.h"
 #include "OrbTools.h"
+#include "core/Bits.h"
 #include "core/FamilyDateTime.h"
 #include "core/FileRoutines.h"
 #include "core/NumberTexts.h"
@@ -166,15 +167,14 @@ ORB_API int64_t GetFileSize(const char* path) noexcept {
 }
 
 ORB_API bool GetStatusInfo(const TTaskValueRec* rec, uint8_t bit) noexcept {
-    return rec && bit < 64 && (StatusWord(*rec) >> bit & 1u);
+    return rec && TestBit(bit, StatusWord(*rec));
 }
 
 ORB_API bool SetStatusInfo(TTaskValueRec* rec, uint8_t bit, bool flag) noexcept {
-    if (!rec || bit >= 64)
+    uint64_t status = rec ? StatusWord(*rec) : 0;
+    if (!rec || !ChangeBit(bit, &status, flag))
         return false;
-    const uint64_t mask = uint64_t{1} << bit;
-    const uint64_t status = StatusWord(*rec);
-    SetStatusWord(*rec, flag ? status | mask : status & ~mask);
+    SetStatusWord(*rec, status);
     return true;
 }
 
