@@ -35,6 +35,19 @@ constexpr TCrcTables MakeCrcTables() {
 
 constexpr TCrcTables kCrcTables = MakeCrcTables();
 
+// Packs group g of length bytes to its place, g bytes further up, and writes
+// its marker after it. Without a branch on the data bits: they are as good
+// as random.
+inline __attribute__((always_inline)) void PackGroup(uint8_t* buf, int g, int length) {
+    const int start = g * kGroup;
+    uint8_t marker = 0x80;
+    for (int k = 0; k < length; ++k)
+        marker |= static_cast<uint8_t>((buf[start + k] & 0x80) >> (k + 1));
+    buf[start + g + length] = marker;
+    for (int k = length - 1; k >= 0; --k)
+        buf[start + g + k] = buf[start + k] | 0x80;
+}
+
 }  // namespace
 
 void PackSevenBit(uint8_t* buf, int& count) {
@@ -43,19 +56,13 @@ void PackSevenBit(uint8_t* buf, int& count) {
     // In place, from the last group to the first: group g moves up by g
     // places (one marker for each group before it), so every byte is read
     // before anything is written over it.
-    const int groups = (count + kGroup - 1) / kGroup;
-    for (int g = groups - 1; g >= 0; --g) {
-        const int start = g * kGroup;
-        const int length = std::min(kGroup, count - start);
-        uint8_t marker = 0x80;
-        for (int k = 0; k < length; ++k)
-            if (buf[start + k] & 0x80)
-                marker |= MarkerBit(k);
-        buf[start + g + length] = marker;
-        for (int k = length - 1; k >= 0; --k)
-            buf[start + g + k] = buf[start + k] | 0x80;
-    }
-    count += groups;
+    const int full = count / kGroup;
+    const int rest = count % kGroup;
+    if (rest > 0)
+        PackGroup(buf, full, rest);
+    for (int g = full - 1; g >= 0; --g)
+        PackGroup(buf, g, kGroup);  // a constant length: the compiler unrolls the whole group
+    count += full + (rest > 0 ? 1 : 0);
 }
 
 void UnpackSevenBit(uint8_t* buf, int& count) {
