@@ -3,11 +3,11 @@
 // or after the list is closed.
 #include "plugins/PluginActions.h"
 
+#include "PngBytes.h"
 #include "TestApplication.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -23,35 +23,6 @@ QByteArray Encoded(int width, int height, const char* format = "PNG") {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
-}
-
-uint32_t Crc32(const QByteArray& bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= uint8_t(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray Chunk(const char* type, const QByteArray& data) {
-    char length[4];
-    qToBigEndian(uint32_t(data.size()), length);
-    const QByteArray body = QByteArray(type) + data;
-    char crc[4];
-    qToBigEndian(Crc32(body), crc);
-    return QByteArray(length, 4) + body + QByteArray(crc, 4);
-}
-
-// A PNG whose header claims the size but whose pixel data is a few bytes.
-QByteArray ClaimedPng(uint32_t width, uint32_t height) {
-    char dims[8];
-    qToBigEndian(width, dims);
-    qToBigEndian(height, dims + 4);
-    const QByteArray header = QByteArray(dims, 8) + QByteArray("\x08\x06\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", "\x78\x9c\x03\x00") +
-           Chunk("IEND", {});
 }
 
 struct TIcon {
@@ -103,7 +74,8 @@ TEST(PluginActions, EachActionIsCheckedBeforeItIsTaken) {
         {"small icon too small", "a", large, TIcon{Encoded(15, 16)}, "значок 16×16 имеет размер 15×16"},
         {"large icon no image", "a", TIcon{"hello"}, small, "значок 32×32 не является изображением PNG"},
         {"large icon not PNG", "a", TIcon{Encoded(32, 32, "BMP")}, small, "не является изображением PNG"},
-        {"huge claimed size", "a", TIcon{ClaimedPng(100000, 100000)}, small, "имеет размер 100000×100000"},
+        {"huge claimed size", "a", TIcon{PngClaimingSize(100000, 100000, "\x78\x9c\x03\x00")}, small,
+         "имеет размер 100000×100000"},
         {"larger than the icons go", "a", TIcon{Encoded(300, 300)}, small, "имеет размер 300×300"},
         {"cut-off image", "a", TIcon{truncated}, small, "значок 32×32 не читается"},
         {"bigger icons are fitted", "a", TIcon{Encoded(64, 48)}, TIcon{Encoded(256, 256)}, nullptr, "a"},
