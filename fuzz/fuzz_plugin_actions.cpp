@@ -6,6 +6,7 @@
 // taken after a refusal or after it is closed.
 #include "plugins/PluginActions.h"
 
+#include "FuzzInput.h"
 #include "PngBytes.h"
 
 #include <cstdint>
@@ -20,42 +21,25 @@ void Require(bool condition) {
         std::abort();
 }
 
-class TInput {
-public:
-    TInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool Empty() const { return pos_ >= size_; }
-    uint32_t Number(int bytes) {
-        uint32_t value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value = value << 8 | (pos_ < size_ ? data_[pos_++] : 0);
-        return value;
-    }
-    QByteArray Bytes(size_t count) {
-        count = std::min(count, size_ - std::min(pos_, size_));
-        QByteArray bytes(reinterpret_cast<const char*>(data_ + pos_), qsizetype(count));
-        pos_ += count;
-        return bytes;
-    }
+QByteArray Bytes(const std::vector<uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
 
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 struct TIcon {
     bool null = false;
     QByteArray bytes;
 };
 
-TIcon ReadIcon(TInput& in, uint32_t kind) {
+TIcon ReadIcon(TFuzzInput& in, uint32_t kind) {
     switch (kind) {
     case 0: return {true, {}};
-    case 1: return {false, in.Bytes(in.Number(2))};
+    case 1: return {false, Bytes(in.Take(in.Number(2)))};
     default: {
         const uint32_t width = in.Number(2);
         const uint32_t height = in.Number(2);
-        return {false, PngClaimingSize(width, height, in.Bytes(in.Number(1)))};
+        return {false, PngClaimingSize(width, height, Bytes(in.Take(in.Number(1))))};
     }
     }
 }
@@ -67,7 +51,7 @@ const uint8_t* Pointer(const TIcon& icon) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TInput in(data, size);
+    TFuzzInput in(data, size);
     TPluginActionList list;
     IProjectActionList* handle = list.Interface();
     size_t taken = 0;
@@ -77,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t repeat = flags & 0x80 ? in.Number(2) % 400 + 1 : 1;
         const int32_t id = int32_t(in.Number(4));
         // The caption ends at its first zero byte, as a C string does.
-        std::string caption = in.Bytes(in.Number(2) % 1200).toStdString();
+        std::string caption = Text(in.Take(in.Number(2) % 1200));
         const TIcon large = ReadIcon(in, flags >> 1 & 3);
         const TIcon small = ReadIcon(in, flags >> 3 & 3);
         const TVisualDescription description = {id,

@@ -115,13 +115,8 @@ TPluginHost::TLoadStep TPluginHost::LoadPlugin(const QString& path) {
         TPluginCall call(callDepth_);
         result = init(Interface(), application_, &lib);
     }
-    if (result != 0) {
-        Log(QStringLiteral("Модуль расширения %1: ошибка инициализации (код %2), загрузка модулей прекращена")
-                .arg(path)
-                .arg(result));
-        ReleaseLib(lib);
-        return TLoadStep::Stop;
-    }
+    if (result != 0)
+        return StopLoading(path, QStringLiteral("ошибка инициализации"), result, lib);
     if (!lib)
         return TLoadStep::Next;
     if (!CompleteLib(lib)) {
@@ -141,13 +136,8 @@ TPluginHost::TLoadStep TPluginHost::AddPluginActions(const QString& path, IProje
         result = lib->Vtbl->GetActions(lib, list.Interface());
     }
     list.Close();
-    if (result != 0) {
-        Log(QStringLiteral("Модуль расширения %1: ошибка при получении действий (код %2), загрузка модулей прекращена")
-                .arg(path)
-                .arg(result));
-        ReleaseLib(lib);
-        return TLoadStep::Stop;
-    }
+    if (result != 0)
+        return StopLoading(path, QStringLiteral("ошибка при получении действий"), result, lib);
     // A plug-in gets all its buttons or none: a button without its action
     // would find no plug-in when clicked.
     if (const QString refusal = list.Refusal(); !refusal.isEmpty()) {
@@ -163,6 +153,15 @@ TPluginHost::TLoadStep TPluginHost::AddPluginActions(const QString& path, IProje
     nextTag_ += int(element.Actions.size());
     elements_.push_back(std::move(element));
     return TLoadStep::Next;
+}
+
+// A failed ProjectLibInit or GetActions stands for an error that ends the
+// loading: the plug-ins after this one are not loaded.
+TPluginHost::TLoadStep TPluginHost::StopLoading(const QString& path, const QString& what, int32_t result,
+                                                IProjectLib* lib) {
+    Log(QStringLiteral("Модуль расширения %1: %2 (код %3), загрузка модулей прекращена").arg(path, what).arg(result));
+    ReleaseLib(lib);
+    return TLoadStep::Stop;
 }
 
 void TPluginHost::ReleaseLib(IProjectLib* lib) {

@@ -85,6 +85,7 @@ private:
 
     TLoadStep LoadPlugin(const QString& path);
     TLoadStep AddPluginActions(const QString& path, IProjectLib* lib);
+    TLoadStep StopLoading(const QString& path, const QString& what, int32_t result, IProjectLib* lib);
     void ReleaseLib(IProjectLib* lib);
     void Log(const QString& text) { ui_.AddLog(text); }
 
