@@ -1,5 +1,7 @@
 #include "ShutdownLogic.h"
 
+#include "devices/ConsoleTrace.h"
+
 bool TShutdownLogic::TryClose() {
     if (closed_)
         return true;
@@ -27,7 +29,17 @@ bool TShutdownLogic::TryClose() {
 bool TShutdownLogic::MustWait() {
     // A request that went on after the close would come back to a released
     // link: it ends first (it sees the abort at its next wait).
-    if (link_.Busy() || link_.DialWaitDepth() > 0)
+    if (link_.Busy()) {
+        qCDebug(lcDeskConsole) << "main window close refused: a request runs";
         return true;
-    return !window_.ReleasePlugins();
+    }
+    if (link_.DialWaitDepth() > 0) {
+        qCDebug(lcDeskConsole) << "main window close refused: a dial-up wait runs";
+        return true;
+    }
+    if (!window_.ReleasePlugins()) {
+        qCDebug(lcDeskConsole) << "main window close refused: a plug-in is busy";
+        return true;
+    }
+    return false;
 }

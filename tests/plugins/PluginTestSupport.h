@@ -1,9 +1,11 @@
 // A temporary program folder with its plug-in folder "TC65", filled with
-// copies of the test plug-ins, and a look into a loaded copy (its journal,
-// the host it was handed, its busy switch).
+// copies of the test plug-ins; a plug-in host's side of the window that
+// records what the plug-ins asked of it.
 #pragma once
 
 #include "plugins/PluginHost.h"
+
+#include "TestPlugin.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,22 +30,6 @@ private:
     std::vector<QByteArray> rawFiles_;
     QTemporaryDir dir_;
     QString program_;
-};
-
-// The copy at the path, once the host has loaded it; an empty journal and
-// no host while it is not loaded.
-class TPluginProbe {
-public:
-    explicit TPluginProbe(QString path) : path_(std::move(path)) {}
-    bool Loaded() const { return Handle() != nullptr; }
-    QStringList Journal() const;
-    IProjectHost* Host() const;
-    void SetBusy(bool busy) const;
-
-private:
-    void* Handle() const;
-
-    QString path_;
 };
 
 class TRecordingPluginUi : public IPluginHostUi {

@@ -4,6 +4,8 @@
 // and the order of the steps once the close goes through.
 #include "mainwin/ShutdownLogic.h"
 
+#include "ScriptedMessageBoxes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
