@@ -232,14 +232,11 @@ void TDeskMainForm::BuildStatusBar() {
 }
 
 void TDeskMainForm::BuildDeviceCommands() {
-    frame_ =
-        std::make_unique<TMdiChildFrame>(*mdiArea_, TMdiChildFrame::TFrameUi{
-                                                        [this](const QString& text) {
-                                                            boxes_.Show({kProgramTitle, text});
-                                                        },
-                                                        [this](const QString& text) { linkUi_.SetStatusText(text); },
-                                                        [this](int code) { plugins_->Notify(code); },
-                                                    });
+    TMdiChildFrame::TFrameUi frameUi;
+    frameUi.showPlainMessage = [this](const QString& text) { boxes_.Show({kProgramTitle, text}); };
+    frameUi.showStatusText = [this](const QString& text) { linkUi_.SetStatusText(text); };
+    frameUi.notifyPlugins = [this](int code) { plugins_->Notify(code); };
+    frame_ = std::make_unique<TMdiChildFrame>(*mdiArea_, std::move(frameUi));
     dispatch_ = std::make_unique<TDeviceDispatch>(*frame_);
     pollTimer_ = std::make_unique<TQtPollTimer>([this] { autoPoll_->Tick(); });
     autoPoll_ = std::make_unique<TAutoPoll>(*frame_, *pollTimer_, host_, commands_);

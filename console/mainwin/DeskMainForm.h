@@ -85,7 +85,6 @@ public:
     void StartTimerTimer();
     // The ready indicator "Готовность" (in colour when ready).
     void SetReadyIndicator(bool ready) { linkUi_.SetReadyIndicator(ready); }
-    TPluginHost& Plugins() { return *plugins_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -19,8 +19,6 @@ bool CompleteLib(const IProjectLib* lib) {
     return t && t->QueryInterface && t->AddRef && t->Release && t->Notify && t->IsBusy && t->GetActions && t->Execute;
 }
 
-}  // namespace
-
 // Counts the calls into plug-ins that are still running: a plug-in may serve
 // events (a dialog of its own) and so let the operator close the window
 // from inside its call; it must not be released under its own feet.
@@ -32,6 +30,8 @@ public:
 private:
     int& depth_;
 };
+
+}  // namespace
 
 TPluginHost::TPluginHost(const QString& settingsPath, void* application, IPluginHostUi& ui, TPluginTrust trust)
     : settingsPath_(settingsPath.toUtf8()), application_(application), ui_(ui), trust_(std::move(trust)) {
@@ -147,7 +147,6 @@ TPluginHost::TLoadStep TPluginHost::AddPluginActions(const QString& path, IProje
     }
     TLibraryElement element;
     element.Lib = lib;
-    element.File = path;
     element.Actions = list.TakeActions();
     element.FirstTag = nextTag_;
     nextTag_ += int(element.Actions.size());
@@ -194,12 +193,8 @@ bool TPluginHost::PluginActionClick(int tag) {
 
 void TPluginHost::Notify(int32_t code) {
     TPluginCall call(callDepth_);
-    // By index: nothing is released while a call runs, but a plug-in's call
-    // may serve events that end in another Notify.
-    for (size_t i = 0; i < elements_.size(); ++i) {
-        IProjectLib* lib = elements_[i].Lib;
-        lib->Vtbl->Notify(lib, code, 0);
-    }
+    for (const TLibraryElement& element : elements_)
+        element.Lib->Vtbl->Notify(element.Lib, code, 0);
 }
 
 bool TPluginHost::ReleasePlugins() {

@@ -77,7 +77,6 @@ private:
     };
     struct TLibraryElement {
         IProjectLib* Lib = nullptr;  // one reference
-        QString File;
         std::vector<TPluginAction> Actions;
         int FirstTag = 0;
     };

@@ -1,7 +1,7 @@
 // The test plug-in (tests/plugins/TestPlugin.cpp) from a test's side: a copy
 // of it under a name of the test's choosing (the name's words say what the
 // copy does), and a look into a copy the program loaded: its journal of
-// calls, the host it was handed, its busy switch. A test that uses it is
+// calls, the host it was handed, its busy switch, a hook inside Execute. A test that uses it is
 // built with TEST_PLUGIN, the path of the built plug-in.
 #pragma once
 
@@ -43,6 +43,11 @@ public:
     }
     void SetBusy(bool busy) const {
         reinterpret_cast<void (*)(int)>(dlsym(Handle(), "TestPluginSetBusy"))(busy ? 1 : 0);
+    }
+    // Runs the callback in the middle of every Execute of the copy.
+    void DuringExecute(void (*callback)(void*), void* context) const {
+        using TSetter = void (*)(void (*)(void*), void*);
+        reinterpret_cast<TSetter>(dlsym(Handle(), "TestPluginDuringExecute"))(callback, context);
     }
 
 private:

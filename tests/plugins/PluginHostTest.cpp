@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,32 @@ TEST(PluginHost, BusyPluginHoldsTheReleaseAndThoseBeforeItAreGone) {
     EXPECT_EQ(host.host->PluginCount(), 0u);
     EXPECT_EQ(b.Journal().filter("release"), QStringList{"release 0"});
     EXPECT_EQ(c.Journal().filter("release"), QStringList{"release 0"});
+}
+
+// A plug-in's call may serve events, and so a close may come in the middle
+// of it: the plug-in counts as busy until its call has returned.
+TEST(PluginHost, PluginIsNotReleasedInTheMiddleOfItsOwnCall) {
+    TPluginFolder folder;
+    const TPluginProbe a(folder.Copy("a.so"));
+    THost host(folder);
+    struct TContext {
+        TPluginHost* host;
+        std::optional<bool> released;
+    } context{host.host.get(), {}};
+    a.DuringExecute(
+        [](void* c) {
+            auto* context = static_cast<TContext*>(c);
+            context->released = context->host->ReleasePlugins();
+        },
+        &context);
+    EXPECT_TRUE(host.host->PluginActionClick(0));
+    a.DuringExecute(nullptr, nullptr);
+    ASSERT_TRUE(context.released.has_value());
+    EXPECT_FALSE(*context.released);
+    EXPECT_TRUE(a.Journal().filter("release").isEmpty());
+    EXPECT_TRUE(host.host->ReleasePlugins());
+    EXPECT_EQ(a.Journal().filter(QRegularExpression("^(execute|back|release)")),
+              (QStringList{"execute 101", "back from 101", "release 0"}));
 }
 
 TEST(PluginHost, DestroyingTheHostReleasesThePluginsStillHeld) {

@@ -34,6 +34,8 @@ struct TPluginState {
     std::string journal;
     QByteArray largeIcon;
     QByteArray smallIcon;
+    void (*duringExecute)(void*) = nullptr;
+    void* duringExecuteContext = nullptr;
 };
 
 TPluginState& State() {
@@ -139,6 +141,9 @@ int32_t GetActions(IProjectLib*, IProjectActionList* list) {
 
 int32_t Execute(IProjectLib*, int32_t actionId) {
     Journal("execute " + std::to_string(actionId));
+    if (State().duringExecute)
+        State().duringExecute(State().duringExecuteContext);
+    Journal("back from " + std::to_string(actionId));
     return 0;
 }
 
@@ -164,8 +169,13 @@ extern "C" PROJECT_LIB_EXPORT int32_t ProjectLibInit(IProjectHost* host, void* a
     return 0;
 }
 
-// For the tests: the journal of this copy, the host it was handed, and its
-// busy state.
+// For the tests: the journal of this copy, the host it was handed, its busy
+// state, and what runs in the middle of Execute (as a dialog of a plug-in
+// would serve events there).
 extern "C" PROJECT_LIB_EXPORT const char* TestPluginJournal() { return State().journal.c_str(); }
 extern "C" PROJECT_LIB_EXPORT IProjectHost* TestPluginHost() { return State().host; }
 extern "C" PROJECT_LIB_EXPORT void TestPluginSetBusy(int busy) { State().busy = busy != 0; }
+extern "C" PROJECT_LIB_EXPORT void TestPluginDuringExecute(void (*callback)(void*), void* context) {
+    State().duringExecute = callback;
+    State().duringExecuteContext = context;
+}
