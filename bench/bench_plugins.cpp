@@ -1,11 +1,11 @@
 // Loading 20 copies of the test plug-in through the host (listing, the
 // ownership checks, the sort, dlopen, ProjectLibInit, GetActions with the
-// icons decoded and checked) against the bare work on the same files:
-// dlopen, dlsym, ProjectLibInit and GetActions into a list that only counts.
-// "Fresh" copies were never loaded before (the program's case: plug-ins load
-// once at start); "loaded" ones are already in the process, so dlopen only
-// finds them and the host's own work shows. The bare loads run first, so a
-// process grown by earlier loads never favours the host.
+// icons decoded and checked) against the bare work on the same kind of
+// files: dlopen, dlsym, ProjectLibInit and GetActions into a list that only
+// counts. "Fresh" copies were never loaded before (the program's case:
+// plug-ins load once at start); "loaded" ones are already in the process, so
+// dlopen only finds them and the host's own work shows. The time reported is
+// the host's per 20 plug-ins; the counters give the bare time and the ratio.
 #include "plugins/PluginHost.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -82,70 +83,97 @@ const IProjectHostVtbl TPlainHost::kTable = {
     [](IProjectHost*, int32_t) -> int32_t { return -1; },
 };
 
-bool Fresh(const benchmark::State& state) { return state.range(0) == 1; }
-
-void BM_PlainLoad(benchmark::State& state) {
-    EnsureApplication();
-    std::unique_ptr<TCopies> copies = std::make_unique<TCopies>();
-    TPlainHost host;
+// dlopen, dlsym, ProjectLibInit and GetActions of each copy; the libraries
+// are released again afterwards (not timed).
+std::vector<IProjectLib*> PlainLoad(const TCopies& copies, TPlainHost& host) {
     std::vector<IProjectLib*> libs;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (IProjectLib* lib : libs)
-            lib->Vtbl->Release(lib);
-        libs.clear();
-        if (Fresh(state))
-            copies = std::make_unique<TCopies>();
-        state.ResumeTiming();
-        int actions = 0;
-        for (const QString& path : copies->Paths()) {
-            void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-            auto init = reinterpret_cast<TProjectLibInit>(handle ? dlsym(handle, PROJECT_LIB_INIT_NAME) : nullptr);
-            IProjectLib* lib = nullptr;
-            if (!init || init(host.Interface(), QCoreApplication::instance(), &lib) != 0 || !lib) {
-                state.SkipWithError("a copy did not load");
-                return;
-            }
-            TCountingList list{{&kCountingTable}};
-            lib->Vtbl->GetActions(lib, &list.Base);
-            actions += list.Count;
-            libs.push_back(lib);
-        }
-        benchmark::DoNotOptimize(actions);
+    for (const QString& path : copies.Paths()) {
+        void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        auto init = reinterpret_cast<TProjectLibInit>(handle ? dlsym(handle, PROJECT_LIB_INIT_NAME) : nullptr);
+        IProjectLib* lib = nullptr;
+        if (!init || init(host.Interface(), QCoreApplication::instance(), &lib) != 0 || !lib)
+            return {};
+        TCountingList list{{&kCountingTable}, 0};
+        lib->Vtbl->GetActions(lib, &list.Base);
+        libs.push_back(lib);
     }
-    for (IProjectLib* lib : libs)
-        lib->Vtbl->Release(lib);
+    return libs;
 }
 
-void BM_LoadPlugins(benchmark::State& state) {
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both loads in every round, in turns first, each on copies of its own, so
+// that the load of the machine and the growth of the process weigh on both
+// alike. The time reported is the host's; the counters give both and their
+// ratio.
+void BM_LoadPluginsAgainstPlain(benchmark::State& state) {
     EnsureApplication();
-    std::unique_ptr<TCopies> copies = std::make_unique<TCopies>();
+    const bool fresh = state.range(0) == 1;
     TSilentUi ui;
-    std::unique_ptr<TPluginHost> host;
+    TPlainHost plainHost;
+    std::unique_ptr<TCopies> plainCopies = std::make_unique<TCopies>();
+    std::unique_ptr<TCopies> hostCopies = std::make_unique<TCopies>();
+    double plainMs = 0;
+    double hostMs = 0;
+    bool hostFirst = false;
     for (auto _ : state) {
-        state.PauseTiming();
-        host.reset();
-        if (Fresh(state))
-            copies = std::make_unique<TCopies>();
-        const QString settings = QDir(copies->ProgramFolder()).filePath(QStringLiteral("Configurators.ini"));
-        state.ResumeTiming();
-        host = std::make_unique<TPluginHost>(settings, QCoreApplication::instance(), ui);
-        host->LoadPlugins(copies->ProgramFolder());
-        if (host->Buttons().size() != 3 * kCopies) {
+        if (fresh) {
+            plainCopies = std::make_unique<TCopies>();
+            hostCopies = std::make_unique<TCopies>();
+        }
+        const QString settings = QDir(hostCopies->ProgramFolder()).filePath(QStringLiteral("Configurators.ini"));
+        const double hostBefore = hostMs;
+        std::vector<IProjectLib*> libs;
+        std::unique_ptr<TPluginHost> host;
+        const auto loadPlain = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            libs = PlainLoad(*plainCopies, plainHost);
+            plainMs += MsSince(start);
+        };
+        const auto loadHost = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            host = std::make_unique<TPluginHost>(settings, QCoreApplication::instance(), ui);
+            host->LoadPlugins(hostCopies->ProgramFolder());
+            hostMs += MsSince(start);
+        };
+        hostFirst = !hostFirst;
+        if (hostFirst) {
+            loadHost();
+            loadPlain();
+        } else {
+            loadPlain();
+            loadHost();
+        }
+        if (libs.size() != kCopies || host->Buttons().size() != 3 * kCopies) {
             state.SkipWithError("a copy did not load");
             return;
         }
+        for (IProjectLib* lib : libs)
+            lib->Vtbl->Release(lib);
+        state.SetIterationTime((hostMs - hostBefore) / 1000.0);
     }
+    const double rounds = double(state.iterations());
+    state.counters["plain_ms"] = plainMs / rounds;
+    state.counters["host_ms"] = hostMs / rounds;
+    state.counters["ratio"] = hostMs / plainMs;
 }
 
-// Fresh copies stay loaded for the rest of the run: a fixed, small number of
-// rounds keeps the process from growing without end.
-constexpr int kFreshRounds = 15;
-
-BENCHMARK(BM_PlainLoad)->ArgName("fresh")->Arg(1)->Iterations(kFreshRounds)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadPlugins)->ArgName("fresh")->Arg(1)->Iterations(kFreshRounds)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainLoad)->ArgName("fresh")->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadPlugins)->ArgName("fresh")->Arg(0)->Unit(benchmark::kMillisecond);
+// Fresh copies stay loaded for the rest of the run: a fixed number of rounds
+// keeps the process from growing without end.
+BENCHMARK(BM_LoadPluginsAgainstPlain)
+    ->ArgName("fresh")
+    ->Arg(1)
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPluginsAgainstPlain)
+    ->ArgName("fresh")
+    ->Arg(0)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
