@@ -5,8 +5,9 @@
 // window still closes.
 #include "MainWinTestSupport.h"
 
+#include "DebianPython.h"
+
 #include <QDir>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@ namespace {
 // "section key=value" for every key, in the file's order, as configparser
 // reads it (names as written).
 QStringList ReadWithConfigParser(const QString& path) {
-    // The Debian interpreter, not whatever python3 comes first on PATH.
     static const char* script =
         "import configparser, sys\n"
         "p = configparser.RawConfigParser()\n"
@@ -24,11 +24,7 @@ QStringList ReadWithConfigParser(const QString& path) {
         "for s in p.sections():\n"
         "    for k, v in p.items(s):\n"
         "        print(s, k + '=' + v)\n";
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(RunDebianPython(script, {path})).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QStringList Names(const QStringList& lines) {
