@@ -1,7 +1,7 @@
 // The new device windows through their openers, the password change and the
 // userware upload, over the program's own link host and protocol to the
 // controller simulator in its own process.
-#include "ExternalTool.h"
+#include "DebianPython.h"
 #include "HostTestSupport.h"
 #include "Loger.h"
 #include "QtPrinters.h"
@@ -270,8 +270,7 @@ size = os.path.getsize(os.path.join(folder, "KW.jar"))
 with open(os.path.join(folder, "KW.jad"), "w") as jad:
     jad.write("MIDlet-Name: KW\nMIDlet-Version: 3.10.2R2\nMIDlet-Jar-Size: %d\nBuild-Time: 20240305140709\n" % size)
 )";
-        const TToolRun python = RunTool("/usr/bin/python3", {"-c", script, package_.path()});
-        ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+        RunDebianPython(script, {package_.path()});
         ASSERT_EQ(QFileInfo(package_.filePath("KW.jar")).size(), 262144) << "64 blocks of 4096 bytes";
         ASSERT_TRUE(store_.isValid());
     }
@@ -290,11 +289,9 @@ with open(os.path.join(folder, "KW.jad"), "w") as jad:
 
     // The stored file equals the package's, as Python compares them.
     bool StoredWhole(const QString& stored, const QString& original) const {
-        const TToolRun python =
-            RunTool("/usr/bin/python3",
-                    {"-c", "import filecmp, sys; print(filecmp.cmp(sys.argv[1], sys.argv[2], shallow=False))",
-                     store_.filePath(stored), package_.filePath(original)});
-        return python.out.trimmed() == "True";
+        return RunDebianPython("import filecmp, sys; print(filecmp.cmp(sys.argv[1], sys.argv[2], shallow=False))",
+                               {store_.filePath(stored), package_.filePath(original)})
+                   .trimmed() == "True";
     }
     qint64 StoredSize(const QString& name) const { return QFileInfo(store_.filePath(name)).size(); }
 

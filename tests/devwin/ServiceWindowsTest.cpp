@@ -1,7 +1,7 @@
 // The logic of the service windows: the time source's two times, the quick
 // stand's buttons and address set, the periodic restart's steps and the
 // state text.
-#include "ExternalTool.h"
+#include "DebianPython.h"
 #include "FakeClock.h"
 #include "FakeLink.h"
 #include "QtPrinters.h"
@@ -76,15 +76,14 @@ for port in range(1, 9):
         while "0" in "%04X" % address:
             address += 1
 )";
-    const TToolRun python = RunTool("/usr/bin/python3", {"-c", script});
-    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    const QString python = QString::fromUtf8(RunDebianPython(script, {}));
     QStringList ours;
     for (const TStandButton& button : StandButtons()) {
         ours << QStringLiteral("%1 %2 %3").arg(button.Port).arg(button.Position).arg(button.Caption);
         EXPECT_EQ(button.Hint, QStringLiteral("COM%1: №%2").arg(button.Port).arg(button.Position));
         EXPECT_EQ(button.Caption.toUInt(nullptr, 16), button.Address);
     }
-    EXPECT_EQ(ours.join(QLatin1Char('\n')) + QLatin1Char('\n'), python.out);
+    EXPECT_EQ(ours.join(QLatin1Char('\n')) + QLatin1Char('\n'), python);
     ASSERT_EQ(ours.size(), 240);
     EXPECT_EQ(ours[0], "1 1 1111");
     EXPECT_EQ(ours[29], "1 30 112F");

@@ -1,7 +1,7 @@
 // The userware update's logic: the descriptor's keys, the package checks
 // (the archive against an independent zip reader), the controller's data,
 // the block plan, and the upload's requests, questions and failures.
-#include "ExternalTool.h"
+#include "DebianPython.h"
 #include "FakeLink.h"
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
@@ -132,9 +132,8 @@ for name in sorted(os.listdir(folder)):
         ok = False
     print(name, int(ok))
 )";
-        const TToolRun python = RunTool("/usr/bin/python3", {"-c", script, dir_.path()});
-        ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
-        for (const QString& line : python.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        const QString python = QString::fromUtf8(RunDebianPython(script, {dir_.path()}));
+        for (const QString& line : python.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             verdicts_[line.section(QLatin1Char(' '), 0, 0)] = line.section(QLatin1Char(' '), 1, 1) == "1";
     }
 
@@ -482,14 +481,11 @@ TEST(UpdateLogic, ChoosingAndUploadingAsTheWindowDoes) {
     // A second "Запись" while a block waits does nothing.
     link.answer = [](const TBytes& request) { return std::optional<TBytes>(Answer(request[0], request[1])); };
     QTemporaryDir dir;
-    const QByteArray jar = [] {
-        const TToolRun made =
-            RunTool("/usr/bin/python3", {"-c",
-                                         "import io, sys, zipfile\nb = io.BytesIO()\n"
-                                         "zipfile.ZipFile(b, 'w').writestr('META-INF/MANIFEST.MF', 'M: 1\\n')\n"
-                                         "sys.stdout.write(b.getvalue().hex())"});
-        return QByteArray::fromHex(made.out.toLatin1());
-    }();
+    const QByteArray jar =
+        QByteArray::fromHex(RunDebianPython("import io, sys, zipfile\nb = io.BytesIO()\n"
+                                            "zipfile.ZipFile(b, 'w').writestr('META-INF/MANIFEST.MF', 'M: 1\\n')\n"
+                                            "sys.stdout.write(b.getvalue().hex())",
+                                            {}));
     WriteFile(dir.filePath("KW.jar"), jar);
     WriteFile(dir.filePath("KW.jad"), Jad(QByteArray::number(jar.size()), "20240305140709"));
     ASSERT_TRUE(logic.Choose(dir.filePath("KW.jad")));
