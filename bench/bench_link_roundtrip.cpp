@@ -29,13 +29,7 @@ void RoundTrip(benchmark::State& state, const TDinamicByteArray& request) {
     TLinkHost host(ui, env);
     host.CreateProtocolObject().SetMaxPacketData(200);
     host.State().ProtocolSettings = {1500, 3000, 1, 4};
-    if (pty) {
-        host.PortSettings().PortType = ptSerial;
-        host.PortSettings().Serial.Port = sim.Address();
-    } else {
-        host.PortSettings().PortType = ptTcp;
-        host.PortSettings().Net = {QStringLiteral("127.0.0.1"), sim.Port()};
-    }
+    UseSimulatorLine(host, sim.Address(), pty);
     TStancDescription station;
     station.Address = 0x1AAA;
     station.Typ = 10;

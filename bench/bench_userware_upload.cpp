@@ -115,13 +115,7 @@ struct TProgramSide {
         host.PortSettings().ReceiptsOff = !receipts;
         host.State().SelectedState.Station.Address = 0x1AAA;
         host.State().SelectedState.Station.Typ = 10;
-        if (pty) {
-            host.PortSettings().PortType = ptSerial;
-            host.PortSettings().Serial.Port = sim.Address();
-        } else {
-            host.PortSettings().PortType = ptTcp;
-            host.PortSettings().Net = {QStringLiteral("127.0.0.1"), sim.Port()};
-        }
+        UseSimulatorLine(host, sim.Address(), pty);
         return host.OpenPort();
     }
 

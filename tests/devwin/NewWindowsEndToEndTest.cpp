@@ -92,13 +92,7 @@ protected:
         const QByteArray scenario = QStringLiteral(R"({"controller": %1 %2})").arg(controller, more).toUtf8();
         ASSERT_TRUE(sim_->Start(TSimProcess::Program(), extra, scenario, error)) << error.toStdString();
         host_.ClosePort();
-        if (extra.contains("--pty")) {
-            host_.PortSettings().PortType = ptSerial;
-            host_.PortSettings().Serial.Port = sim_->Address();
-        } else {
-            host_.PortSettings().PortType = ptTcp;
-            host_.PortSettings().Net = {QStringLiteral("127.0.0.1"), sim_->Port()};
-        }
+        UseSimulatorLine(host_, sim_->Address(), extra.contains("--pty"));
     }
 
     // The commands that get no answer may still be on their way when the

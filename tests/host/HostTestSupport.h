@@ -138,3 +138,15 @@ public:
 
     QTcpServer server;
 };
+
+// Points the host at the controller simulator: its pseudo-terminal (the
+// printed device path) as the serial port, or its TCP port on 127.0.0.1.
+inline void UseSimulatorLine(TLinkHost& host, const QString& simulatorAddress, bool pty) {
+    if (pty) {
+        host.PortSettings().PortType = ptSerial;
+        host.PortSettings().Serial.Port = simulatorAddress;
+    } else {
+        host.PortSettings().PortType = ptTcp;
+        host.PortSettings().Net = {QStringLiteral("127.0.0.1"), static_cast<quint16>(simulatorAddress.toUInt())};
+    }
+}
