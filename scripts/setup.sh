@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   socat xvfb xauth
   xlsx2csv python3-openpyxl libxml2-utils gnumeric python3
+  libgeonames-dev libgeonames0 libgeonames-common
   nodejs
 )
 
