@@ -647,7 +647,7 @@ void TDeskMainForm::CloseAllChildren() {
         active->close();
 }
 
-void TDeskMainForm::ShowAsunoShedule() { ShowAsunoSheduleForm(mdiArea_, &host_, host_.State().SelectedState); }
+void TDeskMainForm::ShowAsunoShedule() { ShowAsunoSheduleForm(*mdiArea_, DeviceContext()); }
 
 void TDeskMainForm::AboutClick() { QMessageBox::about(this, QStringLiteral("О программе"), kProgramTitle); }
 
