@@ -8,6 +8,7 @@
 #include "StationSelectDialog.h"
 
 #include "AsunoSheduleForm.h"
+#include "OutLighteningForm.h"
 #include "datetime/DateTimeForm.h"
 #include "devices/MdiChildFrame.h"
 #include "devices/QtPollTimer.h"
@@ -158,9 +159,9 @@ void TDeskMainForm::ReadSettings() {
 
 void TDeskMainForm::ApplyFeatureSwitches() {
     serviceRows_ = !settings_.Others.DisableExclusive;
-    // The lighting parameters and the schedule window exist only in the
-    // lighting mode.
+    // The lighting parameters and windows exist only in the lighting mode.
     SetAsunoMode(settings_.Others.AsunoMode);
+    Command(QStringLiteral("dxBarButtonOutLightening"))->setVisible(settings_.Others.AsunoMode);
     Command(QStringLiteral("dxBarButtonAsunoShedule"))->setVisible(settings_.Others.AsunoMode);
 }
 
@@ -385,6 +386,8 @@ void TDeskMainForm::BuildControlMenu(QMenu* control) {
     AddDeviceCommand(control, QStringLiteral("dxBarSubItemToggleSim"), QStringLiteral("Переключение SIM-карты"),
                      &TDeviceCommands::ToggleSim);
     control->addSeparator();
+    AddCommand(control, QStringLiteral("dxBarButtonOutLightening"), QStringLiteral("АСУ НО"),
+               [this] { ShowOutLighteningForm(*mdiArea_, DeviceContext()); });
     AddCommand(control, QStringLiteral("dxBarButtonAsunoShedule"), QStringLiteral("АСУ НО Расписание"),
                [this] { ShowAsunoShedule(); });
     control->addSeparator();
