@@ -19,6 +19,8 @@ void IMessageBoxes::ShowErrorMessage(const QString& text) {
 
 TMessageAnswer TScriptedMessageBoxes::Show(const TMessageBoxRequest& request) {
     shown_.push_back(request);
+    if (WhileShown)
+        WhileShown(request);
     if (!script_.empty()) {
         TMessageAnswer answer = script_.front();
         script_.pop_front();

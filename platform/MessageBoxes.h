@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 enum class TMessageIcon { None, Information, Warning, Error, Question };
@@ -42,6 +43,8 @@ public:
     TMessageAnswer Show(const TMessageBoxRequest& request) override;
 
     void Answer(TMessageAnswer answer) { script_.push_back(answer); }
+    // Runs while each box is open, as the operator's other clicks would.
+    std::function<void(const TMessageBoxRequest&)> WhileShown;
     const std::vector<TMessageBoxRequest>& Shown() const { return shown_; }
     void Clear() { shown_.clear(); }
 
