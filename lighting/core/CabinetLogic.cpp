@@ -41,6 +41,19 @@ TCabinetLook CabinetLook(int type) {
     return look;
 }
 
+std::optional<uint32_t> StateWord(TC65Response& response) {
+    // Bit 31 is a bit like the others, not a sign of failure.
+    if (response.Remaining() < kStateWordSize)
+        return std::nullopt;
+    return response.ReadDWord();
+}
+
+std::optional<int> CabinetType(TC65Response& response) {
+    if (response.Status != rsData || response.ReadByte() != kParamCabinetType || response.Remaining() < 1)
+        return std::nullopt;
+    return response.ReadByte();
+}
+
 TLightingState ReadLightingState(IControllerLink& link, const TSelectedState& station, IMessageBoxes& messages) {
     const std::unique_ptr<TC65Response> response = ExecuteCommand(tc65::kReadInputs, link, station);
     if (!response || response->Status == rsError) {
@@ -48,19 +61,14 @@ TLightingState ReadLightingState(IControllerLink& link, const TSelectedState& st
         link.SetAbort(true);
         return {};
     }
-    // The word is unsigned: bit 31 is a bit like the others, not a failure.
-    if (response->Remaining() < kStateWordSize)
-        return {std::nullopt, true};
-    return {response->ReadDWord(), false};
+    const std::optional<uint32_t> word = StateWord(*response);
+    return {word, !word};
 }
 
 std::optional<int> ReadCabinetType(IControllerLink& link, const TSelectedState& station) {
     try {
         const std::unique_ptr<TC65Response> response = RequestParamValue(kParamCabinetType, link, station);
-        if (!response || response->Status != rsData || response->ReadByte() != kParamCabinetType ||
-            response->Remaining() < 1)
-            return std::nullopt;
-        return response->ReadByte();
+        return response ? CabinetType(*response) : std::nullopt;
     } catch (const std::exception& error) {
         link.AddLogLine(QString::fromUtf8(error.what()));
         return std::nullopt;

@@ -43,6 +43,15 @@ struct TCabinetLook {
 };
 TCabinetLook CabinetLook(int type);
 
+class TC65Response;
+
+// The state word in a well-formed answer to request 5/0: unsigned, big-endian;
+// nothing when the answer holds fewer than four bytes.
+std::optional<uint32_t> StateWord(TC65Response& response);
+// The cabinet type in an answer to the read of parameter 125: nothing unless
+// the answer carries data that names parameter 125 and its value.
+std::optional<int> CabinetType(TC65Response& response);
+
 // The state word (request 5/0) of a station. Nothing when the exchange
 // failed (its error shown, the link's abort flag raised) or the answer holds
 // fewer than four bytes (ShortAnswer, nothing shown).
