@@ -1,6 +1,7 @@
 #include "AsunoSheduleForm.h"
 
 #include "Places.h"
+#include "ScrolledContent.h"
 #include "SpinEdit.h"
 #include "YearChartImage.h"
 
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int kDayColumnWidth = 31;
+constexpr int kDayColumnWidth = 30;
 constexpr int kGridRowHeight = 17;
 constexpr int kLegendHeight = 17;
 constexpr int kCorrectionColumns = 3;
@@ -135,17 +136,8 @@ TAsunoSheduleForm::TAsunoSheduleForm(const TDeviceWindowContext& context, const 
     setObjectName(QStringLiteral("AsunoSheduleForm"));
     setWindowTitle(QStringLiteral("Расписание АСУ НО"));
 
-    // The content keeps the size at which nothing overlaps; a smaller window
-    // scrolls it.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("ContentScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     content_ = BuildContent();
-    scroll->setWidget(content_);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    PutInScrollArea(this, content_);
 
     BuildPointMenu();
     BuildCorrectionsMenu();
@@ -167,17 +159,18 @@ QWidget* TAsunoSheduleForm::BuildContent() {
     right->addWidget(BuildGeneration(content));
     right->addWidget(BuildEconomy(content), 1);
     auto* lower = new QHBoxLayout;
+    lower->setSpacing(4);
     lower->addWidget(BuildChart(content));
     lower->addWidget(BuildLegendAndCorrections(content), 1);
     lower->addLayout(right);
 
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(3);
     layout->addWidget(station);
     layout->addWidget(BuildDayGridArea(content));
     layout->addLayout(lower, 1);
-    content->setMinimumSize(content->sizeHint());
+    content->setMinimumSize(content->minimumSizeHint());
     return content;
 }
 
@@ -253,6 +246,11 @@ QWidget* TAsunoSheduleForm::BuildChart(QWidget* parent) {
     auto* area = new QWidget(parent);
     label1_ = Label("Label1", QStringLiteral("Время работы : "), area);
     label43_ = Label("Label43", QStringLiteral("Всего  :    "), area);
+    // The totals wrap under the chart rather than widen its column.
+    for (QLabel* totals : {label1_, label43_}) {
+        totals->setWordWrap(true);
+        totals->setFixedWidth(kChartWidth + 4);
+    }
     QPushButton* chartButton = Button("SpeedButton7", "Состояние АСУНО за год", area);
     connect(chartButton, &QPushButton::clicked, this, &TAsunoSheduleForm::SpeedButton7Click);
     auto* chart = new QScrollArea(area);
@@ -376,6 +374,8 @@ QWidget* TAsunoSheduleForm::BuildGeneration(QWidget* parent) {
     panel->setObjectName(QStringLiteral("Panel1"));
     auto* grid = new QGridLayout(panel);
     grid->setVerticalSpacing(2);
+    grid->setHorizontalSpacing(4);
+    grid->setContentsMargins(4, 4, 4, 4);
     comboBox2_ = new QComboBox(panel);
     comboBox2_->setObjectName(QStringLiteral("ComboBox2"));
     comboBox2_->setEditable(true);
@@ -411,6 +411,8 @@ QWidget* TAsunoSheduleForm::BuildEconomy(QWidget* parent) {
     auto* group = new QGroupBox(QStringLiteral("Режим экономии"), parent);
     group->setObjectName(QStringLiteral("GroupBox1"));
     auto* grid = new QGridLayout(group);
+    grid->setHorizontalSpacing(4);
+    grid->setContentsMargins(4, 4, 4, 4);
     grid->setVerticalSpacing(0);
     const char* pairNames[] = {"CheckBox7", "CheckBox8", "CheckBox9", "CheckBox2"};
     const char* pairTexts[] = {"КМ1", "КМ2", "КМ3", "Диммер"};
@@ -435,7 +437,7 @@ QWidget* TAsunoSheduleForm::BuildEconomy(QWidget* parent) {
         bar->setTickInterval(1);
         bar->setPageStep(1);
         bar->setValue(MidnightPosition);
-        bar->setMinimumWidth(120);
+        bar->setMinimumWidth(96);
         connect(bar, &QSlider::valueChanged, this, [this, event](int position) { TrackBarChange(event, position); });
         trackBars_[event] = bar;
         const int row = event / 2 * 3 + event % 2;
@@ -489,7 +491,7 @@ void TAsunoSheduleForm::BuildCorrectionsMenu() {
             [this] { Change([row = correctionsRow_](TAsunoScheduleModel& m) { m.ZeroCorrection(row); }); });
 }
 
-QSize TAsunoSheduleForm::sizeHint() const { return content_->minimumSize(); }
+QSize TAsunoSheduleForm::sizeHint() const { return ScrolledSizeHint(this, content_); }
 
 void TAsunoSheduleForm::ReadFromDevice() {
     if (logic_.ReadSchedule())
@@ -646,9 +648,7 @@ TAsunoSheduleForm* ShowAsunoSheduleForm(QMdiArea& frame, const TDeviceWindowCont
                                         TAsunoScheduleModel::YearSource year) {
     auto* form = new TAsunoSheduleForm(context, *context.link.GetSelectedState(), std::move(year));
     QMdiSubWindow* child = AddDeviceWindow(frame, form);
-    // Opens at its full size where the frame has room; a smaller frame
-    // scrolls the content.
-    child->resize(child->sizeHint().boundedTo(frame.viewport()->size()).expandedTo(QSize(320, 200)));
+    child->resize(child->sizeHint());
     child->show();
     return form;
 }

@@ -1,5 +1,7 @@
 #include "OutLighteningForm.h"
 
+#include "ScrolledContent.h"
+
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QGridLayout>
@@ -157,27 +159,31 @@ TOutLighteningForm::TOutLighteningForm(const TDeviceWindowContext& context, cons
     : TDeviceWindow(context, parent), logic_(context.link, context.messages, station) {
     setObjectName(QStringLiteral("OutLighteningForm"));
     setWindowTitle(QStringLiteral("Управление освещением"));
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("Content"));
     QLabel* panel = NewStationPanel(station.Station.Name);
     panel->setObjectName(QStringLiteral("panStationName"));
     panel->setAlignment(Qt::AlignCenter);
-
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(content_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(panel);
     layout->addWidget(BuildContactors());
     layout->addWidget(BuildMimic(), 1);
-    setFixedSize(kClientSize);
+    content_->setFixedSize(kClientSize);
+    PutInScrollArea(this, content_);
 }
 
+QSize TOutLighteningForm::sizeHint() const { return ScrolledSizeHint(this, content_); }
+
 QWidget* TOutLighteningForm::BuildContactors() {
-    auto* row = new QWidget(this);
+    auto* row = new QWidget(content_);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(2, 0, 2, 0);
     rgDiscret_ = new QGroupBox(QStringLiteral("Контакторы "), row);
     rgDiscret_->setObjectName(QStringLiteral("rgDiscret"));
     new QGridLayout(rgDiscret_);
-    rgDiscret_->setMinimumHeight(44);
+    rgDiscret_->setMinimumHeight(50);
     contactors_ = new QButtonGroup(this);
 
     switchOn_ = new QPushButton(QStringLiteral("включить"), row);
@@ -204,7 +210,7 @@ QLabel* TOutLighteningForm::AddPicture(QWidget* parent, const char* name, const 
 }
 
 QGroupBox* TOutLighteningForm::BuildMimic() {
-    auto* group = new QGroupBox(QStringLiteral("  Мнемосхема шкафа ПВ АСУНО "), this);
+    auto* group = new QGroupBox(QStringLiteral("  Мнемосхема шкафа ПВ АСУНО "), content_);
     group->setObjectName(QStringLiteral("GroupBox1"));
     AddPicture(group, "Image1", kMimic, MimicPicture());
     auto* cabinet =
@@ -306,6 +312,7 @@ int ShowOutLighteningForm(QMdiArea& frame, const TDeviceWindowContext& context) 
     QMdiSubWindow* child = AddDeviceWindow(frame, form);
     child->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    child->resize(child->sizeHint());
     child->show();
     return 0;
 }

@@ -23,6 +23,8 @@ public:
     // again), unless a command is in flight.
     void ReadFromDevice() override;
     bool MayAutoPoll() const override { return !logic_.CommandInFlight(); }
+    // The window's own 276 x 311; a smaller one scrolls.
+    QSize sizeHint() const override;
 
     void ShowLightingState(uint32_t state);
     void FillContactorList(int type);
@@ -35,6 +37,7 @@ private:
     QLabel* AddPicture(QWidget* parent, const char* name, const QRect& where, const QPixmap& picture);
 
     TOutLighteningLogic logic_;
+    QWidget* content_ = nullptr;
     QGroupBox* rgDiscret_ = nullptr;
     QButtonGroup* contactors_ = nullptr;
     QPushButton* switchOn_ = nullptr;

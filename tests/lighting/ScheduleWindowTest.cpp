@@ -222,6 +222,8 @@ TEST_F(WindowFixture, ControlsNeverOverlap) {
     EXPECT_GE(content->width(), content->minimumWidth());
     EXPECT_GE(content->height(), content->minimumHeight());
     EXPECT_GT(content->minimumWidth(), 900);
+    // Room for the frame and a scroll bar in the main window on a 1024 x 768 screen.
+    EXPECT_LE(content->minimumWidth(), 990);
 
     std::vector<QWidget*> controls;
     for (QWidget* w : content->findChildren<QWidget*>()) {
