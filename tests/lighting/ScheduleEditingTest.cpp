@@ -84,6 +84,13 @@ TEST_F(EditingFixture, TypedTimesReplaceTheCellsPointOrAddOneAtTheEnd) {
     }
 }
 
+TEST_F(EditingFixture, APointAtMidnightShowsItsTime) {
+    Load({{0, 5, {0x06, 0x00}}});
+    EXPECT_FALSE(model.TypeTime(1, 4, QStringLiteral("00:00")));
+    EXPECT_EQ(model.CellText(1, 4), QStringLiteral("00:00"));
+    EXPECT_EQ(model.CellText(2, 4), QString());
+}
+
 TEST_F(EditingFixture, ADayOfEightPointsTakesNoNinth) {
     Bytes eight;
     for (uint8_t hour = 0; hour < 8; ++hour)

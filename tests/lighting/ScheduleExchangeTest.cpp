@@ -149,6 +149,41 @@ TEST_F(ExchangeFixture, WritingTheYearSendsEverySlotOfTheDayList) {
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("Ошибка: Неверный формат запроса (некорректные данные).")});
 }
 
+TEST_F(ExchangeFixture, AFailedWriteShowsOnlyItsError) {
+    struct Case {
+        const char* what;
+        std::optional<Bytes> answer;
+        QStringList wantShown;
+    };
+    const QString refusal = QStringLiteral("Ошибка: Неверный формат запроса (некорректные данные).");
+    const Case cases[] = {
+        {"refused", kRefused, {refusal}},
+        {"no answer (the link reports it)", std::nullopt, {}},
+        {"data where an acknowledgement belongs", Bytes{7, 2, 0}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.answer = [&c](const Bytes& message) {
+            std::optional<Bytes> answer = c.answer;
+            if (answer && (*answer)[0] == 7)
+                (*answer)[1] = message[1];  // the echo of the request's code
+            return answer;
+        };
+        for (const std::function<void()>& write :
+             std::vector<std::function<void()>>{[&] { logic->WriteSchedule(); },
+                                                [&] {
+                                                    QString two = QStringLiteral("2");
+                                                    logic->WriteDays(two);
+                                                },
+                                                [&] { logic->WriteCorrections(); }}) {
+            Reset();
+            write();
+            EXPECT_EQ(link.requests.size(), 1u);
+            EXPECT_EQ(Shown(), c.wantShown);
+        }
+    }
+}
+
 TEST_F(ExchangeFixture, ReadingTheScheduleOnEveryKindOfAnswer) {
     struct Case {
         const char* what;
