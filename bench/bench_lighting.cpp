@@ -3,14 +3,11 @@
 // with its totals and the totals alone, against the generation of the same
 // year; and the whole year written to the controller simulator over TCP
 // against a file block of the same size sent the same way.
-#include "../tests/host/HostTestSupport.h"
-#include "../tools/tc65sim/SimProcess.h"
-
 #include "ScheduleGenerator.h"
+#include "SimulatorLink.h"
 #include "SunRiseTime.h"
 #include "YearChartImage.h"
 #include "messages/TC65.h"
-#include "protocol/SimpleProtocol.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,32 +78,17 @@ BENCHMARK(BM_YearTotals);
 
 // One request to the simulator's controller model over TCP, again and again.
 void Exchange(benchmark::State& state, const TC65Request& request) {
-    TSimProcess sim;
-    QString error;
-    if (!sim.Start(TSimProcess::Program(TC65SIM_PATH), {"--tcp", "0"}, R"({"controller": {}})", error)) {
-        state.SkipWithError(qPrintable(error));
+    TSimulatorLink link(state, R"({"controller": {}})");
+    if (!link.Started())
         return;
-    }
-    TRecordingUi ui;
-    TQtLinkEnvironment env;
-    TLinkHost host(ui, env);
-    host.CreateProtocolObject().SetMaxPacketData(200);
-    host.State().ProtocolSettings = {1500, 3000, 1, 4};
-    host.State().DevicePassword = {0, true};
-    host.PortSettings().PortType = ptTcp;
-    host.PortSettings().Net = {QStringLiteral("127.0.0.1"), sim.Port()};
-    TSelectedState station;
-    station.Station.Address = 0x1AAA;
-    station.Station.Typ = 10;
     for (auto _ : state) {
-        const auto response = request.Execute(host, station);
+        const auto response = request.Execute(link.Host(), link.Station());
         if (!response || response->Status != rsNoData) {
             state.SkipWithError("not acknowledged");
             break;
         }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(request.Bytes().size()));
-    host.ClosePort();
 }
 
 TC65Request WholeYear() {
