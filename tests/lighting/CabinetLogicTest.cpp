@@ -3,6 +3,7 @@
 // word, the contactors of each type, and the switch commands.
 #include "CabinetLogic.h"
 #include "FakeLink.h"
+#include "ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 

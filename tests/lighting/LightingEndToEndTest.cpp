@@ -5,6 +5,7 @@
 
 #include "AsunoSheduleForm.h"
 #include "OutLighteningForm.h"
+#include "ScriptedMessageBoxes.h"
 #include "SimProcess.h"
 #include "WidgetApplication.h"
 #include "asuno/AsunoWire.h"

@@ -4,6 +4,7 @@
 #include "FakeLink.h"
 #include "LightingTestSupport.h"
 #include "ScheduleLogic.h"
+#include "ScriptedMessageBoxes.h"
 #include "asuno/AsunoWire.h"
 #include "messages/TC65.h"
 

@@ -3,6 +3,7 @@
 // over one another.
 #include "AsunoSheduleForm.h"
 #include "FakeLink.h"
+#include "ScriptedMessageBoxes.h"
 #include "WidgetApplication.h"
 
 #include <QAction>
