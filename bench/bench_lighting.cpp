@@ -1,8 +1,8 @@
 // Generating one year of the lighting schedule, with and without the
 // economy and dimmer windows, and the sun calculation alone; the year chart
-// with its totals and the totals alone, against the generation of the same
-// year; and the whole year written to the controller simulator over TCP
-// against a file block of the same size sent the same way.
+// with its totals and the totals alone, side by side with the generation of
+// the same year; and the whole year written to the controller simulator over
+// TCP, side by side with a file block of the same size sent the same way.
 #include "ScheduleGenerator.h"
 #include "SimulatorLink.h"
 #include "SunRiseTime.h"
@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+
+#include <chrono>
 
 namespace {
 
@@ -57,39 +59,86 @@ void BM_SunTimesOfOneDay(benchmark::State& state) {
 }
 BENCHMARK(BM_SunTimesOfOneDay);
 
-// What "Состояние АСУНО за год" does: the picture and both label texts.
-void BM_YearChartAndTotals(benchmark::State& state) {
-    const TAsunoDayList& days = MoscowYear();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(YearChartImage(days));
-        const TYearTotals totals = YearTotals(days);
-        benchmark::DoNotOptimize(WorkTimeText(totals));
-        benchmark::DoNotOptimize(TotalTimeText(totals));
-    }
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
-BENCHMARK(BM_YearChartAndTotals);
 
-void BM_YearTotals(benchmark::State& state) {
-    const TAsunoDayList& days = MoscowYear();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(YearTotals(days));
-}
-BENCHMARK(BM_YearTotals);
-
-// One request to the simulator's controller model over TCP, again and again.
-void Exchange(benchmark::State& state, const TC65Request& request) {
-    TSimulatorLink link(state, R"({"controller": {}})");
-    if (!link.Started())
-        return;
+// Both pieces of work in every round, in turns first, so that the load of
+// the machine weighs on both alike. The time reported is the measured
+// work's; the counters give both and their ratio. A piece of work returns
+// false when it failed.
+template <typename Measured, typename Against>
+void SideBySide(benchmark::State& state, Measured measured, Against against) {
+    double measuredMs = 0;
+    double againstMs = 0;
+    bool measuredFirst = false;
     for (auto _ : state) {
-        const auto response = request.Execute(link.Host(), link.Station());
-        if (!response || response->Status != rsNoData) {
-            state.SkipWithError("not acknowledged");
-            break;
+        bool ok = true;
+        const double before = measuredMs;
+        const auto runMeasured = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            ok = measured() && ok;
+            measuredMs += MsSince(start);
+        };
+        const auto runAgainst = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            ok = against() && ok;
+            againstMs += MsSince(start);
+        };
+        measuredFirst = !measuredFirst;
+        if (measuredFirst) {
+            runMeasured();
+            runAgainst();
+        } else {
+            runAgainst();
+            runMeasured();
         }
+        if (!ok) {
+            state.SkipWithError("the work failed");
+            return;
+        }
+        state.SetIterationTime((measuredMs - before) / 1000.0);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(request.Bytes().size()));
+    const double rounds = double(state.iterations());
+    state.counters["measured_ms"] = measuredMs / rounds;
+    state.counters["against_ms"] = againstMs / rounds;
+    state.counters["ratio"] = measuredMs / againstMs;
 }
+
+bool GenerateTheYear() {
+    static const TGeneratorInputs inputs = MoscowInputs();
+    benchmark::DoNotOptimize(GenerateYearSchedule(inputs));
+    return true;
+}
+
+// What "Состояние АСУНО за год" does: the picture and both label texts,
+// against generating the same year.
+void BM_YearChartAndTotalsAgainstGeneration(benchmark::State& state) {
+    const TAsunoDayList& days = MoscowYear();
+    SideBySide(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(YearChartImage(days));
+            const TYearTotals totals = YearTotals(days);
+            benchmark::DoNotOptimize(WorkTimeText(totals));
+            benchmark::DoNotOptimize(TotalTimeText(totals));
+            return true;
+        },
+        GenerateTheYear);
+}
+BENCHMARK(BM_YearChartAndTotalsAgainstGeneration)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_YearTotalsAgainstGeneration(benchmark::State& state) {
+    const TAsunoDayList& days = MoscowYear();
+    SideBySide(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(YearTotals(days));
+            return true;
+        },
+        GenerateTheYear);
+}
+BENCHMARK(BM_YearTotalsAgainstGeneration)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 TC65Request WholeYear() {
     TC65Request request(tc65::kWriteDays);
@@ -97,11 +146,9 @@ TC65Request WholeYear() {
     return request;
 }
 
-void BM_WriteTheWholeYear(benchmark::State& state) { Exchange(state, WholeYear()); }
-
 // A file block whose payload (name, count, append flag, data) is as long as
 // the year's.
-void BM_FileBlockOfTheSameSize(benchmark::State& state) {
+TC65Request FileBlockOfTheSameSize() {
     const size_t size = WholeYear().Bytes().size();
     TC65Request request(tc65::kFileBlock);
     request.AddString(QStringLiteral("f"));
@@ -112,11 +159,26 @@ void BM_FileBlockOfTheSameSize(benchmark::State& state) {
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i * 7);
     request.AddBytes(data);
-    Exchange(state, request);
+    return request;
 }
 
-BENCHMARK(BM_WriteTheWholeYear)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FileBlockOfTheSameSize)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The whole year written to the simulator's controller model over TCP,
+// against a file block of the same size on the same link.
+void BM_WholeYearAgainstFileBlock(benchmark::State& state) {
+    TSimulatorLink link(state, R"({"controller": {}})");
+    if (!link.Started())
+        return;
+    const TC65Request year = WholeYear();
+    const TC65Request block = FileBlockOfTheSameSize();
+    auto acknowledged = [&link](const TC65Request& request) {
+        const auto response = request.Execute(link.Host(), link.Station());
+        return response && response->Status == rsNoData;
+    };
+    SideBySide(
+        state, [&] { return acknowledged(year); }, [&] { return acknowledged(block); });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(year.Bytes().size()));
+}
+BENCHMARK(BM_WholeYearAgainstFileBlock)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
