@@ -1,5 +1,6 @@
 #include "DeskMainForm.h"
 
+#include "DeskMdiArea.h"
 #include "LinkSettings.h"
 #include "PasswordDialog.h"
 #include "StationRoute.h"
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -129,6 +131,9 @@ void TDeskMainForm::ReadSettings() {
     TIniFile ini;
     ini.Load(settingsPath_);  // a missing file gives every default
     settings_ = ReadDeskSettings(ini, services_.ProgramFolder);
+    savedBounds_ = false;
+    for (const char16_t* key : {u"Left", u"Top", u"Width", u"Height"})
+        savedBounds_ = savedBounds_ || ini.ValueExists(u"View", key);
     supportPage_ = ini.ReadString(u"Others", u"SupportPage", QString());
 }
 
@@ -141,7 +146,18 @@ void TDeskMainForm::ApplySettings() {
     ApplyLogPane(settings_.Others.LogListBox);
 
     const auto& view = settings_.View;
-    setGeometry(view.Left, view.Top, view.Width, view.Height);
+    std::optional<QRect> saved;
+    if (savedBounds_)
+        saved = QRect(view.Left, view.Top, view.Width, view.Height);
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    // "Left" and "Top" place the window's frame, its title bar included.
+    const QRect bounds =
+        MainWindowBounds(saved, screens, primary ? primary->availableGeometry() : QRect(0, 0, 640, 480));
+    resize(bounds.size());
+    move(bounds.topLeft());
     if (view.Maximize)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -151,7 +167,7 @@ void TDeskMainForm::ApplyLogPane(bool shown) { logListBox_->setVisible(shown); }
 // ------------------------------------------------------------------- layout
 
 void TDeskMainForm::BuildWindow() {
-    mdiArea_ = new QMdiArea(this);
+    mdiArea_ = new TDeskMdiArea(this);
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));
     mdiArea_->setBackground(QColor(128, 128, 128));
 
@@ -284,9 +300,9 @@ std::vector<TCommandRow> TDeskMainForm::CommandRows() {
         {.Name = "N29", .Caption = "Окна каскадом", .Menu = M::View, .BeginGroup = true,
          .Action = [this] { mdiArea_->cascadeSubWindows(); }},
         {.Name = "N30", .Caption = "Окна сверху-вниз", .Menu = M::View,
-         .Action = [this] { TileChildren(TTileDirection::TopToBottom); }},
+         .Action = [this] { mdiArea_->Tile(TTileDirection::TopToBottom); }},
         {.Name = "dxBarButton35", .Caption = "Окна слева-направо", .Menu = M::View,
-         .Action = [this] { TileChildren(TTileDirection::LeftToRight); }},
+         .Action = [this] { mdiArea_->Tile(TTileDirection::LeftToRight); }},
         {.Name = "dxBarButton36", .Caption = "Следующее", .Menu = M::View, .BeginGroup = true, .Shortcut = Qt::Key_F6,
          .Action = [this] { mdiArea_->activateNextSubWindow(); }},
         {.Name = "N34", .Caption = "Закрыть все окна", .Menu = M::View,
@@ -424,18 +440,6 @@ void TDeskMainForm::UpdateRouteCommand() {
                           startup_.StationLoaded() && commands_.IsEnabled(TConsoleCommand::Route));
 }
 
-void TDeskMainForm::TileChildren(TTileDirection direction) {
-    QList<QMdiSubWindow*> children;
-    for (QMdiSubWindow* child : mdiArea_->subWindowList())
-        if (!child->isMinimized() && child->isVisible())
-            children.append(child);
-    const std::vector<QRect> strips = TileStrips(mdiArea_->viewport()->rect(), int(children.size()), direction);
-    for (qsizetype i = 0; i < children.size(); ++i) {
-        children[i]->showNormal();
-        children[i]->setGeometry(strips[size_t(i)]);
-    }
-}
-
 void TDeskMainForm::CloseAllChildren() {
     // Every child applies its own close rule, so a busy window stays open;
     // the active one goes last.
@@ -527,8 +531,8 @@ void TDeskMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TDeskMainForm::WriteSettings() {
-    const QRect bounds = isMaximized() ? normalGeometry() : geometry();
-    settings_.View = {bounds.left(), bounds.top(), bounds.height(), bounds.width(), isMaximized()};
+    // Kept only for a window that is not maximised; its frame's place.
+    settings_.View = {pos().x(), pos().y(), height(), width(), isMaximized()};
     CollectLinkSettings(host_.State(), host_.PortSettings(), settings_);
     settings_.Others.LogListBox = !logListBox_->isHidden();
 

@@ -8,6 +8,7 @@
 
 #include "CommandBars.h"
 #include "DeskApplication.h"
+#include "DeskMdiArea.h"
 #include "DeskSettings.h"
 #include "HandOver.h"
 #include "Loger.h"
@@ -33,6 +34,7 @@
 
 class QLabel;
 class QMdiArea;
+
 class QPlainTextEdit;
 class QProgressBar;
 class QSplitter;
@@ -108,7 +110,6 @@ private:
     void MirrorCommandState(TConsoleCommand command, bool enabled);
     void UpdateRouteCommand();
     void OpenDocument(const QString& path);
-    void TileChildren(TTileDirection direction);
     void CloseAllChildren();
     void AboutClick();
     void WriteSettings();
@@ -129,6 +130,7 @@ private:
     TStartupLogic startup_;
     TDeskSettings settings_;
     QString settingsPath_;
+    bool savedBounds_ = false;  // "View" holds a place of the window
     QString supportPage_;
     TCommandBars bars_{*this};
 
@@ -142,7 +144,7 @@ private:
     std::unique_ptr<ISerialCommandPort> commandPort_;
     std::unique_ptr<TWindowOpeners> openers_;
 
-    QMdiArea* mdiArea_ = nullptr;
+    TDeskMdiArea* mdiArea_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QPlainTextEdit* logListBox_ = nullptr;
     std::unique_ptr<ILogLines> logLines_;
