@@ -5,6 +5,7 @@
 #include "PasswordDialog.h"
 #include "StationRoute.h"
 #include "StationSelectDialog.h"
+#include "StatusPanel.h"
 
 #include "devices/MdiChildFrame.h"
 #include "devices/QtPollTimer.h"
@@ -34,6 +35,7 @@ namespace {
 constexpr int kLogPaneHeight = 51;
 constexpr int kSplitterMinimum = 30;
 constexpr std::array<int, 5> kStatusPanelWidths = {70, 200, 250, 250, 50};
+constexpr size_t kStatusTextPanel = 3;
 
 // The two items whose text or look the window changes while it runs.
 const QString kRouteItem = QStringLiteral("dxBarButton1");
@@ -199,10 +201,8 @@ void TDeskMainForm::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     for (size_t i = 0; i < statusPanels_.size(); ++i) {
-        auto* panel = new QLabel(bar);
+        auto* panel = new TStatusPanel(kStatusPanelWidths[i], bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setFixedWidth(kStatusPanelWidths[i]);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         statusPanels_[i] = panel;
         if (i == 2) {
             progressBar_ = new QProgressBar(bar);
@@ -215,7 +215,8 @@ void TDeskMainForm::BuildStatusBar() {
             panel->hide();
             continue;
         }
-        bar->addWidget(panel, i == statusPanels_.size() - 1 ? 1 : 0);
+        // The status text takes what the bar has left; the last panel stays empty.
+        bar->addWidget(panel, i == kStatusTextPanel ? 1 : 0);
     }
     statusPanels_[0]->setAlignment(Qt::AlignCenter);
 }
@@ -460,7 +461,7 @@ void TDeskMainForm::RunPasswordDialog(TDevicePassword& password) {
         AskControllerPassword(password, passwords_, settings_.Others.DefaultPassword, boxes_, this);
 }
 
-QString TDeskMainForm::StatusPanelText(int panel) const { return statusPanels_.at(size_t(panel))->text(); }
+QString TDeskMainForm::StatusPanelText(int panel) const { return statusPanels_.at(size_t(panel))->PanelText(); }
 QString TDeskMainForm::StationCaption() const { return stationName_->text(); }
 
 // ------------------------------------------------------------------ start-up

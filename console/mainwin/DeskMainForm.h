@@ -40,6 +40,7 @@ class QProgressBar;
 class QSplitter;
 class TMdiChildFrame;
 class TQtPollTimer;
+class TStatusPanel;
 
 // What the window takes from the program around it. Empty members mean the
 // real thing: message boxes, the keyring, the dialogs, QProcess and the
@@ -149,7 +150,7 @@ private:
     QPlainTextEdit* logListBox_ = nullptr;
     std::unique_ptr<ILogLines> logLines_;
     std::unique_ptr<TLoger> log_;
-    std::array<QLabel*, 5> statusPanels_{};
+    std::array<TStatusPanel*, 5> statusPanels_{};
     QProgressBar* progressBar_ = nullptr;
     QLabel* stationName_ = nullptr;
     QTimer startTimer_;

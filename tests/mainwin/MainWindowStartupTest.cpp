@@ -7,11 +7,13 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -247,6 +249,40 @@ TEST_F(MainWindowStartup, DeviceCommandsWithoutMenuWaitOnAHiddenToolBar) {
     EXPECT_TRUE(rig.window->findChild<QPlainTextEdit*>("LogListBox")
                     ->toPlainText()
                     .contains("Запуск клиентского ПО возможен только через COM-порт."));
+    rig.window->close();
+}
+
+// A status panel shows its whole text where the bar has room for it, and
+// cuts it with a tool tip only where it truly has not; the panels fill the
+// bar.
+TEST_F(MainWindowStartup, StatusPanelsShowTheirWholeTexts) {
+    TMainWindowRig rig(folder, {});
+    rig.window->show();
+    const QString status = "Форма не поддерживает эту операцию";
+    const QString port = "TCP/IP 192.168.100.200 (65535)";
+    rig.window->LinkUi().SetStatusText(status);
+    rig.window->LinkUi().SetPortText(port);
+    for (const int width : {1200, 700}) {
+        SCOPED_TRACE(width);
+        rig.window->resize(width, 500);
+        QApplication::processEvents();
+        QStatusBar* bar = rig.window->statusBar();
+        for (const auto& [name, whole] : {std::pair{"StatusPanel1", port}, std::pair{"StatusPanel3", status}}) {
+            auto* panel = bar->findChild<QLabel*>(name);
+            if (width == 1200 || panel->text() == whole) {
+                EXPECT_EQ(panel->text(), whole) << name;
+                EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(whole)) << name;
+                EXPECT_TRUE(panel->toolTip().isEmpty()) << name;
+            } else {
+                EXPECT_TRUE(panel->text().endsWith(QChar(0x2026))) << name;
+                EXPECT_EQ(panel->toolTip(), whole) << name;
+            }
+        }
+        EXPECT_EQ(rig.window->StatusPanelText(3), status);
+        EXPECT_GE(bar->findChild<QLabel*>("StatusPanel4")->geometry().right(), bar->width() - 30)
+            << "the panels fill the bar";
+    }
+    EXPECT_NE(rig.window->statusBar()->findChild<QLabel*>("StatusPanel3")->text(), status) << "700 is too narrow";
     rig.window->close();
 }
 

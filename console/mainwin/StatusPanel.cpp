@@ -1,0 +1,37 @@
+#include "StatusPanel.h"
+
+#include <QResizeEvent>
+
+#include <algorithm>
+
+TStatusPanel::TStatusPanel(int designWidth, QWidget* parent) : QLabel(parent), designWidth_(designWidth) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setMinimumWidth(designWidth);
+}
+
+void TStatusPanel::SetPanelText(const QString& text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    updateGeometry();  // the bar may give a longer text more room
+    ShowFitted();
+}
+
+QSize TStatusPanel::sizeHint() const {
+    const QMargins margins = contentsMargins();
+    const int whole = fontMetrics().horizontalAdvance(text_) + margins.left() + margins.right() + 2 * margin() + 4;
+    return {std::max(designWidth_, whole), QLabel::sizeHint().height()};
+}
+
+QSize TStatusPanel::minimumSizeHint() const { return {designWidth_, QLabel::minimumSizeHint().height()}; }
+
+void TStatusPanel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    ShowFitted();
+}
+
+void TStatusPanel::ShowFitted() {
+    const QString shown = fontMetrics().elidedText(text_, Qt::ElideRight, contentsRect().width() - 2 * margin());
+    setText(shown);
+    setToolTip(shown == text_ ? QString() : text_);
+}
