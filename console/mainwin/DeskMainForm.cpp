@@ -97,6 +97,9 @@ TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
       startup_(host_, *this, boxes_, starter_, {services_.ProgramFolder, services_.Arguments}) {
     setObjectName(QStringLiteral("DeskMainForm"));
     setWindowTitle(kProgramTitle);
+    // Every window of the program (children, dialogs, boxes) shows the
+    // program's icon, not the toolkit's.
+    QApplication::setWindowIcon(ProgramIcon());
     environment_.SetErrorBox([this](const QString& text) { boxes_.ShowErrorMessage(text); });
     host_.SetRouteSetup(&routeSetup_);
 

@@ -286,4 +286,18 @@ TEST_F(MainWindowStartup, StatusPanelsShowTheirWholeTexts) {
     rig.window->close();
 }
 
+// The program's own icon, not the toolkit's, on the main window and on the
+// windows opened in it.
+TEST_F(MainWindowStartup, WindowsCarryTheProgramsIcon) {
+    TMainWindowRig rig(folder, {});
+    rig.window->show();
+    const QImage icon = ProgramIcon().pixmap(32).toImage();
+    ASSERT_FALSE(icon.isNull()) << "the drawing is in the resources and renders";
+    EXPECT_EQ(rig.window->windowIcon().pixmap(32).toImage(), icon);
+    QMdiSubWindow* child = rig.window->MdiArea()->addSubWindow(new QWidget);
+    child->show();
+    EXPECT_EQ(child->windowIcon().pixmap(32).toImage(), icon);
+    rig.window->close();
+}
+
 }  // namespace
