@@ -131,15 +131,3 @@ void TAutoPoll::Stop() {
         commands_.EnableWindowCommands(true);
     }
 }
-
-bool DeviceWindowMayClose(IControllerLink& link) {
-    if (link.GetBusy()) {
-        qCDebug(lcDeskConsole) << "close refused: a request runs";
-        return false;
-    }
-    if (link.GetSelectedState()->ContinuousPoll) {
-        qCDebug(lcDeskConsole) << "close refused: continuous polling is on";
-        return false;
-    }
-    return true;
-}

@@ -1,6 +1,6 @@
 #include "devices/DeviceWindow.h"
 
-#include "devices/DeviceDispatch.h"
+#include "devices/ConsoleTrace.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -25,6 +25,18 @@ QLabel* TDeviceWindow::NewStationPanel(const QString& stationName) {
     panel->setAutoFillBackground(true);
     panel->setStyleSheet(QStringLiteral("background-color: grey; color: white; font-weight: bold; padding: 4px;"));
     return panel;
+}
+
+bool DeviceWindowMayClose(IControllerLink& link) {
+    if (link.GetBusy()) {
+        qCDebug(lcDeskConsole) << "close refused: a request runs";
+        return false;
+    }
+    if (link.GetSelectedState()->ContinuousPoll) {
+        qCDebug(lcDeskConsole) << "close refused: continuous polling is on";
+        return false;
+    }
+    return true;
 }
 
 QMdiSubWindow* AddDeviceWindow(QMdiArea& frame, TDeviceWindow* window) {

@@ -54,6 +54,7 @@ T& OrOwn(T* given, std::unique_ptr<T>& own, std::unique_ptr<T> fallback) {
 class THostSerialCommandPort : public ISerialCommandPort {
 public:
     explicit THostSerialCommandPort(TLinkHost& host) : host_(host) {}
+    bool ReachesModule() override { return host_.LineAbilities().ReachesModule; }
     bool IsOpen() override { return host_.PortOpen(); }
     bool Open() override { return host_.OpenPort(); }
     bool Write(const QByteArray& bytes, QString& error) override {

@@ -33,7 +33,7 @@ void TStartupLogic::Start() {
     host_.AskPassword(false);
     SetDatabasePath(folder);
     ui_.ShowDocuments(DocumentationItems(context_.ProgramFolder));
-    if (host_.GetPortType() == ptSerial)
+    if (host_.LineAbilities().OpensAtStart)
         host_.OpenPort();
 }
 
@@ -101,8 +101,8 @@ void TStartupLogic::LoadStationRoute(const TStancDescription& station) {
     const TStationRoute route = ReadStationRoute(host_.State().PathCollection.ConfigDB, station.Id);
     TNetConnectData& net = host_.PortSettings().Net;
     if (net.IPAddress != route.Net.IPAddress || net.IPPort != route.Net.IPPort) {
-        // A TCP link still open to the last station must reconnect.
-        if (host_.GetPortType() == ptTcp)
+        // A connection still open to the last station's address must be made again.
+        if (host_.LineAbilities().FollowsStationAddress)
             host_.ClosePort();
         net = route.Net;
     }

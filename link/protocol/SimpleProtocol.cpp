@@ -1,8 +1,7 @@
 #include "SimpleProtocol.h"
 
+#include "FrameCodec.h"
 #include "ProtocolTrace.h"
-
-#include "core/FrameCodec.h"
 
 #include <algorithm>
 #include <exception>

@@ -41,7 +41,11 @@ public:
         ++buttonChanges;
     }
     bool ContinuousButtonDown() override { return continuousDown; }
-    void ShowErrorMessage(const QString& text) override { errors.push_back(text); }
+    void ShowErrorMessage(const QString& text) override {
+        errors.push_back(text);
+        if (onError)
+            onError(text);
+    }
     void RunPasswordDialog(TDevicePassword& password) override {
         ++passwordDialogs;
         if (confirmPassword) {
@@ -77,6 +81,7 @@ public:
     int buttonChanges = 0;
     bool continuousDown = false;
     std::vector<QString> errors;
+    std::function<void(const QString&)> onError;  // runs while the box is "open"
     int passwordDialogs = 0;
     bool confirmPassword = false;
     int32_t passwordToEnter = 0;

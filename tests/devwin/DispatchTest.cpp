@@ -4,6 +4,7 @@
 #include "core/LinkTrace.h"
 #include "devices/ConsoleTrace.h"
 #include "devices/DeviceDispatch.h"
+#include "devices/DeviceWindow.h"
 #include "protocol/ProtocolTrace.h"
 
 #include <gmock/gmock.h>

@@ -72,7 +72,8 @@ public:
 };
 
 // The Qt environment without the real one-second pauses, with a clock the
-// test may move by hand and a fixed wall clock when one is given.
+// test may move by hand (or move ahead of real time by skewMs) and a fixed
+// wall clock when one is given.
 class TTestEnvironment : public TQtLinkEnvironment {
 public:
     void WaitForEvents(int maxMs) override {
@@ -82,16 +83,18 @@ public:
     }
     void Sleep(int ms) override { sleeps.push_back(ms); }
     QDateTime Now() override { return fixedNow.isValid() ? fixedNow : TQtLinkEnvironment::Now(); }
-    TTickClock& Clock() override { return manualClock ? clock_ : TQtLinkEnvironment::Clock(); }
+    TTickClock& Clock() override { return manualClock ? clock_ : realClock_; }
 
     std::function<void()> onWait;
     std::vector<int> sleeps;
     QDateTime fixedNow;
     bool manualClock = false;
     uint32_t ticks = 100000;
+    uint32_t skewMs = 0;
 
 private:
     TTickClock clock_{[this] { return ticks; }};
+    TTickClock realClock_{[this] { return SystemTickCount() + skewMs; }};
 };
 
 // A host with a recording window and a fake serial line (the default for
