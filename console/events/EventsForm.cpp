@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -61,6 +62,11 @@ TEventsForm::TEventsForm(const TDeviceWindowContext& context, const QString& cap
     columns->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     columns->setSectionResizeMode(2, QHeaderView::Stretch);
     columns->setSectionResizeMode(3, QHeaderView::Stretch);
+    // Narrower, the window would cut the captions of the columns.
+    int captions = 2 * grid_->frameWidth() + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int column = 0; column < model_->columnCount(); ++column)
+        captions += columns->sectionSizeHint(column);
+    grid_->setMinimumWidth(captions);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);

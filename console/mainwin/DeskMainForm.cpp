@@ -209,12 +209,8 @@ void TDeskMainForm::BuildStatusBar() {
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         statusPanels_[i] = panel;
         if (i == 2) {
-            progressBar_ = new QProgressBar(bar);
+            progressBar_ = new TStatusProgress(kStatusPanelWidths[i], bar);
             progressBar_->setObjectName(QStringLiteral("ProgressBar"));
-            progressBar_->setRange(0, 100);
-            progressBar_->setValue(0);
-            progressBar_->setTextVisible(false);
-            progressBar_->setFixedWidth(kStatusPanelWidths[i]);
             bar->addWidget(progressBar_);
             panel->hide();
             continue;

@@ -6,7 +6,6 @@
 
 TStatusPanel::TStatusPanel(int designWidth, QWidget* parent) : QLabel(parent), designWidth_(designWidth) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setMinimumWidth(designWidth);
 }
 
 void TStatusPanel::SetPanelText(const QString& text) {
@@ -23,7 +22,7 @@ QSize TStatusPanel::sizeHint() const {
     return {std::max(designWidth_, whole), QLabel::sizeHint().height()};
 }
 
-QSize TStatusPanel::minimumSizeHint() const { return {designWidth_, QLabel::minimumSizeHint().height()}; }
+QSize TStatusPanel::minimumSizeHint() const { return {kStatusPartMinimum, QLabel::minimumSizeHint().height()}; }
 
 void TStatusPanel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
@@ -34,4 +33,16 @@ void TStatusPanel::ShowFitted() {
     const QString shown = fontMetrics().elidedText(text_, Qt::ElideRight, contentsRect().width() - 2 * margin());
     setText(shown);
     setToolTip(shown == text_ ? QString() : text_);
+}
+
+TStatusProgress::TStatusProgress(int designWidth, QWidget* parent) : QProgressBar(parent), designWidth_(designWidth) {
+    setRange(0, 100);
+    setValue(0);
+    setTextVisible(false);
+}
+
+QSize TStatusProgress::sizeHint() const { return {designWidth_, QProgressBar::sizeHint().height()}; }
+
+QSize TStatusProgress::minimumSizeHint() const {
+    return {kStatusPartMinimum, QProgressBar::minimumSizeHint().height()};
 }

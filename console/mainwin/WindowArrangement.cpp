@@ -12,9 +12,9 @@ constexpr int kGraspHeight = 10;
 
 }  // namespace
 
-std::vector<QRect> TileStrips(const QRect& area, const std::vector<QSize>& minimums, TTileDirection direction) {
+std::vector<QRect> TileStrips(const QRect& area, const std::vector<TSizeLimits>& limits, TTileDirection direction) {
     std::vector<QRect> strips;
-    const int count = int(minimums.size());
+    const int count = int(limits.size());
     if (count == 0)
         return strips;
     const bool vertical = direction == TTileDirection::TopToBottom;
@@ -23,10 +23,12 @@ std::vector<QRect> TileStrips(const QRect& area, const std::vector<QSize>& minim
     const int step = total / count;
     int start = 0;
     for (int i = 0; i < count; ++i) {
-        const QSize& minimum = minimums[size_t(i)];
+        const TSizeLimits& limit = limits[size_t(i)];
         const int share = i == count - 1 ? std::max(total - start, 0) : step;
-        const int length = std::max(share, vertical ? minimum.height() : minimum.width());
-        const int breadth = std::max(across, vertical ? minimum.width() : minimum.height());
+        const QSize wanted = vertical ? QSize(across, share) : QSize(share, across);
+        const QSize size = wanted.expandedTo(limit.Minimum).boundedTo(limit.Maximum);
+        const int length = vertical ? size.height() : size.width();
+        const int breadth = vertical ? size.width() : size.height();
         strips.push_back(vertical ? QRect(area.left(), area.top() + start, breadth, length)
                                   : QRect(area.left() + start, area.top(), length, breadth));
         start += length;

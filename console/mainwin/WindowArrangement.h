@@ -7,16 +7,24 @@
 #include <QList>
 #include <QRect>
 #include <QSize>
+#include <QWidget>
 
 #include <optional>
 #include <vector>
 
 enum class TTileDirection { TopToBottom, LeftToRight };
 
+// The sizes a child window may take.
+struct TSizeLimits {
+    QSize Minimum{0, 0};
+    QSize Maximum{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+};
+
 // One strip per child, filling the area in equal shares (the last takes
-// what division leaves over); a child whose minimum is larger keeps its
-// minimum and the strips after it move on, beyond the area if need be.
-std::vector<QRect> TileStrips(const QRect& area, const std::vector<QSize>& minimums, TTileDirection direction);
+// what division leaves over), each within its child's limits: a child whose
+// minimum is larger keeps its minimum and the strips after it move on,
+// beyond the area if need be; one of a fixed size keeps that size.
+std::vector<QRect> TileStrips(const QRect& area, const std::vector<TSizeLimits>& limits, TTileDirection direction);
 
 // The main window's place, its frame's top-left corner and its size: the
 // saved one when enough of the window's top, where its title bar is, lies on

@@ -100,6 +100,10 @@ TEST_F(FormsTest, DeviceWindowStaysOpenWhileBusyOrContinuouslyPolling) {
 TEST_F(FormsTest, IntervalDialogEnablesThePickersOnlyWithoutAll) {
     TEventInterval preset = DefaultEventInterval(QDateTime(QDate(2026, 3, 10), QTime(15, 30, 20)));
     TTimeIntervalDialog dialog(preset);
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    EXPECT_GT(dialog.minimumWidth(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()))
+        << "room for the whole title";
     auto* all = dialog.findChild<QCheckBox*>("CheckBox1");
     ASSERT_NE(all, nullptr);
     EXPECT_TRUE(all->isChecked());
@@ -330,6 +334,14 @@ TEST_F(FormsTest, EventsGridColumnsShareTheWidthAndRowsAreOneLineHigh) {
             const QString caption = grid->model()->headerData(column, Qt::Horizontal).toString();
             EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption))
                 << caption.toStdString();
+        }
+        // At its narrowest the window still shows every caption whole.
+        form.resize(form.minimumSizeHint());
+        QApplication::processEvents();
+        for (int column = 0; column < 4; ++column) {
+            const QString caption = grid->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption))
+                << "narrowest: " << caption.toStdString();
         }
         ASSERT_EQ(grid->model()->rowCount(), withEvents ? 1 : 0);
         if (withEvents) {

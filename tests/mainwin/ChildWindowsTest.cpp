@@ -102,6 +102,15 @@ TEST(ChildWindows, FitTheFrameUnderEveryArrangement) {
             EXPECT_GE(child->height(), child->minimumSizeHint().height());
             const QStringList faults = LayoutFaults(child->widget());
             EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+            // A tiled child that can be as wide (or as high) as the frame is
+            // no wider (higher): its close button is not under a scroll bar.
+            const QSize room = area->viewport()->size();
+            if (QStringLiteral("N30") == arrangement && child->minimumSizeHint().width() <= room.width()) {
+                EXPECT_LE(child->geometry().right(), room.width());
+            }
+            if (QStringLiteral("dxBarButton35") == arrangement && child->minimumSizeHint().height() <= room.height()) {
+                EXPECT_LE(child->geometry().bottom(), room.height());
+            }
         }
         if (QStringLiteral("N29") == arrangement)
             continue;  // a cascade overlaps the windows by design

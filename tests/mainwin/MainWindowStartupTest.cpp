@@ -2,6 +2,8 @@
 // tables in a temporary program folder, with the dialogs and boxes scripted.
 #include "MainWinTestSupport.h"
 
+#include "mainwin/DeskMdiArea.h"
+
 #include "messages/TC65Consts.h"
 
 #include <QAction>
@@ -262,7 +264,7 @@ TEST_F(MainWindowStartup, StatusPanelsShowTheirWholeTexts) {
     const QString port = "TCP/IP 192.168.100.200 (65535)";
     rig.window->LinkUi().SetStatusText(status);
     rig.window->LinkUi().SetPortText(port);
-    for (const int width : {1200, 700}) {
+    for (const int width : {1200, 700, 500}) {
         SCOPED_TRACE(width);
         rig.window->resize(width, 500);
         QApplication::processEvents();
@@ -281,6 +283,17 @@ TEST_F(MainWindowStartup, StatusPanelsShowTheirWholeTexts) {
         EXPECT_EQ(rig.window->StatusPanelText(3), status);
         EXPECT_GE(bar->findChild<QLabel*>("StatusPanel4")->geometry().right(), bar->width() - 30)
             << "the panels fill the bar";
+        // However narrow the bar, no part is drawn over another.
+        QList<QWidget*> parts;
+        for (QWidget* part : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible() &&
+                (part->objectName().startsWith("StatusPanel") || part->objectName() == "ProgressBar"))
+                parts << part;
+        EXPECT_EQ(parts.size(), 5);
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            for (qsizetype j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                    << parts[i]->objectName().toStdString() << " / " << parts[j]->objectName().toStdString();
     }
     EXPECT_NE(rig.window->statusBar()->findChild<QLabel*>("StatusPanel3")->text(), status) << "700 is too narrow";
     rig.window->close();
@@ -298,6 +311,34 @@ TEST_F(MainWindowStartup, WindowsCarryTheProgramsIcon) {
     child->show();
     EXPECT_EQ(child->windowIcon().pixmap(32).toImage(), icon);
     rig.window->close();
+}
+
+// Tiled children that run past the frame bring a scroll bar; they are
+// tiled again beside it, so no close button ends up under it.
+TEST(DeskMdiArea, TilingLeavesRoomForTheScrollBar) {
+    App();
+    for (const TTileDirection direction : {TTileDirection::TopToBottom, TTileDirection::LeftToRight}) {
+        const bool vertical = direction == TTileDirection::TopToBottom;
+        SCOPED_TRACE(vertical);
+        TDeskMdiArea area;
+        area.resize(600, 400);
+        area.show();
+        for (int i = 0; i < 3; ++i) {
+            auto* content = new QWidget;
+            content->setMinimumSize(250, 250);
+            area.addSubWindow(content)->show();
+        }
+        area.Tile(direction);
+        QApplication::processEvents();
+        const QSize room = area.viewport()->size();
+        for (QMdiSubWindow* child : area.subWindowList()) {
+            if (vertical) {
+                EXPECT_LE(child->geometry().right(), room.width());
+            } else {
+                EXPECT_LE(child->geometry().bottom(), room.height());
+            }
+        }
+    }
 }
 
 }  // namespace

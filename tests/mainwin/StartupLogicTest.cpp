@@ -174,12 +174,12 @@ TEST(Documentation, SubFolderFirstEachGroupAfterASeparator) {
     EXPECT_EQ(items[2].Path, QDir(dir.path()).filePath("Doc/b.txt"));
 }
 
-TEST(WindowArrangement, StripsShareTheAreaAndKeepEachChildsMinimum) {
-    const QSize none(0, 0);
+TEST(WindowArrangement, StripsShareTheAreaWithinEachChildsLimits) {
+    const TSizeLimits none;
     struct Case {
         const char* name;
         QRect area;
-        std::vector<QSize> minimums;
+        std::vector<TSizeLimits> limits;
         TTileDirection direction;
         std::vector<QRect> strips;
     } cases[] = {
@@ -197,18 +197,24 @@ TEST(WindowArrangement, StripsShareTheAreaAndKeepEachChildsMinimum) {
         // the area scrolls.
         {"tall child",
          QRect(0, 0, 100, 300),
-         {QSize(50, 250), none},
+         {{QSize(50, 250)}, none},
          TTileDirection::TopToBottom,
          {QRect(0, 0, 100, 250), QRect(0, 250, 100, 50)}},
         {"wide child",
          QRect(0, 0, 200, 100),
-         {QSize(150, 120), QSize(80, 0)},
+         {{QSize(150, 120)}, {QSize(80, 0)}},
          TTileDirection::LeftToRight,
          {QRect(0, 0, 150, 120), QRect(150, 0, 80, 100)}},
+        // A window of fixed size keeps it; the next strip starts below it.
+        {"fixed child",
+         QRect(0, 0, 400, 300),
+         {{QSize(200, 100), QSize(200, 100)}, none},
+         TTileDirection::TopToBottom,
+         {QRect(0, 0, 200, 100), QRect(0, 100, 400, 200)}},
         {"none", QRect(0, 0, 100, 100), {}, TTileDirection::LeftToRight, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TileStrips(c.area, c.minimums, c.direction), c.strips) << c.name;
+        EXPECT_EQ(TileStrips(c.area, c.limits, c.direction), c.strips) << c.name;
 }
 
 TEST(WindowArrangement, MainWindowStartsOnAScreen) {
