@@ -1,6 +1,7 @@
 // The sample step of scripts/run.sh: desk-fixtures sets only the sample's
 // keys in an existing settings file and keeps the rest byte for byte; Python's
 // configparser reads the result.
+#include "DebianPython.h"
 #include "ExternalTool.h"
 
 #include <QDir>
@@ -39,17 +40,14 @@ TEST(SampleSetup, SetsTheSamplesKeysAndKeepsTheOperatorsSettings) {
                   "UnknownKey=keep me\r\nAsunoMode=1\r\n[COMPORT]\r\nCDTimeout=1,5\r\n\r\n[Path]\r\nConfigDB=" +
                       QDir(tables).absolutePath().toUtf8() + "\r\n");
     }
-    const TToolRun python =
-        RunTool("/usr/bin/python3",
-                {"-c",
-                 "import configparser, sys\n"
-                 "c = configparser.ConfigParser(comment_prefixes=(';',))\n"
-                 "c.read(sys.argv[1], encoding='utf-8')\n"
-                 "print(c['Others']['GlobalPortTyp'], c['Others']['AsunoMode'], c['Others']['UnknownKey'],\n"
-                 "      c['View']['Left'], c['View']['Width'], c['Others']['LogListBox'], c['Path']['ConfigDB'])\n",
-                 ini});
-    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
-    EXPECT_EQ(python.out.trimmed(), "4 1 keep me 20 900 0 " + QDir(tables).absolutePath());
+    const QByteArray read = RunDebianPython(
+        "import configparser, sys\n"
+        "c = configparser.ConfigParser(comment_prefixes=(';',))\n"
+        "c.read(sys.argv[1], encoding='utf-8')\n"
+        "print(c['Others']['GlobalPortTyp'], c['Others']['AsunoMode'], c['Others']['UnknownKey'],\n"
+        "      c['View']['Left'], c['View']['Width'], c['Others']['LogListBox'], c['Path']['ConfigDB'])\n",
+        {ini});
+    EXPECT_EQ(QString::fromUtf8(read).trimmed(), "4 1 keep me 20 900 0 " + QDir(tables).absolutePath());
     EXPECT_TRUE(QFile::exists(QDir(tables).filePath("Stanc.db")));
 
     // No settings file yet: one is made with the sample's keys.
