@@ -20,7 +20,6 @@
 #include "ShutdownLogic.h"
 #include "StartupLogic.h"
 #include "StationChoice.h"
-#include "WindowArrangement.h"
 #include "WindowOpeners.h"
 #include "devices/CommandStates.h"
 #include "devices/DeviceCommands.h"
@@ -38,7 +37,6 @@
 
 class QLabel;
 class QMdiArea;
-
 class QPlainTextEdit;
 class QProgressBar;
 class QSplitter;
