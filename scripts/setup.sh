@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   socat xvfb xauth
   zlib1g-dev
-  xlsx2csv python3-openpyxl libxml2-utils gnumeric python3
+  xlsx2csv python3-openpyxl python3-icu libxml2-utils gnumeric python3
   nodejs
 )
 
