@@ -11,11 +11,9 @@
 // Unpaced: 256 KiB over TCP beside as many 4096-byte round trips as it has
 // blocks, and the longest gap between the ticks of a 5 ms timer during the
 // upload (the window stays responsive).
-#include "../tests/common/ScriptedMessageBoxes.h"
-#include "../tests/host/HostTestSupport.h"
-#include "../tools/tc65sim/SimProcess.h"
+#include "ScriptedMessageBoxes.h"
+#include "SimulatorLink.h"
 
-#include "protocol/SimpleProtocol.h"
 #include "userware/UserwareUpload.h"
 
 #include <benchmark/benchmark.h>
@@ -94,36 +92,20 @@ TLineCount CountLine(const TSimProcess& sim) {
     return count;
 }
 
-// The program's side of one simulator run.
-struct TProgramSide {
-    TRecordingUi ui;
-    TQtLinkEnvironment env;
-    TLinkHost host{ui, env};
-    TScriptedMessageBoxes boxes;  // the start question is answered No
+// The upload on one simulator run's link; the start question is answered No.
+bool Upload(TSimulatorLink& link, const TUserwarePackage& package, int blockSize) {
+    TScriptedMessageBoxes boxes;
+    TLinkHost& host = link.Host();
+    TUserwareUpload upload(host, boxes, host.State().ProtocolSettings, link.Station());
+    return upload.Run(package, Controller(blockSize), [](const QString&, qint64, qint64) {});
+}
 
-    bool Connect(TSimProcess& sim, bool pty, bool receipts, benchmark::State& state, QStringList extra = {}) {
-        QString error;
-        QStringList args = pty ? QStringList{"--pty"} : QStringList{"--tcp", "0"};
-        if (!receipts)
-            args << "--no-receipts";
-        if (!sim.Start(TSimProcess::Program(TC65SIM_PATH), args + extra, R"({"controller": {}})", error)) {
-            state.SkipWithError(qPrintable(error));
-            return false;
-        }
-        host.CreateProtocolObject().SetMaxPacketData(kPacketData);
-        host.State().ProtocolSettings = {3000, 10000, 3, 4};
-        host.PortSettings().ReceiptsOff = !receipts;
-        host.State().SelectedState.Station.Address = 0x1AAA;
-        host.State().SelectedState.Station.Typ = 10;
-        UseSimulatorLine(host, sim.Address(), pty);
-        return host.OpenPort();
-    }
-
-    bool Upload(const TUserwarePackage& package, int blockSize) {
-        TUserwareUpload upload(host, boxes, host.State().ProtocolSettings, host.State().SelectedState);
-        return upload.Run(package, Controller(blockSize), [](const QString&, qint64, qint64) {});
-    }
-};
+// The simulator's arguments after the line's: receipts on the pseudo-terminal only.
+QStringList LineArguments(bool pty, QStringList more = {}) {
+    if (!pty)
+        more << "--no-receipts";
+    return more;
+}
 
 // Args: line, KiB, baud, block size.
 void BM_PacedUpload(benchmark::State& state) {
@@ -134,13 +116,14 @@ void BM_PacedUpload(benchmark::State& state) {
     const bool receipts = pty;
     const TUserwarePackage package = Package(jarBytes);
     for (auto _ : state) {
-        TSimProcess sim;
-        TProgramSide program;
-        if (!program.Connect(sim, pty, receipts, state, {"--baud", QString::number(baud)}))
+        TSimulatorLink link(state, R"({"controller": {}})", pty, LineArguments(pty, {"--baud", QString::number(baud)}));
+        link.Host().PortSettings().ReceiptsOff = !receipts;
+        if (!link.Started() || !link.Host().OpenPort())
             return;
+        const TSimProcess& sim = link.Simulator();
         QElapsedTimer elapsed;
         elapsed.start();
-        const bool stored = program.Upload(package, blockSize);
+        const bool stored = Upload(link, package, blockSize);
         const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         if (!stored) {
@@ -164,7 +147,6 @@ void BM_PacedUpload(benchmark::State& state) {
         state.counters["payload_pct"] = 100.0 * share;
         state.counters["ceiling_pct"] = 100.0 * ceiling;
         state.counters["points_below_ceiling"] = 100.0 * (ceiling - share);
-        program.host.ClosePort();
     }
 }
 
@@ -175,9 +157,9 @@ void BM_UnpacedUploadBesideRoundTrips(benchmark::State& state) {
     const size_t blocks =
         FileBlocks(package.Jad.Data.size(), 4096).size() + FileBlocks(package.Jar.Data.size(), 4096).size();
     for (auto _ : state) {
-        TSimProcess sim;
-        TProgramSide program;
-        if (!program.Connect(sim, false, false, state))
+        TSimulatorLink link(state, R"({"controller": {}})", false, LineArguments(false));
+        link.Host().PortSettings().ReceiptsOff = true;
+        if (!link.Started() || !link.Host().OpenPort())
             return;
         QElapsedTimer tick;
         qint64 longestGapMs = 0;
@@ -188,7 +170,7 @@ void BM_UnpacedUploadBesideRoundTrips(benchmark::State& state) {
         elapsed.start();
         tick.start();
         timer.start(5);
-        const bool stored = program.Upload(package, 4096);
+        const bool stored = Upload(link, package, 4096);
         timer.stop();
         const double uploadSeconds = double(elapsed.nsecsElapsed()) / 1e9;
         if (!stored) {
@@ -207,7 +189,7 @@ void BM_UnpacedUploadBesideRoundTrips(benchmark::State& state) {
         elapsed.restart();
         for (size_t i = 0; i < blocks; ++i) {
             TDataReceiv answer;
-            if (program.host.OpenChannel(program.host.State().SelectedState.Station, query, answer) != ocAnswered) {
+            if (link.Host().OpenChannel(link.Station().Station, query, answer) != ocAnswered) {
                 state.SkipWithError("a round trip got no answer");
                 return;
             }
@@ -218,7 +200,6 @@ void BM_UnpacedUploadBesideRoundTrips(benchmark::State& state) {
         state.counters["round_trips_s"] = roundTripSeconds;
         state.counters["upload_over_round_trips"] = uploadSeconds / roundTripSeconds;
         state.counters["longest_tick_gap_ms"] = double(longestGapMs);
-        program.host.ClosePort();
     }
 }
 

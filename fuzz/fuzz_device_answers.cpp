@@ -1,7 +1,9 @@
 // Controller answers as the device windows read them, checked against what
-// their lengths allow: the clock, a registrator's events, the channel
-// records, a trend value, the input word, a time-source value, the
-// userware data and an AT answer's lines.
+// their lengths allow: the 13-byte clock answer, a registrator's event
+// records, the lighting cabinet's state word and its type (parameter 125),
+// the channel records, a trend value, the input word, a time-source value,
+// the userware data and an AT answer's lines.
+#include "CabinetLogic.h"
 #include "atcommand/AtConsoleLogic.h"
 #include "channels/ChannelStates.h"
 #include "datetime/DeviceClock.h"
@@ -14,24 +16,25 @@
 #include <cmath>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::vector<uint8_t> payload(data, data + size);
+namespace {
 
-    const auto clock = DecodeClockAnswer(TWireReader(payload));
-    if (clock && size != kClockAnswerSize)
+void CheckLightingAnswers(const uint8_t* data, size_t size, std::vector<uint8_t> answer) {
+    answer[0] = 5;
+    TC65Response stateAnswer = TC65Response::FromAnswer(answer);
+    const std::optional<uint32_t> word = StateWord(stateAnswer);
+    if (word.has_value() != (size >= 4) ||
+        (word && *word != (uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 | data[3])))
         std::abort();
 
-    std::vector<uint8_t> answer = {1, 0};
-    answer.insert(answer.end(), payload.begin(), payload.end());
-    TC65Response response = TC65Response::FromAnswer(answer);
-    const auto events = ReadEventRecords(response);
-    if (events.size() != size / kEventRecordSize || response.Remaining() != size % kEventRecordSize)
+    answer[0] = 0;
+    TC65Response typeAnswer = TC65Response::FromAnswer(answer);
+    const std::optional<int> type = CabinetType(typeAnswer);
+    if (type.has_value() != (size >= 2 && data[0] == 125) || (type && *type != data[1]))
         std::abort();
-    for (const auto& event : events) {
-        event.CodeText();
-        event.ArgText();
-    }
+}
 
+void CheckMonitorAnswers(const std::vector<uint8_t>& payload) {
+    const size_t size = payload.size();
     // Every channel record takes at least one byte; a name no more than came.
     const TC65ChannelStates channels = DecodeChannelStates(TWireReader(payload));
     if (channels.size() > size)
@@ -58,5 +61,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memo.Append(answerText);
     if (memo.Lines().size() > size_t(TAtAnswerLines::kMaxLines))
         std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::vector<uint8_t> payload(data, data + size);
+
+    const auto clock = DecodeClockAnswer(TWireReader(payload));
+    if (clock && size != kClockAnswerSize)
+        std::abort();
+
+    std::vector<uint8_t> answer = {1, 0};
+    answer.insert(answer.end(), payload.begin(), payload.end());
+    TC65Response response = TC65Response::FromAnswer(answer);
+    const auto events = ReadEventRecords(response);
+    if (events.size() != size / kEventRecordSize || response.Remaining() != size % kEventRecordSize)
+        std::abort();
+    for (const auto& event : events) {
+        event.CodeText();
+        event.ArgText();
+    }
+
+    CheckLightingAnswers(data, size, answer);
+    CheckMonitorAnswers(payload);
     return 0;
 }

@@ -4,9 +4,10 @@
 # By default it starts against a sample set-up, so that it works on a fresh
 # machine without a controller or station tables: sample station tables in
 # build/sample/Data, the controller simulator on a free TCP port of
-# 127.0.0.1, and build/console/app/Configurators.ini pointing at both. The
-# program opens on sample station 1 (pass another station Id as the first
-# argument, or "-" for the station dialog).
+# 127.0.0.1, and build/console/app/Configurators.ini pointing at both (only
+# the sample's own keys are set; the window place, the log pane and every
+# other setting stay). The program opens on sample station 1 (pass another
+# station Id as the first argument, or "-" for the station dialog).
 #
 # DESK_SAMPLE=0 starts the program as it is, with whatever
 # Configurators.ini lies next to it (see the README).
@@ -56,14 +57,8 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
-build/tools/fixtures/desk-fixtures --out "$sample/Data" --host 127.0.0.1 --port "$port"
-cat > build/console/app/Configurators.ini <<INI
-[Others]
-GlobalPortTyp=4
-AsunoMode=1
-[Path]
-ConfigDB=$sample/Data
-INI
+build/tools/fixtures/desk-fixtures --out "$sample/Data" --host 127.0.0.1 --port "$port" \
+  --settings build/console/app/Configurators.ini
 
 echo "run.sh: simulator on 127.0.0.1:$port (password 5907), station tables in $sample/Data"
 station=${1:-1}

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -49,9 +50,23 @@ TEventsForm::TEventsForm(const TDeviceWindowContext& context, const QString& cap
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSortingEnabled(true);
     grid_->sortByColumn(0, Qt::DescendingOrder);
+    // One line of text per event; the time and the code take what they need
+    // and the two texts share the rest of the width, also while the list is
+    // empty.
     grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+    grid_->setWordWrap(false);
+    QHeaderView* columns = grid_->horizontalHeader();
+    columns->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    columns->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    columns->setSectionResizeMode(2, QHeaderView::Stretch);
+    columns->setSectionResizeMode(3, QHeaderView::Stretch);
+    // Narrower, the window would cut the captions of the columns.
+    int captions = 2 * grid_->frameWidth() + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int column = 0; column < model_->columnCount(); ++column)
+        captions += columns->sectionSizeHint(column);
+    grid_->setMinimumWidth(captions);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);
@@ -82,7 +97,6 @@ void TEventsForm::FillGrid() {
                            NewItem(row.Description, row.Description.toLower()), NewItem(row.Info, row.Info.toLower())});
     }
     model_->sort(grid_->horizontalHeader()->sortIndicatorSection(), grid_->horizontalHeader()->sortIndicatorOrder());
-    grid_->resizeColumnsToContents();
 }
 
 std::vector<size_t> TEventsForm::ShownOrder() const {

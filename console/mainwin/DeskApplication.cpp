@@ -7,6 +7,8 @@
 #include <QTranslator>
 #include <QWidget>
 
+QIcon ProgramIcon() { return QIcon(QStringLiteral(":/icons/desktc65.svg")); }
+
 bool InstallQtTranslations(QCoreApplication& app) {
     // "qt_ru" names the catalogues of the modules the program uses.
     auto* translator = new QTranslator(&app);

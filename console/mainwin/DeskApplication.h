@@ -7,11 +7,15 @@
 #include "MessageBoxes.h"
 
 #include <QApplication>
+#include <QIcon>
 
 // Loads Qt's Russian catalogue (standard buttons, file dialogs, context
 // menus, socket errors) into the application; false, and Qt's English
 // texts, when the catalogue is not installed.
 bool InstallQtTranslations(QCoreApplication& app);
+
+// The program's own icon (a drawing in the resources).
+QIcon ProgramIcon();
 
 inline const QString kProgramTitle = QStringLiteral("Оперативный сбор Tessor ТС65, Tessor ТС65i, QXR-TC65");
 

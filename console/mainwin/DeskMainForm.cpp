@@ -1,9 +1,11 @@
 #include "DeskMainForm.h"
 
+#include "DeskMdiArea.h"
 #include "LinkSettings.h"
 #include "PasswordDialog.h"
 #include "StationRoute.h"
 #include "StationSelectDialog.h"
+#include "StatusPanel.h"
 
 #include "devices/MdiChildFrame.h"
 #include "devices/QtPollTimer.h"
@@ -24,6 +26,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -34,6 +37,7 @@ namespace {
 constexpr int kLogPaneHeight = 51;
 constexpr int kSplitterMinimum = 30;
 constexpr std::array<int, 5> kStatusPanelWidths = {70, 200, 250, 250, 50};
+constexpr size_t kStatusTextPanel = 3;
 
 // The two items whose text or look the window changes while it runs.
 const QString kRouteItem = QStringLiteral("dxBarButton1");
@@ -116,6 +120,9 @@ TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
       startup_(host_, *this, boxes_, starter_, {services_.ProgramFolder, services_.Arguments}) {
     setObjectName(QStringLiteral("DeskMainForm"));
     setWindowTitle(kProgramTitle);
+    // Every window of the program (children, dialogs, boxes) shows the
+    // program's icon, not the toolkit's.
+    QApplication::setWindowIcon(ProgramIcon());
     environment_.SetErrorBox([this](const QString& text) { boxes_.ShowErrorMessage(text); });
     host_.SetRouteSetup(&routeSetup_);
 
@@ -157,6 +164,9 @@ void TDeskMainForm::ReadSettings() {
     TIniFile ini;
     ini.Load(settingsPath_);  // a missing file gives every default
     settings_ = ReadDeskSettings(ini, services_.ProgramFolder);
+    savedBounds_ = false;
+    for (const char16_t* key : {u"Left", u"Top", u"Width", u"Height"})
+        savedBounds_ = savedBounds_ || ini.ValueExists(u"View", key);
     supportPage_ = ini.ReadString(u"Others", u"SupportPage", QString());
 }
 
@@ -169,7 +179,18 @@ void TDeskMainForm::ApplySettings() {
     ApplyLogPane(settings_.Others.LogListBox);
 
     const auto& view = settings_.View;
-    setGeometry(view.Left, view.Top, view.Width, view.Height);
+    std::optional<QRect> saved;
+    if (savedBounds_)
+        saved = QRect(view.Left, view.Top, view.Width, view.Height);
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    // "Left" and "Top" place the window's frame, its title bar included.
+    const QRect bounds =
+        MainWindowBounds(saved, screens, primary ? primary->availableGeometry() : QRect(0, 0, 640, 480));
+    resize(bounds.size());
+    move(bounds.topLeft());
     if (view.Maximize)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -179,7 +200,7 @@ void TDeskMainForm::ApplyLogPane(bool shown) { logListBox_->setVisible(shown); }
 // ------------------------------------------------------------------- layout
 
 void TDeskMainForm::BuildWindow() {
-    mdiArea_ = new QMdiArea(this);
+    mdiArea_ = new TDeskMdiArea(this);
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));
     mdiArea_->setBackground(QColor(128, 128, 128));
 
@@ -211,23 +232,18 @@ void TDeskMainForm::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     for (size_t i = 0; i < statusPanels_.size(); ++i) {
-        auto* panel = new QLabel(bar);
+        auto* panel = new TStatusPanel(kStatusPanelWidths[i], bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setFixedWidth(kStatusPanelWidths[i]);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         statusPanels_[i] = panel;
         if (i == 2) {
-            progressBar_ = new QProgressBar(bar);
+            progressBar_ = new TStatusProgress(kStatusPanelWidths[i], bar);
             progressBar_->setObjectName(QStringLiteral("ProgressBar"));
-            progressBar_->setRange(0, 100);
-            progressBar_->setValue(0);
-            progressBar_->setTextVisible(false);
-            progressBar_->setFixedWidth(kStatusPanelWidths[i]);
             bar->addWidget(progressBar_);
             panel->hide();
             continue;
         }
-        bar->addWidget(panel, i == statusPanels_.size() - 1 ? 1 : 0);
+        // The status text takes what the bar has left; the last panel stays empty.
+        bar->addWidget(panel, i == kStatusTextPanel ? 1 : 0);
     }
     statusPanels_[0]->setAlignment(Qt::AlignCenter);
 }
@@ -314,7 +330,9 @@ std::vector<TCommandRow> TDeskMainForm::CommandRows() {
          .Action = DeviceCommand(&D::HotRestart)},
         {.Name = "dxBarSubItemToggleSim", .Caption = "Переключение SIM-карты", .Menu = M::Control,
          .Action = DeviceCommand(&D::ToggleSim)},
-        {.Name = "dxBarButtonAsunoShedule", .Caption = "АСУ НО Расписание", .Menu = M::Control, .BeginGroup = true,
+        {.Name = "dxBarButtonOutLightening", .Caption = "АСУ НО", .Menu = M::Control, .BeginGroup = true,
+         .Action = [this] { openers_->OutLightening(); }, .Feature = TFeature::Lighting},
+        {.Name = "dxBarButtonAsunoShedule", .Caption = "АСУ НО Расписание", .Menu = M::Control,
          .Action = [this] { openers_->AsunoShedule(); }, .Feature = TFeature::Lighting},
         {.Name = "dxBarButtonColdReset", .Caption = "Холодный перезапуск", .Menu = M::Control, .BeginGroup = true,
          .Action = DeviceCommand(&D::ColdReset)},
@@ -337,9 +355,9 @@ std::vector<TCommandRow> TDeskMainForm::CommandRows() {
         {.Name = "N29", .Caption = "Окна каскадом", .Menu = M::View, .BeginGroup = true,
          .Action = [this] { mdiArea_->cascadeSubWindows(); }},
         {.Name = "N30", .Caption = "Окна сверху-вниз", .Menu = M::View,
-         .Action = [this] { TileChildren(TTileDirection::TopToBottom); }},
+         .Action = [this] { mdiArea_->Tile(TTileDirection::TopToBottom); }},
         {.Name = "dxBarButton35", .Caption = "Окна слева-направо", .Menu = M::View,
-         .Action = [this] { TileChildren(TTileDirection::LeftToRight); }},
+         .Action = [this] { mdiArea_->Tile(TTileDirection::LeftToRight); }},
         {.Name = "dxBarButton36", .Caption = "Следующее", .Menu = M::View, .BeginGroup = true, .Shortcut = Qt::Key_F6,
          .Action = [this] { mdiArea_->activateNextSubWindow(); }},
         {.Name = "N34", .Caption = "Закрыть все окна", .Menu = M::View,
@@ -488,18 +506,6 @@ void TDeskMainForm::UpdateRouteCommand() {
                           startup_.StationLoaded() && commands_.IsEnabled(TConsoleCommand::Route));
 }
 
-void TDeskMainForm::TileChildren(TTileDirection direction) {
-    QList<QMdiSubWindow*> children;
-    for (QMdiSubWindow* child : mdiArea_->subWindowList())
-        if (!child->isMinimized() && child->isVisible())
-            children.append(child);
-    const std::vector<QRect> strips = TileStrips(mdiArea_->viewport()->rect(), int(children.size()), direction);
-    for (qsizetype i = 0; i < children.size(); ++i) {
-        children[i]->showNormal();
-        children[i]->setGeometry(strips[size_t(i)]);
-    }
-}
-
 void TDeskMainForm::CloseAllChildren() {
     // Every child applies its own close rule, so a busy window stays open;
     // the active one goes last.
@@ -520,7 +526,7 @@ void TDeskMainForm::RunPasswordDialog(TDevicePassword& password) {
         AskControllerPassword(password, passwords_, settings_.Others.DefaultPassword, boxes_, this);
 }
 
-QString TDeskMainForm::StatusPanelText(int panel) const { return statusPanels_.at(size_t(panel))->text(); }
+QString TDeskMainForm::StatusPanelText(int panel) const { return statusPanels_.at(size_t(panel))->PanelText(); }
 QString TDeskMainForm::StationCaption() const { return stationName_->text(); }
 
 // ------------------------------------------------------------------ start-up
@@ -584,8 +590,8 @@ void TDeskMainForm::CloseChildren() {
 }
 
 bool TDeskMainForm::WriteSettings(QString& error) {
-    const QRect bounds = isMaximized() ? normalGeometry() : geometry();
-    settings_.View = {bounds.left(), bounds.top(), bounds.height(), bounds.width(), isMaximized()};
+    // Kept only for a window that is not maximised; its frame's place.
+    settings_.View = {pos().x(), pos().y(), height(), width(), isMaximized()};
     CollectLinkSettings(host_.State(), host_.PortSettings(), settings_);
     settings_.Others.LogListBox = !logListBox_->isHidden();
 

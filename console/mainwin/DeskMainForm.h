@@ -10,6 +10,7 @@
 
 #include "CommandBars.h"
 #include "DeskApplication.h"
+#include "DeskMdiArea.h"
 #include "DeskSettings.h"
 #include "HandOver.h"
 #include "Loger.h"
@@ -19,7 +20,6 @@
 #include "ShutdownLogic.h"
 #include "StartupLogic.h"
 #include "StationChoice.h"
-#include "WindowArrangement.h"
 #include "WindowOpeners.h"
 #include "devices/CommandStates.h"
 #include "devices/DeviceCommands.h"
@@ -42,6 +42,7 @@ class QProgressBar;
 class QSplitter;
 class TMdiChildFrame;
 class TQtPollTimer;
+class TStatusPanel;
 
 // What the window takes from the program around it. Empty members mean the
 // real thing: message boxes, the keyring, the dialogs, QProcess and the
@@ -123,7 +124,6 @@ private:
     void MirrorCommandState(TConsoleCommand command, bool enabled);
     void UpdateRouteCommand();
     void OpenDocument(const QString& path);
-    void TileChildren(TTileDirection direction);
     void CloseAllChildren();
     void AboutClick();
 
@@ -143,6 +143,7 @@ private:
     TStartupLogic startup_;
     TDeskSettings settings_;
     QString settingsPath_;
+    bool savedBounds_ = false;  // "View" holds a place of the window
     QString supportPage_;
     TCommandBars bars_{*this};
 
@@ -158,12 +159,12 @@ private:
     std::unique_ptr<IClosingLink> closingLink_;
     std::unique_ptr<TShutdownLogic> shutdown_;
 
-    QMdiArea* mdiArea_ = nullptr;
+    TDeskMdiArea* mdiArea_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QPlainTextEdit* logListBox_ = nullptr;
     std::unique_ptr<ILogLines> logLines_;
     std::unique_ptr<TLoger> log_;
-    std::array<QLabel*, 5> statusPanels_{};
+    std::array<TStatusPanel*, 5> statusPanels_{};
     QProgressBar* progressBar_ = nullptr;
     QLabel* stationName_ = nullptr;
     QTimer startTimer_;

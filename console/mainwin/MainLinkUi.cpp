@@ -1,9 +1,9 @@
 #include "MainLinkUi.h"
 
 #include "ConsoleUtilities.h"
+#include "StatusPanel.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
@@ -23,9 +23,9 @@ QIcon ReadyIcon(bool ready) {
     return QIcon(pixmap);
 }
 
-void SetPanelText(QLabel* panel, const QString& text) {
+void SetPanelText(TStatusPanel* panel, const QString& text) {
     if (panel)
-        panel->setText(text);
+        panel->SetPanelText(text);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include <functional>
 
 class QAction;
-class QLabel;
+class TStatusPanel;
 class QProgressBar;
 class QWidget;
 
@@ -23,9 +23,9 @@ class TMainLinkUi : public ILinkHostUi {
 public:
     struct TParts {
         QWidget* Window = nullptr;  // enabled and disabled as a whole; owns the count-down box
-        QLabel* ClockPanel = nullptr;
-        QLabel* PortPanel = nullptr;
-        QLabel* StatusPanel = nullptr;
+        TStatusPanel* ClockPanel = nullptr;
+        TStatusPanel* PortPanel = nullptr;
+        TStatusPanel* StatusPanel = nullptr;
         QProgressBar* Progress = nullptr;
         QAction* ReadyButton = nullptr;
         TLoger* Log = nullptr;

@@ -1,6 +1,7 @@
 #include "WindowOpeners.h"
 
 #include "AsunoSheduleForm.h"
+#include "OutLighteningForm.h"
 #include "atcommand/AtForm.h"
 #include "channels/ChannelsForm.h"
 #include "datetime/DateTimeForm.h"
@@ -55,7 +56,9 @@ void TWindowOpeners::PeriodicalRestart(const TReadyIndicator& ready) {
 
 void TWindowOpeners::DebugInfo() { ShowDebugInfoForm(frame_, Context()); }
 
-void TWindowOpeners::AsunoShedule() { ShowAsunoSheduleForm(&frame_, &host_, host_.State().SelectedState); }
+void TWindowOpeners::OutLightening() { ShowOutLighteningForm(frame_, Context()); }
+
+void TWindowOpeners::AsunoShedule() { ShowAsunoSheduleForm(frame_, Context()); }
 
 TParamsEnvironment TWindowOpeners::ParamsEnvironment() {
     // The parameter window's single-attempt restart reaches the link's own settings.

@@ -43,8 +43,9 @@ public:
     void QuickStand();      // "Экспресс-параметрирование для стенда"
     // "Периодический перезапуск": with the main window's ready indicator.
     void PeriodicalRestart(const TReadyIndicator& ready);
-    void DebugInfo();     // "Информация о состоянии"
-    void AsunoShedule();  // "АСУ НО Расписание"
+    void DebugInfo();      // "Информация о состоянии"
+    void OutLightening();  // "АСУ НО"
+    void AsunoShedule();   // "АСУ НО Расписание"
 
 private:
     TDeviceWindowContext Context() { return {host_, boxes_}; }

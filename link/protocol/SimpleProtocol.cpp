@@ -70,13 +70,13 @@ void TSimpleProtocolObject::Exchange(const TStancDescription& station, const TSi
                                      TDataReceiv& answer) {
     if (link_.GetBusy()) {
         // A window message served during a running exchange asked for another one.
-        qCDebug(lcDeskProtocol) << "request refused: another exchange is running";
+        qCDebug(lcDeskProtocol).noquote() << "request refused: another exchange is running";
         return;
     }
     answer.Result = 0;
     answer.Data.assign(1, 0);
     if (const QString reason = RefusalReason(station, query); !reason.isEmpty()) {
-        qCDebug(lcDeskProtocol) << "request refused:" << reason.mid(2);
+        qCDebug(lcDeskProtocol).noquote() << "request refused:" << reason.mid(2);
         Log(reason);
         answer.Result = -1;
         return;
@@ -180,7 +180,7 @@ void TSimpleProtocolObject::RunWaitLoop() {
                 return;
             }
             if (link_.GetAbort()) {
-                qCDebug(lcDeskProtocol) << "exchange aborted in state" << int(state_);
+                qCDebug(lcDeskProtocol).noquote() << "exchange aborted in state" << int(state_);
                 return;  // an abort leaves Result as it is: the caller reports the abort
             }
             if (WaitDeadlineEnds())
@@ -206,8 +206,9 @@ bool TSimpleProtocolObject::WaitDeadlineEnds() {
         return false;
     }
     SetResult(0);
-    qCDebug(lcDeskProtocol) << "exchange ends:" << (state_ == psWaitReceipt ? "no receipt" : "no answer packet")
-                            << "in time, request" << Hex2(requestNo_);
+    qCDebug(lcDeskProtocol).noquote() << "exchange ends:"
+                                      << (state_ == psWaitReceipt ? "no receipt" : "no answer packet")
+                                      << "in time, request" << Hex2(requestNo_);
     link_.SetStatusText((state_ == psWaitReceipt ? QStringLiteral("Вышло время ожидания квитанции (Станция ")
                                                  : QStringLiteral("Вышло время ожидания пакета (Станция ")) +
                         station_.Name);
@@ -232,8 +233,8 @@ bool TSimpleProtocolObject::SendFirstPacket(bool isNew) {
     const TProtocolState entered = state_;
     TLinkPacket outgoing = packets_.front();  // a receipt handled during the send dequeues the original
     if (!link_.TransmitPacket(outgoing)) {
-        qCDebug(lcDeskProtocol) << "exchange ends: the port did not take packet" << int(outgoing.PacketNo)
-                                << "of request" << Hex2(requestNo_);
+        qCDebug(lcDeskProtocol).noquote() << "exchange ends: the port did not take packet" << int(outgoing.PacketNo)
+                                          << "of request" << Hex2(requestNo_);
         Log(QStringLiteral(": Ошибка передачи данных в порт"));
         state_ = psStopped;
         return false;
@@ -291,18 +292,19 @@ bool TSimpleProtocolObject::ExchangeRunning() const {
 
 void TSimpleProtocolObject::ReceivePacket(const TLinkPacket& packet) {
     if (!IsReceivedKind(packet.Kind) || packet.Count <= 0 || packet.Count > int(TLinkPacket::kBytesSize)) {
-        qCDebug(lcDeskProtocol) << "block dropped: kind" << int(packet.Kind) << "with" << packet.Count << "bytes";
+        qCDebug(lcDeskProtocol).noquote()
+            << "block dropped: kind" << int(packet.Kind) << "with" << packet.Count << "bytes";
         return;
     }
     strayBytes_ = 0;
     for (int i = 0; i < packet.Count; ++i) {
         if (!ProcessByte(packet, packet.Bytes[i])) {
-            qCDebug(lcDeskProtocol) << "rest of the block dropped:" << packet.Count - i - 1 << "bytes";
+            qCDebug(lcDeskProtocol).noquote() << "rest of the block dropped:" << packet.Count - i - 1 << "bytes";
             return;  // the exchange failed
         }
     }
     if (strayBytes_ > 0)
-        qCDebug(lcDeskProtocol) << strayBytes_ << "bytes outside a frame dropped";
+        qCDebug(lcDeskProtocol).noquote() << strayBytes_ << "bytes outside a frame dropped";
 }
 
 bool TSimpleProtocolObject::ProcessByte(const TLinkPacket& packet, uint8_t byte) {
@@ -328,7 +330,7 @@ void TSimpleProtocolObject::StoreFrameByte(uint8_t byte) {
         return;
     }
     if (rxCount_ >= kMaxFrameBytes) {
-        qCDebug(lcDeskProtocol) << "frame dropped: longer than" << kMaxFrameBytes << "bytes";
+        qCDebug(lcDeskProtocol).noquote() << "frame dropped: longer than" << kMaxFrameBytes << "bytes";
         Log(QStringLiteral("Размер пакета больше 255 байт!!!"));
         inFrame_ = false;
         rxCount_ = 0;
@@ -341,7 +343,7 @@ void TSimpleProtocolObject::ReceiptArrived() {
     if (state_ == psWaitReceipt && !packets_.empty())
         PacketDelivered();
     else
-        qCDebug(lcDeskProtocol) << "receipt dropped: none awaited in state" << int(state_);
+        qCDebug(lcDeskProtocol).noquote() << "receipt dropped: none awaited in state" << int(state_);
 }
 
 // Returns false when the exchange failed and the rest of the block is to be dropped.
@@ -354,24 +356,24 @@ bool TSimpleProtocolObject::FrameComplete(const TLinkPacket& packet) {
     const bool receiptSent = link_.TransmitTicket(&packet);
     if (!ExchangeRunning()) {
         // The answer is complete or the exchange failed: later frames change nothing.
-        qCDebug(lcDeskProtocol) << "frame dropped: no exchange waits for it:" << FrameText(frame, length);
+        qCDebug(lcDeskProtocol).noquote() << "frame dropped: no exchange waits for it:" << FrameText(frame, length);
         return true;
     }
     if (!receiptSent) {
-        qCDebug(lcDeskProtocol) << "exchange ends: the receipt could not be sent";
+        qCDebug(lcDeskProtocol).noquote() << "exchange ends: the receipt could not be sent";
         state_ = psStopped;
         Log(QStringLiteral(": Не удалось отправить квитанцию."));
         SetResult(0);
         return false;
     }
     if (std::equal(frame.begin() + 1, frame.begin() + 1 + length, prevFrame_.begin() + 1)) {
-        qCDebug(lcDeskProtocol) << "frame dropped: a repetition (the controller missed our receipt)";
+        qCDebug(lcDeskProtocol).noquote() << "frame dropped: a repetition (the controller missed our receipt)";
         return true;
     }
     prevFrame_ = frame;
     if (length < kMinAnswerFrame) {
-        qCDebug(lcDeskProtocol) << "frame of" << length
-                                << "bytes is too short for an answer:" << FrameText(frame, length);
+        qCDebug(lcDeskProtocol).noquote()
+            << "frame of" << length << "bytes is too short for an answer:" << FrameText(frame, length);
         SetResult(0);
         return true;
     }
@@ -424,7 +426,7 @@ void TSimpleProtocolObject::AcceptAnswerFrame(const TFrameBuffer& frame, int len
         if (answer_->Result == 1)
             HandleErrorAnswer(answer_->Data[1]);
     } else {
-        qCDebug(lcDeskProtocol) << "exchange ends: packet code" << Hex2(uint8_t(code)) << "out of order";
+        qCDebug(lcDeskProtocol).noquote() << "exchange ends: packet code" << Hex2(uint8_t(code)) << "out of order";
         Log(QStringLiteral(": Нарушен порядок пакетов в ответе (макет %1, ожидается пакет %2 или %3, пришёл пакет %4)")
                 .arg(Hex2(requestNo_), Hex2(uint8_t(packetNo_ + kMoreFollowCode)), Hex2(uint8_t(packetNo_ + kLastCode)),
                      Hex2(uint8_t(code))));
@@ -443,7 +445,7 @@ bool TSimpleProtocolObject::AppendAnswerData(const TFrameBuffer& frame, int leng
     UnpackSevenBit(data.data() + start, count);
     data.resize(start + count);
     if (data.size() - 1 > size_t(kMaxAnswerBytes)) {
-        qCDebug(lcDeskProtocol) << "exchange ends: the answer grew past" << kMaxAnswerBytes << "bytes";
+        qCDebug(lcDeskProtocol).noquote() << "exchange ends: the answer grew past" << kMaxAnswerBytes << "bytes";
         Log(QStringLiteral(": Ответ контроллера больше %1 байт, приём прерван").arg(kMaxAnswerBytes));
         data.assign(1, 0);
         SetResult(-1);
@@ -461,7 +463,7 @@ void TSimpleProtocolObject::HandleErrorAnswer(uint8_t code) {
     const bool isKnown = known != std::end(kErrorAnswers);
     const QString text = isKnown ? QString::fromUtf8(known->text) : QStringLiteral("Ошибка в канале $") + Hex2(code);
     const bool boxed = isKnown ? known->boxed : true;
-    qCDebug(lcDeskProtocol) << "the controller's link layer refused the request: code" << Hex2(code);
+    qCDebug(lcDeskProtocol).noquote() << "the controller's link layer refused the request: code" << Hex2(code);
     Log(QStringLiteral(": ") + text);
     const TSelectedState* selected = link_.GetSelectedState();
     if (boxed && selected && selected->ErrorDialog) {

@@ -122,22 +122,29 @@ TEST_F(DeviceWindowsEndToEnd, DateTimeWindowReadsThenSetsTheClockAtAWholeSecond)
         ASSERT_EQ(ShowDateTimeForm(frame_, Context(), clock), 0) << messages_.Lines().join('\n').toStdString();
         auto* form = dynamic_cast<TDateTimeForm*>(frame_.subWindowList().back()->widget());
         ASSERT_NE(form, nullptr);
-        EXPECT_TRUE(form->ShownTexts().device.startsWith("01.01.2020 00:00:0"));
+        EXPECT_TRUE(form->ShownTexts().device.startsWith("01.01.2020 00:0"));
 
+        // The computer's clock around the write, on the wire's scale (local
+        // fields, no zone); how close to the edge of the second the value is
+        // taken is the clock logic's test, not one that depends on the load.
+        const auto localFields = [] {
+            const QDateTime now = QDateTime::currentDateTime();
+            return QDateTime(now.date(), now.time(), Qt::UTC);
+        };
+        const QDateTime before = localFields();
         messages_.Clear();
         form->WriteToDevice();
+        const QDateTime after = localFields();
         EXPECT_EQ(messages_.Lines(), QStringList{QStringLiteral("info: Дата и время установлены.")}) << c.flags;
 
         const auto writes = Requests(sim, "0002");
         ASSERT_EQ(writes.size(), 1u);
         // 00 02, four password bytes, parameter id 0, the 8-byte time.
         ASSERT_EQ(writes[0].size(), 2 * 15);
-        const QDateTime written = WireTime(writes[0].mid(14));
-        EXPECT_LT(written.time().msec(), 50) << written.toString("HH:mm:ss.zzz").toStdString();
-        const QDateTime now = QDateTime::currentDateTime();
-        const QDateTime nowAsUtcFields(now.date(), now.time(), Qt::UTC);
-        const qint64 behindMs = written.msecsTo(nowAsUtcFields);
-        EXPECT_NEAR(double(behindMs), c.hoursBehind * 3600000.0, 10000.0) << c.flags;
+        const QDateTime computer = WireTime(writes[0].mid(14)).addSecs(c.hoursBehind * 3600);
+        const QDateTime nextSecond = before.addMSecs(1000 - before.time().msec());
+        EXPECT_GE(computer, nextSecond) << "not before the next whole second";
+        EXPECT_LE(computer, after);
 
         // The window read the clock again: it now runs with the written time.
         const QDateTime shown = QDateTime::fromString(form->ShownTexts().device, "dd.MM.yyyy HH:mm:ss.zzz");

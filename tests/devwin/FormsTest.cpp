@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -99,6 +100,10 @@ TEST_F(FormsTest, DeviceWindowStaysOpenWhileBusyOrContinuouslyPolling) {
 TEST_F(FormsTest, IntervalDialogEnablesThePickersOnlyWithoutAll) {
     TEventInterval preset = DefaultEventInterval(QDateTime(QDate(2026, 3, 10), QTime(15, 30, 20)));
     TTimeIntervalDialog dialog(preset);
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    EXPECT_GT(dialog.minimumWidth(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()))
+        << "room for the whole title";
     auto* all = dialog.findChild<QCheckBox*>("CheckBox1");
     ASSERT_NE(all, nullptr);
     EXPECT_TRUE(all->isChecked());
@@ -304,6 +309,45 @@ TEST_F(FormsTest, MessageBoxesKeepTheirTextsHardLineBreaks) {
     boxes.AskYesNo(text);
     EXPECT_GT(widest, 0);
     EXPECT_GE(labelWidth, widest);
+}
+
+// The four columns share the window's width, also while the list is empty,
+// and every event takes one line.
+TEST_F(FormsTest, EventsGridColumnsShareTheWidthAndRowsAreOneLineHigh) {
+    for (const bool withEvents : {false, true}) {
+        SCOPED_TRACE(withEvents);
+        link_.answer = [withEvents](const TBytes& request) {
+            const TBytes events = withEvents ? EventRecord(k2026, 5001, 0) : TBytes{};
+            return std::optional<TBytes>(Answer(1, request[1], events));
+        };
+        TEventsForm form(Context(), "Все регистраторы", RequestedInterval({0, 0, true}), link_.selected, {0});
+        form.resize(1000, 400);
+        form.show();
+        form.ReadFromDevice();
+        QApplication::processEvents();
+        QTableView* grid = form.Grid();
+        const QHeaderView* header = grid->horizontalHeader();
+        EXPECT_NEAR(header->length(), grid->viewport()->width(), 1);
+        EXPECT_GE(header->sectionSize(2), grid->viewport()->width() / 4) << "the texts share the width";
+        EXPECT_GE(header->sectionSize(3), grid->viewport()->width() / 4) << "the texts share the width";
+        for (int column = 0; column < 4; ++column) {
+            const QString caption = grid->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption))
+                << caption.toStdString();
+        }
+        // At its narrowest the window still shows every caption whole.
+        form.resize(form.minimumSizeHint());
+        QApplication::processEvents();
+        for (int column = 0; column < 4; ++column) {
+            const QString caption = grid->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption))
+                << "narrowest: " << caption.toStdString();
+        }
+        ASSERT_EQ(grid->model()->rowCount(), withEvents ? 1 : 0);
+        if (withEvents) {
+            EXPECT_LE(grid->rowHeight(0), grid->fontMetrics().height() + 8);
+        }
+    }
 }
 
 }  // namespace

@@ -103,12 +103,15 @@ TEST_F(MainWindowShutdown, NormalWindowWritesItsBounds) {
     TMainWindowRig rig(folder, {});
     rig.window->setGeometry(30, 40, 800, 600);
     rig.window->show();
-    const QRect bounds = rig.window->geometry();
+    // "Left" and "Top" are the frame's place, as the window reads them back.
+    const QPoint place = rig.window->pos();
+    const int width = rig.window->width();
     EXPECT_TRUE(rig.window->close());
     const QStringList lines = ReadWithConfigParser(DeskSettingsPath(folder.Path()));
     EXPECT_TRUE(lines.contains("View Maximize=0"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("View Left=%1").arg(bounds.left())));
-    EXPECT_TRUE(lines.contains(QStringLiteral("View Width=%1").arg(bounds.width())));
+    EXPECT_TRUE(lines.contains(QStringLiteral("View Left=%1").arg(place.x())));
+    EXPECT_TRUE(lines.contains(QStringLiteral("View Top=%1").arg(place.y())));
+    EXPECT_TRUE(lines.contains(QStringLiteral("View Width=%1").arg(width)));
 }
 
 TEST_F(MainWindowShutdown, SettingsThatCannotBeWrittenAreReportedAndTheWindowCloses) {

@@ -2,16 +2,20 @@
 // tables in a temporary program folder, with the dialogs and boxes scripted.
 #include "MainWinTestSupport.h"
 
+#include "mainwin/DeskMdiArea.h"
+
 #include "messages/TC65Consts.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -115,6 +119,7 @@ TEST_F(MainWindowStartup, SettingsSwitchFeaturesAndTheLogPane) {
         TMainWindowRig rig(folder, {});
         rig.window->show();
         EXPECT_EQ(rig.window->Command("dxBarButtonAsunoShedule")->isVisible(), c.schedule);
+        EXPECT_EQ(rig.window->Command("dxBarButtonOutLightening")->isVisible(), c.schedule);
         EXPECT_EQ(AsunoMode(), c.schedule);
         EXPECT_EQ(rig.window->findChild<QPlainTextEdit*>("LogListBox")->isVisible(), c.logPane);
         EXPECT_EQ(rig.window->Command("dxBarButton28")->isChecked(), c.logPane);
@@ -269,6 +274,7 @@ TEST_F(MainWindowStartup, ControlMenuInItsOrder) {
                                   "Горячий перезапуск",
                                   "Переключение SIM-карты",
                                   "-",
+                                  "АСУ НО",
                                   "АСУ НО Расписание",
                                   "-",
                                   "Холодный перезапуск"}));
@@ -296,6 +302,93 @@ TEST_F(MainWindowStartup, DeviceCommandsWithoutMenuWaitOnAHiddenToolBar) {
                     ->toPlainText()
                     .contains("Запуск клиентского ПО возможен только через COM-порт."));
     rig.window->close();
+}
+
+// A status panel shows its whole text where the bar has room for it, and
+// cuts it with a tool tip only where it truly has not; the panels fill the
+// bar.
+TEST_F(MainWindowStartup, StatusPanelsShowTheirWholeTexts) {
+    TMainWindowRig rig(folder, {});
+    rig.window->show();
+    const QString status = "Форма не поддерживает эту операцию";
+    const QString port = "TCP/IP 192.168.100.200 (65535)";
+    rig.window->LinkUi().SetStatusText(status);
+    rig.window->LinkUi().SetPortText(port);
+    for (const int width : {1200, 700, 500}) {
+        SCOPED_TRACE(width);
+        rig.window->resize(width, 500);
+        QApplication::processEvents();
+        QStatusBar* bar = rig.window->statusBar();
+        for (const auto& [name, whole] : {std::pair{"StatusPanel1", port}, std::pair{"StatusPanel3", status}}) {
+            auto* panel = bar->findChild<QLabel*>(name);
+            if (width == 1200 || panel->text() == whole) {
+                EXPECT_EQ(panel->text(), whole) << name;
+                EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(whole)) << name;
+                EXPECT_TRUE(panel->toolTip().isEmpty()) << name;
+            } else {
+                EXPECT_TRUE(panel->text().endsWith(QChar(0x2026))) << name;
+                EXPECT_EQ(panel->toolTip(), whole) << name;
+            }
+        }
+        EXPECT_EQ(rig.window->StatusPanelText(3), status);
+        EXPECT_GE(bar->findChild<QLabel*>("StatusPanel4")->geometry().right(), bar->width() - 30)
+            << "the panels fill the bar";
+        // However narrow the bar, no part is drawn over another.
+        QList<QWidget*> parts;
+        for (QWidget* part : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible() &&
+                (part->objectName().startsWith("StatusPanel") || part->objectName() == "ProgressBar"))
+                parts << part;
+        EXPECT_EQ(parts.size(), 5);
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            for (qsizetype j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                    << parts[i]->objectName().toStdString() << " / " << parts[j]->objectName().toStdString();
+    }
+    EXPECT_NE(rig.window->statusBar()->findChild<QLabel*>("StatusPanel3")->text(), status) << "700 is too narrow";
+    rig.window->close();
+}
+
+// The program's own icon, not the toolkit's, on the main window and on the
+// windows opened in it.
+TEST_F(MainWindowStartup, WindowsCarryTheProgramsIcon) {
+    TMainWindowRig rig(folder, {});
+    rig.window->show();
+    const QImage icon = ProgramIcon().pixmap(32).toImage();
+    ASSERT_FALSE(icon.isNull()) << "the drawing is in the resources and renders";
+    EXPECT_EQ(rig.window->windowIcon().pixmap(32).toImage(), icon);
+    QMdiSubWindow* child = rig.window->MdiArea()->addSubWindow(new QWidget);
+    child->show();
+    EXPECT_EQ(child->windowIcon().pixmap(32).toImage(), icon);
+    rig.window->close();
+}
+
+// Tiled children that run past the frame bring a scroll bar; they are
+// tiled again beside it, so no close button ends up under it.
+TEST(DeskMdiArea, TilingLeavesRoomForTheScrollBar) {
+    App();
+    for (const TTileDirection direction : {TTileDirection::TopToBottom, TTileDirection::LeftToRight}) {
+        const bool vertical = direction == TTileDirection::TopToBottom;
+        SCOPED_TRACE(vertical);
+        TDeskMdiArea area;
+        area.resize(600, 400);
+        area.show();
+        for (int i = 0; i < 3; ++i) {
+            auto* content = new QWidget;
+            content->setMinimumSize(250, 250);
+            area.addSubWindow(content)->show();
+        }
+        area.Tile(direction);
+        QApplication::processEvents();
+        const QSize room = area.viewport()->size();
+        for (QMdiSubWindow* child : area.subWindowList()) {
+            if (vertical) {
+                EXPECT_LE(child->geometry().right(), room.width());
+            } else {
+                EXPECT_LE(child->geometry().bottom(), room.height());
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -174,17 +174,76 @@ TEST(Documentation, SubFolderFirstEachGroupAfterASeparator) {
     EXPECT_EQ(items[2].Path, QDir(dir.path()).filePath("Doc/b.txt"));
 }
 
-TEST(WindowArrangement, StripsCoverTheAreaWithoutGaps) {
-    const QRect area(0, 0, 100, 301);
-    const auto rows = TileStrips(area, 3, TTileDirection::TopToBottom);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], QRect(0, 0, 100, 100));
-    EXPECT_EQ(rows[1], QRect(0, 100, 100, 100));
-    EXPECT_EQ(rows[2], QRect(0, 200, 100, 101));
-    const auto columns = TileStrips(QRect(10, 20, 90, 50), 2, TTileDirection::LeftToRight);
-    EXPECT_EQ(columns[0], QRect(10, 20, 45, 50));
-    EXPECT_EQ(columns[1], QRect(55, 20, 45, 50));
-    EXPECT_TRUE(TileStrips(area, 0, TTileDirection::LeftToRight).empty());
+TEST(WindowArrangement, StripsShareTheAreaWithinEachChildsLimits) {
+    const TSizeLimits none;
+    struct Case {
+        const char* name;
+        QRect area;
+        std::vector<TSizeLimits> limits;
+        TTileDirection direction;
+        std::vector<QRect> strips;
+    } cases[] = {
+        {"even rows",
+         QRect(0, 0, 100, 301),
+         {none, none, none},
+         TTileDirection::TopToBottom,
+         {QRect(0, 0, 100, 100), QRect(0, 100, 100, 100), QRect(0, 200, 100, 101)}},
+        {"columns",
+         QRect(10, 20, 90, 50),
+         {none, none},
+         TTileDirection::LeftToRight,
+         {QRect(10, 20, 45, 50), QRect(55, 20, 45, 50)}},
+        // A tall child keeps its height; the next row starts below it and
+        // the area scrolls.
+        {"tall child",
+         QRect(0, 0, 100, 300),
+         {{QSize(50, 250)}, none},
+         TTileDirection::TopToBottom,
+         {QRect(0, 0, 100, 250), QRect(0, 250, 100, 50)}},
+        {"wide child",
+         QRect(0, 0, 200, 100),
+         {{QSize(150, 120)}, {QSize(80, 0)}},
+         TTileDirection::LeftToRight,
+         {QRect(0, 0, 150, 120), QRect(150, 0, 80, 100)}},
+        // A window of fixed size keeps it; the next strip starts below it.
+        {"fixed child",
+         QRect(0, 0, 400, 300),
+         {{QSize(200, 100), QSize(200, 100)}, none},
+         TTileDirection::TopToBottom,
+         {QRect(0, 0, 200, 100), QRect(0, 100, 400, 200)}},
+        {"none", QRect(0, 0, 100, 100), {}, TTileDirection::LeftToRight, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TileStrips(c.area, c.limits, c.direction), c.strips) << c.name;
+}
+
+TEST(WindowArrangement, MainWindowStartsOnAScreen) {
+    const QRect primary(0, 0, 1400, 1050);
+    const QRect second(1400, 0, 1024, 768);
+    const QRect centred(175, 131, 1050, 787);
+    struct Case {
+        const char* name;
+        std::optional<QRect> saved;
+        QRect bounds;
+    } cases[] = {
+        {"first start", std::nullopt, centred},
+        {"saved on the primary", QRect(10, 20, 640, 480), QRect(10, 20, 640, 480)},
+        {"saved on the second", QRect(1500, 100, 640, 480), QRect(1500, 100, 640, 480)},
+        {"title bar on screen, the rest below", QRect(800, 1000, 640, 480), QRect(800, 1000, 640, 480)},
+        {"off every screen", QRect(3000, 2000, 640, 480), centred},
+        {"title bar above the screen", QRect(100, -400, 640, 480), centred},
+        {"a sliver only", QRect(-635, 100, 640, 480), centred},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainWindowBounds(c.saved, {primary, second}, primary), c.bounds) << c.name;
+}
+
+TEST(WindowArrangement, ChildKeptInsideTheFrame) {
+    const QSize frame(800, 600);
+    EXPECT_EQ(KeptInside(QRect(100, 50, 300, 200), frame), QRect(100, 50, 300, 200));
+    EXPECT_EQ(KeptInside(QRect(700, 550, 300, 200), frame), QRect(500, 400, 300, 200));
+    EXPECT_EQ(KeptInside(QRect(-97, -2, 994, 605), frame), QRect(0, 0, 994, 605));  // larger: title bar at the top
+    EXPECT_EQ(KeptInside(QRect(-50, 20, 200, 100), frame), QRect(0, 20, 200, 100));
 }
 
 }  // namespace

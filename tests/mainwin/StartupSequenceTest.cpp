@@ -5,6 +5,7 @@
 #include "RecordingLinkUi.h"
 
 #include "mainwin/LinkSettings.h"
+#include "mainwin/MainLinkUi.h"
 #include "mainwin/StartupLogic.h"
 #include "mainwin/StationRoute.h"
 
@@ -202,6 +203,26 @@ TEST_F(StartupSequence, ChangingStationAsksBeforeHandingOver) {
     other.logic.ChangeStation();
     EXPECT_EQ(other.ui.station, "Подстанция Северная");
     EXPECT_TRUE(other.boxes.Shown().empty());
+}
+
+// The link's error boxes end as the exception display ends them: the
+// socket's own error text gets its full stop, the link's exclamations stay.
+TEST(MainLinkUi, ErrorBoxesEndWithAFullStop) {
+    TCommandStates commands;
+    TScriptedMessageBoxes boxes;
+    TMainLinkUi ui(commands, boxes, [](TDevicePassword&) {});
+    const std::pair<const char*, const char*> cases[] = {
+        {"Отказано в соединении", "Отказано в соединении."},
+        {"Не удалось создать канал до контроллера!", "Не удалось создать канал до контроллера!"},
+        {"Хост не найден.", "Хост не найден."},
+    };
+    for (const auto& [shown, boxed] : cases)
+        ui.ShowErrorMessage(QString::fromUtf8(shown));
+    ASSERT_EQ(boxes.Shown().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(boxes.Shown()[i].Text, QString::fromUtf8(cases[i].second));
+        EXPECT_TRUE(boxes.Shown()[i].Caption.isEmpty());
+    }
 }
 
 }  // namespace
