@@ -88,7 +88,6 @@ TParamsForm2::TParamsForm2(const TDeviceWindowContext& context, const TSelectedS
     delegate_ = new TParamsDelegate(*model_, this);
     inspector_->setModel(model_);
     inspector_->setItemDelegate(delegate_);
-    inspector_->setColumnWidth(TParamsModel::kCaptionColumn, 420);
     inspector_->expandAll();
     connect(inspector_, &QWidget::customContextMenuRequested, this, &TParamsForm2::ContextMenuRequested);
     BuildDurationMenu();

@@ -59,8 +59,6 @@ public:
     TParamRow& Row(int index) { return *rows_.at(static_cast<size_t>(index)); }
     TParamRow* FindParamRow(uint8_t id) const;
     int RowIndex(const TParamRow* row) const;
-    // The parameter id of a parameter row.
-    uint8_t RowId(const TParamRow& row) const;
 
     void ReadFromDevice();
     void WriteToDevice();
@@ -90,7 +88,6 @@ public:
 
 private:
     bool RowApplies(const TParamDescRec& desc) const;
-    const TParamDescRec& DescOf(const TParamRow& row) const;
     // The write request's payload; nothing when a row refused (already reported).
     std::optional<TC65Request> BuildWriteRequest(std::vector<uint8_t>& ids, bool& restartNeeded);
     bool AppendRowValue(TC65Request& request, const TParamRow& row, int index);

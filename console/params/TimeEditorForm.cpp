@@ -60,9 +60,3 @@ bool TTimeEditorForm::GetText(QString& text) {
 }
 
 bool TTimeEditorForm::Execute() { return exec() != QDialog::Rejected; }
-
-std::unique_ptr<IValueEditor> CreateValueEditor(TValueEditorKind kind) {
-    if (kind == TValueEditorKind::Duration)
-        return std::make_unique<TTimeEditorForm>();
-    return nullptr;
-}

@@ -131,7 +131,7 @@ TEST_F(ParamsEndToEnd, RowSetsByUserwareAndServiceFlag) {
         std::vector<uint8_t> asked;
         for (const auto& row : logic->Rows())
             if (!row->IsCategory())
-                asked.push_back(logic->RowId(*row));
+                asked.push_back(row->Id());
         EXPECT_EQ(Requests().value(1), kReadPrefix + HexOf(asked));
         EXPECT_EQ(logic->FindParamRow(17)->Text, U("200"));
         EXPECT_EQ(logic->FindParamRow(35)->Text, QString::fromLatin1(c.version));
