@@ -441,6 +441,7 @@ void TDeskMainForm::BuildDeviceCommands() {
 TParamsEnvironment TDeskMainForm::ParamsEnvironment() {
     TParamsEnvironment environment;
     environment.LinkSettings = &host_.State().ProtocolSettings;
+    environment.Editors.GprsProfiles = settings_.GprsProfiles;
     return environment;
 }
 

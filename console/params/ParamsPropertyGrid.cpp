@@ -1,7 +1,5 @@
 #include "params/ParamsPropertyGrid.h"
 
-#include "params/ValueEditors.h"
-
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -203,10 +201,6 @@ bool TParamsModel::setData(const QModelIndex& modelIndex, const QVariant& value,
 }
 
 TParamsDelegate::TParamsDelegate(TParamsModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
-
-TValueEditorFactory TParamsDelegate::CreateValueEditorFactory() {
-    return [](TValueEditorKind kind) { return CreateValueEditor(kind); };
-}
 
 QWidget* TParamsDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const {

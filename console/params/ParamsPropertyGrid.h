@@ -57,10 +57,10 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
-    TValueEditorFactory Factory = CreateValueEditorFactory();
+    // Makes the dialog of the ellipsis button; the window sets it.
+    TValueEditorFactory Factory;
 
 private:
-    static TValueEditorFactory CreateValueEditorFactory();
     TParamsModel& model_;
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "params/ParamRows.h"
+#include "params/ValueEditors.h"
 
 #include "core/ControllerLink.h"
 #include "devices/OperatorMessages.h"
@@ -38,6 +39,7 @@ struct TParamsEnvironment {
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
     QTimeZone Zone = QTimeZone::systemTimeZone();
     TProtocolSettings* LinkSettings = nullptr;
+    TValueEditorSettings Editors;
 };
 
 struct TImportResult {
@@ -53,6 +55,7 @@ public:
 
     int32_t Version() const { return version_; }
     const TSelectedState& State() const { return state_; }
+    const TParamsEnvironment& Environment() const { return environment_; }
 
     void BuildInspector();
     const std::vector<std::unique_ptr<TParamRow>>& Rows() const { return rows_; }

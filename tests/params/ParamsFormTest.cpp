@@ -240,8 +240,6 @@ TEST(TimeEditorForm, LoadsAndWritesDurationText) {
         ASSERT_TRUE(dialog.GetText(text));
         EXPECT_EQ(text, U(c.back));
     }
-    EXPECT_TRUE(CreateValueEditor(TValueEditorKind::Duration));
-    EXPECT_FALSE(CreateValueEditor(TValueEditorKind::Gprs)) << "comes with its own dialog";
 }
 
 }  // namespace
