@@ -3,8 +3,10 @@
 #include "Cp866.h"
 #include "ParadoxHeader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 // pxlib's header declares no C linkage of its own.
@@ -104,7 +106,8 @@ public:
         opened_ = true;
     }
 
-    void Create(const QString& path, const QString& tableName, const TParadoxFields& fields, int codePage) {
+    void Create(const QString& path, const QString& tableName, const TParadoxFields& fields, int codePage,
+                int fileType = pxfFileTypNonIndexDB) {
         // pxlib takes the field array over and frees it with the document,
         // so it must come from the document's own allocator.
         auto* array = static_cast<pxfield_t*>(px_->malloc(px_, sizeof(pxfield_t) * fields.size(), "fields"));
@@ -114,9 +117,9 @@ public:
             array[i].px_flen = fields[i].Length;
             array[i].px_fdc = 0;
         }
-        Check(PX_create_file(px_, array, static_cast<int>(fields.size()), QFile::encodeName(path).constData(),
-                             pxfFileTypNonIndexDB),
-              path);
+        Check(
+            PX_create_file(px_, array, static_cast<int>(fields.size()), QFile::encodeName(path).constData(), fileType),
+            path);
         opened_ = true;
         Check(PX_set_value(px_, "codepage", static_cast<float>(codePage)), path);
         Check(PX_set_tablename(px_, EncodeCp866(tableName).value_or("TABLE").constData()), path);
@@ -152,6 +155,9 @@ public:
         float codePage = 0;
         return PX_get_value(px_, "codepage", &codePage) < 0 ? 0 : static_cast<int>(codePage);
     }
+
+    const pxhead_t& Head() const { return *px_->px_head; }
+    pxhead_t& Head() { return *px_->px_head; }
 
 private:
     pxdoc_t* px_ = nullptr;
@@ -390,36 +396,6 @@ TParadoxTable TParadoxTable::Open(const QString& path) {
     return table;
 }
 
-void TParadoxTable::Create(const QString& path, const TParadoxFields& fields,
-                           const std::vector<std::vector<TParadoxValue>>& rows, int codePage) {
-    for (const auto& field : fields)
-        if (!EncodeCp866(field.Name))
-            Fail(QStringLiteral("the field name %1 has characters outside code page 866").arg(field.Name));
-    for (const auto& row : rows) {
-        if (row.size() != fields.size())
-            Fail(
-                QStringLiteral("a row of %1 has %2 values for %3 fields").arg(path).arg(row.size()).arg(fields.size()));
-        CheckRow(fields, row);
-    }
-    TTableLock lock(path, true);
-    // Built beside the file and renamed over it, so readers never see a
-    // half-made table.
-    QString building = path + QStringLiteral(".new");
-    try {
-        TPxDocument doc;
-        doc.Create(building, QFileInfo(path).fileName(), fields, codePage);
-        for (const auto& row : rows) {
-            TPxRow values(doc.Px(), fields, row);
-            doc.Check(PX_insert_record(doc.Px(), values.Data()), building);
-        }
-    } catch (const EParadoxError&) {
-        QFile::remove(building);
-        throw;
-    }
-    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) != 0)
-        Fail(QStringLiteral("cannot put the new table in place of %1").arg(path));
-}
-
 int TParadoxTable::Edit(const QString& path, const TEditor& editor) {
     TTableLock lock(path, true);
     CheckParadoxFile(path);
@@ -456,4 +432,240 @@ const TParadoxRecord* TParadoxTable::FindFirst(const std::function<bool(const TP
         if (accept(record))
             return &record;
     return nullptr;
+}
+
+// ---- adding and deleting rows through a copy ------------------------------------
+
+namespace {
+
+// The header facts a rewritten copy keeps.
+struct TTableShape {
+    TParadoxFields Fields;
+    int FileType = pxfFileTypNonIndexDB;
+    int CodePage = 0;
+    QString TableName;
+    int BlockSize = 2;  // in kilobytes
+    int KeyFields = 0;
+    int64_t AutoIncrement = 0;
+};
+
+bool CarriedType(uint8_t type) {
+    return type == pftAlpha || type == pftLogical || IsWholeNumberType(type) || IsFloatType(type);
+}
+
+// The index files beside a table: "<name>.PX" is the primary one, "<name>.Xnn",
+// "<name>.Ynn", "<name>.XGn" and "<name>.YGn" are secondary ones.
+struct TIndexFiles {
+    QString Primary;  // empty when there is none
+    QStringList Secondary;
+};
+
+TIndexFiles IndexFilesOf(const QString& path) {
+    const QFileInfo table(path);
+    TIndexFiles files;
+    const QString base = table.completeBaseName();
+    static const QRegularExpression secondary(QStringLiteral("^[XY](G?[0-9A-F]{1,2}|G[0-9A-F]?)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (const QFileInfo& other : table.dir().entryInfoList(QDir::Files)) {
+        if (other.completeBaseName().compare(base, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString suffix = other.suffix();
+        if (suffix.compare(QStringLiteral("PX"), Qt::CaseInsensitive) == 0)
+            files.Primary = other.filePath();
+        else if (secondary.match(suffix).hasMatch())
+            files.Secondary << other.fileName();
+    }
+    return files;
+}
+
+QString PrimaryIndexPath(const QString& path, const TIndexFiles& files) {
+    if (!files.Primary.isEmpty())
+        return files.Primary;
+    const QFileInfo table(path);
+    return table.dir().filePath(table.completeBaseName() + QStringLiteral(".PX"));
+}
+
+TTableShape ShapeOf(TPxDocument& doc, const QString& path) {
+    TTableShape shape;
+    shape.Fields = doc.Fields();
+    const pxhead_t& head = doc.Head();
+    shape.FileType = head.px_filetype;
+    shape.CodePage = doc.CodePage();
+    shape.TableName = head.px_tablename ? DecodeCp866(QByteArray(head.px_tablename)) : QFileInfo(path).fileName();
+    shape.BlockSize = head.px_maxtablesize;
+    shape.KeyFields = head.px_filetype == pxfFileTypIndexDB ? head.px_primarykeyfields : 0;
+    shape.AutoIncrement = head.px_autoinc;
+    for (const TParadoxField& field : shape.Fields)
+        if (!CarriedType(field.Type))
+            Fail(QStringLiteral("%1: field %2 is of a kind rows cannot be copied with").arg(path, field.Name));
+    for (int k = 0; k < shape.KeyFields && k < static_cast<int>(shape.Fields.size()); ++k)
+        if (!IsWholeNumberType(shape.Fields[size_t(k)].Type))
+            Fail(QStringLiteral("%1: the key field %2 is not a number").arg(path, shape.Fields[size_t(k)].Name));
+    return shape;
+}
+
+// A keyed table holds its rows in key order; two rows of one key cannot be.
+void OrderByKey(TParadoxTable::TRows& rows, int keyFields, const QString& path) {
+    if (keyFields <= 0)
+        return;
+    const auto key = [keyFields](const TParadoxRecord& row) {
+        std::vector<int64_t> values;
+        for (int k = 0; k < keyFields; ++k) {
+            const auto* whole = std::get_if<int64_t>(&row.Values()[size_t(k)]);
+            values.push_back(whole ? *whole : std::numeric_limits<int64_t>::min());
+        }
+        return values;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (key(rows[i]) == key(rows[i - 1]))
+            Fail(QStringLiteral("%1: two rows would have one key").arg(path));
+}
+
+// Writes the primary index of the table document into a new file and reads
+// it back: its blocks must cover every row of the table.
+void WritePrimaryIndex(TPxDocument& table, const TTableShape& shape, const QString& indexPath, int rowCount) {
+    {
+        TPxDocument index;
+        TParadoxFields keyFields(shape.Fields.begin(), shape.Fields.begin() + shape.KeyFields);
+        index.Create(indexPath, shape.TableName, keyFields, shape.CodePage, pxfFileTypPrimIndex);
+        index.Check(PX_write_primary_index(table.Px(), index.Px()), indexPath);
+    }
+    TPxDocument check;
+    check.Open(indexPath, false);
+    check.Check(PX_read_primary_index(check.Px()), indexPath);
+    const auto* entries = static_cast<const pxpindex_t*>(check.Px()->px_data);
+    int covered = 0;
+    for (int i = 0; entries && i < check.Px()->px_datalen; ++i)
+        if (entries[i].level == 1)
+            covered += entries[i].numrecords;
+    if (covered != rowCount)
+        Fail(QStringLiteral("%1: the new index covers %2 of %3 rows").arg(indexPath).arg(covered).arg(rowCount));
+}
+
+void RenameOver(const QString& from, const QString& to) {
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        Fail(QStringLiteral("cannot put the new file in place of %1").arg(to));
+}
+
+// Builds the table (and for a keyed one its primary index) beside the file
+// and renames the copies over the originals; a failure removes the copies.
+void WriteTableCopy(const QString& path, const TTableShape& shape, const TParadoxTable::TRows& rows) {
+    const QString indexPath = PrimaryIndexPath(path, IndexFilesOf(path));
+    const QString building = path + QStringLiteral(".new");
+    const QString indexBuilding = indexPath + QStringLiteral(".new");
+    try {
+        TPxDocument doc;
+        doc.Create(building, shape.TableName, shape.Fields, shape.CodePage, shape.FileType);
+        if (shape.KeyFields > 0)
+            doc.Check(PX_set_value(doc.Px(), "numprimkeys", static_cast<float>(shape.KeyFields)), building);
+        doc.Head().px_maxtablesize = shape.BlockSize;  // the original's, not the default
+        for (const auto& row : rows) {
+            TPxRow values(doc.Px(), shape.Fields, row.Values());
+            doc.Check(PX_insert_record(doc.Px(), values.Data()), building);
+        }
+        doc.Head().px_autoinc = static_cast<int>(shape.AutoIncrement);
+        if (shape.KeyFields > 0)
+            WritePrimaryIndex(doc, shape, indexBuilding, static_cast<int>(rows.size()));
+    } catch (const EParadoxError&) {
+        QFile::remove(building);
+        QFile::remove(indexBuilding);
+        throw;
+    }
+    if (shape.KeyFields > 0)
+        RenameOver(indexBuilding, indexPath);
+    RenameOver(building, path);
+}
+
+using TChange = std::function<void(TParadoxTable::TRows& rows, TTableShape& shape)>;
+
+void RewriteTable(const QString& path, const TChange& change) {
+    TTableLock lock(path, true);
+    CheckParadoxFile(path);
+    const TIndexFiles indexes = IndexFilesOf(path);
+    if (!indexes.Secondary.isEmpty())
+        Fail(QStringLiteral("%1 has secondary indexes (%2) that cannot be kept up to date")
+                 .arg(path, indexes.Secondary.join(QStringLiteral(", "))));
+    TTableShape shape;
+    TParadoxTable::TRows rows;
+    {
+        TPxDocument doc;
+        doc.Open(path, false);
+        shape = ShapeOf(doc, path);
+        rows = ReadRows(doc, std::make_shared<const TParadoxFields>(shape.Fields));
+    }
+    change(rows, shape);
+    OrderByKey(rows, shape.KeyFields, path);
+    for (const auto& row : rows)
+        CheckRow(shape.Fields, row.Values());
+
+    WriteTableCopy(path, shape, rows);
+}
+
+}  // namespace
+
+int64_t TParadoxTable::AddRow(const QString& path, const std::function<void(TParadoxRecord&)>& fill) {
+    int64_t added = 0;
+    RewriteTable(path, [&](TRows& rows, TTableShape& shape) {
+        TParadoxRecord row(std::make_shared<const TParadoxFields>(shape.Fields), static_cast<int>(rows.size()));
+        fill(row);
+        for (size_t i = 0; i < shape.Fields.size(); ++i) {
+            if (shape.Fields[i].Type != pftAutoInc)
+                continue;
+            int64_t highest = shape.AutoIncrement;
+            for (const auto& other : rows)
+                if (const auto* whole = std::get_if<int64_t>(&other.Values()[i]))
+                    highest = std::max(highest, *whole);
+            if (highest >= std::numeric_limits<int32_t>::max())
+                Fail(QStringLiteral("%1: the counter of field %2 is exhausted").arg(path, shape.Fields[i].Name));
+            added = highest + 1;
+            row.SetAt(i, added);
+            shape.AutoIncrement = added;
+        }
+        rows.push_back(std::move(row));
+    });
+    return added;
+}
+
+int TParadoxTable::DeleteRows(const QString& path, const std::function<bool(const TParadoxRecord&)>& doomed) {
+    int deleted = 0;
+    RewriteTable(path, [&](TRows& rows, TTableShape&) {
+        const auto kept =
+            std::stable_partition(rows.begin(), rows.end(), [&](const auto& row) { return !doomed(row); });
+        deleted = static_cast<int>(rows.end() - kept);
+        rows.erase(kept, rows.end());
+    });
+    return deleted;
+}
+
+void TParadoxTable::Create(const QString& path, const TParadoxFields& fields,
+                           const std::vector<std::vector<TParadoxValue>>& rows, int codePage, int keyFields) {
+    for (const auto& field : fields)
+        if (!EncodeCp866(field.Name))
+            Fail(QStringLiteral("the field name %1 has characters outside code page 866").arg(field.Name));
+    auto shared = std::make_shared<const TParadoxFields>(fields);
+    TRows records;
+    for (const auto& row : rows) {
+        if (row.size() != fields.size())
+            Fail(
+                QStringLiteral("a row of %1 has %2 values for %3 fields").arg(path).arg(row.size()).arg(fields.size()));
+        CheckRow(fields, row);
+        TParadoxRecord record(shared, static_cast<int>(records.size()));
+        for (size_t i = 0; i < row.size(); ++i)
+            record.SetAt(i, row[i]);
+        records.push_back(std::move(record));
+    }
+    TTableShape shape;
+    shape.Fields = fields;
+    shape.CodePage = codePage;
+    shape.TableName = QFileInfo(path).fileName();
+    shape.KeyFields = std::max(keyFields, 0);
+    shape.FileType = shape.KeyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
+    for (const auto& record : records)
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (const auto* whole = std::get_if<int64_t>(&record.Values()[i]); whole && fields[i].Type == pftAutoInc)
+                shape.AutoIncrement = std::max(shape.AutoIncrement, *whole);
+    OrderByKey(records, shape.KeyFields, path);
+    TTableLock lock(path, true);
+    WriteTableCopy(path, shape, records);
 }
