@@ -3,6 +3,7 @@
 #include "Documentation.h"
 #include "LinkSettings.h"
 #include "PasswordDialog.h"
+#include "PathListDialog.h"
 #include "StartupArguments.h"
 #include "StationRoute.h"
 #include "StationSelectDialog.h"
@@ -334,9 +335,7 @@ void TDeskMainForm::BuildToolBars() {
     stationName_->setContentsMargins(8, 0, 8, 0);
     object->addWidget(stationName_);
     object->addSeparator();
-    // The route list dialog is not part of the program yet: the button shows
-    // the chosen route.
-    object->addAction(AddCommand(nullptr, QStringLiteral("dxBarButton1"), kRouteCaption));
+    object->addAction(AddCommand(nullptr, QStringLiteral("dxBarButton1"), kRouteCaption, [this] { RouteClick(); }));
 
     // The device commands that have no menu item: hidden at start, shown from
     // the context menu of the tool-bar area.
@@ -618,6 +617,16 @@ void TDeskMainForm::ControllerClick() {
         return;
     try {
         LoadStationRoute(*station);
+    } catch (const std::exception&) {
+        boxes_.ShowError(kDatabaseErrorText);
+    }
+}
+
+void TDeskMainForm::RouteClick() {
+    try {
+        const QString name =
+            SelectRoute(host_.State().PathCollection.ConfigDB, host_.State().SelectedState.Station.Id, boxes_, this);
+        Command(QStringLiteral("dxBarButton1"))->setText(RouteButtonCaption(name));
     } catch (const std::exception&) {
         boxes_.ShowError(kDatabaseErrorText);
     }

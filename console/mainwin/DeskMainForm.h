@@ -126,6 +126,8 @@ private:
     std::optional<TStancDescription> ChooseStationFromArguments(bool& stopped);
     std::optional<TStancDescription> RunStationDialog();
     void ControllerClick();
+    // "Маршрут": the route list dialog, then the chosen route on the button.
+    void RouteClick();
     void PasswordClick();
     void BuildDeviceCommands();
     void BuildControlMenu(QMenu* control);
