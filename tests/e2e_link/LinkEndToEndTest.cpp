@@ -4,7 +4,7 @@
 #include "HostTestSupport.h"
 #include "SimProcess.h"
 
-#include "core/FrameCodec.h"
+#include "FrameCodec.h"
 #include "protocol/SimpleProtocol.h"
 
 #include <QFileInfo>
