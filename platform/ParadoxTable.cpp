@@ -560,11 +560,12 @@ void WriteTableCopy(const QString& path, const TTableShape& shape, const TParado
         if (shape.KeyFields > 0)
             doc.Check(PX_set_value(doc.Px(), "numprimkeys", static_cast<float>(shape.KeyFields)), building);
         doc.Head().px_maxtablesize = shape.BlockSize;  // the original's, not the default
+        // The header is written with every row, so the counter goes in first.
+        doc.Head().px_autoinc = static_cast<int>(shape.AutoIncrement);
         for (const auto& row : rows) {
             TPxRow values(doc.Px(), shape.Fields, row.Values());
             doc.Check(PX_insert_record(doc.Px(), values.Data()), building);
         }
-        doc.Head().px_autoinc = static_cast<int>(shape.AutoIncrement);
         if (shape.KeyFields > 0)
             WritePrimaryIndex(doc, shape, indexBuilding, static_cast<int>(rows.size()));
     } catch (const EParadoxError&) {
