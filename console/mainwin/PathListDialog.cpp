@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TPathListModel::TPathListModel(TPathListLogic& logic, QObject* parent) : QAbstractTableModel(parent), logic_(logic) {}
 
 void TPathListModel::Reset() {
@@ -54,8 +56,13 @@ Qt::ItemFlags TPathListModel::flags(const QModelIndex& index) const {
 bool TPathListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    const int rows = rowCount();
     const bool stored = logic_.SetField(index.row(), TPathColumn(index.column()), value.toString());
-    Reset();
+    // The grid keeps its place unless another program changed the rows.
+    if (rowCount() != rows)
+        Reset();
+    else
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), kPathColumnCount - 1));
     return stored;
 }
 
@@ -89,10 +96,14 @@ TPathListDlg::TPathListDlg(const QString& folder, int32_t stationId, IMessageBox
     layout->addWidget(DBGrid1);
     setMinimumSize(560, 220);
     resize(720, 300);
-    logic_.Reload();
+    logic_.Load();
+    ShowRoutes(0, 0);
+}
+
+void TPathListDlg::ShowRoutes(int row, int column) {
     model_->Reset();
     if (model_->rowCount() > 0)
-        DBGrid1->selectRow(0);
+        DBGrid1->setCurrentIndex(model_->index(std::clamp(row, 0, model_->rowCount() - 1), column));
 }
 
 int TPathListDlg::CurrentRow() const { return DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : -1; }
@@ -123,17 +134,13 @@ bool TPathListDlg::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     }
     if (key == Qt::Key_Insert) {
         const int row = logic_.AddRoute();
-        model_->Reset();
-        if (row >= 0)
-            DBGrid1->setCurrentIndex(model_->index(row, int(TPathColumn::Name)));
+        ShowRoutes(row >= 0 ? row : CurrentRow(), int(TPathColumn::Name));
         return true;
     }
     if (key == Qt::Key_Delete && (modifiers & Qt::ControlModifier)) {
         const int row = CurrentRow();
         logic_.DeleteRoute(row);
-        model_->Reset();
-        if (model_->rowCount() > 0)
-            DBGrid1->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), 0));
+        ShowRoutes(row, 0);
         return true;
     }
     if (key == Qt::Key_Escape)

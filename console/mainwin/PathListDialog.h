@@ -35,6 +35,7 @@ private:
 class TPathListDlg : public QDialog {
     Q_OBJECT
 public:
+    // Raises EParadoxError when the routes cannot be read.
     TPathListDlg(const QString& folder, int32_t stationId, IMessageBoxes& messages, QWidget* parent = nullptr);
 
     TPathListLogic& Logic() { return logic_; }
@@ -51,6 +52,8 @@ private:
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
     void ToggleEditMode();
     int CurrentRow() const;
+    // The routes anew, the current cell kept as near the row as there are rows.
+    void ShowRoutes(int row, int column);
 
     TPathListLogic logic_;
     TPathListModel* model_;

@@ -40,13 +40,17 @@ bool TPathListLogic::Report(const std::exception& error) {
     return false;
 }
 
+void TPathListLogic::Load() {
+    std::vector<TPathRow> routes;
+    for (const TPathRow& route : ReadRoutes(folder_))
+        if (route.StancId == stationId_)
+            routes.push_back(route);
+    routes_ = std::move(routes);
+}
+
 bool TPathListLogic::Reload() {
     try {
-        std::vector<TPathRow> routes;
-        for (const TPathRow& route : ReadRoutes(folder_))
-            if (route.StancId == stationId_)
-                routes.push_back(route);
-        routes_ = std::move(routes);
+        Load();
         return true;
     } catch (const std::exception& error) {
         messages_.ShowError(kDatabaseErrorText + QStringLiteral(".\r") + QString::fromUtf8(error.what()));

@@ -26,7 +26,10 @@ class TPathListLogic {
 public:
     TPathListLogic(QString folder, int32_t stationId, IMessageBoxes& messages);
 
-    // Reads the station's routes; false (after the message) on a database error.
+    // Reads the station's routes; raises EParadoxError when the table cannot
+    // be read.
+    void Load();
+    // The same after a change; false (after the message) on a database error.
     bool Reload();
     const std::vector<TPathRow>& Routes() const { return routes_; }
 
