@@ -70,10 +70,54 @@ private:
 
 // ---- one open pxlib document ------------------------------------------------
 
+// What pxlib hands back to our callbacks: the last error, and a table being
+// built in memory.
+struct TDocumentState {
+    std::string Error;
+    QByteArray Memory;
+    qint64 Position = 0;
+    qint64 Extent = 0;  // bytes written so far
+};
+
+TDocumentState& StateOf(pxdoc_t* px) { return *static_cast<TDocumentState*>(px->errorhandler_user_data); }
+
 void CollectError(pxdoc_t*, int level, const char* message, void* data) {
     if (level != PX_Warning)
-        *static_cast<std::string*>(data) = message ? message : "";
+        static_cast<TDocumentState*>(data)->Error = message ? message : "";
 }
+
+// The stream of a table built in memory. pxlib writes its header byte by
+// byte and again after every row; through stdio that costs a call and a
+// seek per byte.
+size_t MemoryRead(pxdoc_t* px, pxstream_t*, size_t count, void* buffer) {
+    TDocumentState& state = StateOf(px);
+    const qint64 available = std::max<qint64>(state.Extent - state.Position, 0);
+    const size_t copied = std::min<size_t>(count, static_cast<size_t>(available));
+    std::memcpy(buffer, state.Memory.constData() + state.Position, copied);
+    state.Position += static_cast<qint64>(copied);
+    return copied;
+}
+
+size_t MemoryWrite(pxdoc_t* px, pxstream_t*, size_t count, void* buffer) {
+    TDocumentState& state = StateOf(px);
+    if (state.Position + static_cast<qint64>(count) > state.Memory.size())
+        return 0;
+    std::memcpy(state.Memory.data() + state.Position, buffer, count);
+    state.Position += static_cast<qint64>(count);
+    state.Extent = std::max(state.Extent, state.Position);
+    return count;
+}
+
+int MemorySeek(pxdoc_t* px, pxstream_t*, long offset, int whence) {
+    TDocumentState& state = StateOf(px);
+    const qint64 base = whence == SEEK_CUR ? state.Position : whence == SEEK_END ? state.Extent : 0;
+    if (base + offset < 0 || base + offset > state.Memory.size())
+        return -1;
+    state.Position = base + offset;
+    return 0;
+}
+
+long MemoryTell(pxdoc_t* px, pxstream_t*) { return static_cast<long>(StateOf(px).Position); }
 
 void BootLibrary() {
     static std::once_flag booted;
@@ -84,7 +128,7 @@ class TPxDocument {
 public:
     TPxDocument() {
         BootLibrary();
-        px_ = PX_new3(CollectError, nullptr, nullptr, nullptr, &error_);
+        px_ = PX_new3(CollectError, nullptr, nullptr, nullptr, &state_);
         if (!px_)
             Fail(QStringLiteral("pxlib cannot start a document"));
     }
@@ -106,8 +150,11 @@ public:
         opened_ = true;
     }
 
+    // A new table; with a capacity in bytes it is built in memory (TakeMemory
+    // hands the file's bytes over), which spares pxlib's header rewrite per
+    // row a read of the file on every seek.
     void Create(const QString& path, const QString& tableName, const TParadoxFields& fields, int codePage,
-                int fileType = pxfFileTypNonIndexDB) {
+                int fileType = pxfFileTypNonIndexDB, qsizetype capacity = 0) {
         // pxlib takes the field array over and frees it with the document,
         // so it must come from the document's own allocator.
         auto* array = static_cast<pxfield_t*>(px_->malloc(px_, sizeof(pxfield_t) * fields.size(), "fields"));
@@ -117,9 +164,28 @@ public:
             array[i].px_flen = fields[i].Length;
             array[i].px_fdc = 0;
         }
-        Check(
-            PX_create_file(px_, array, static_cast<int>(fields.size()), QFile::encodeName(path).constData(), fileType),
-            path);
+        if (capacity > 0) {
+            // pxlib creates through a file; the file is a scratch one, and
+            // from the first byte on the stream is ours.
+            fp_ = std::tmpfile();
+            if (!fp_)
+                Fail(QStringLiteral("no scratch file to build %1 with").arg(path));
+            state_.Memory = QByteArray(capacity, '\0');
+            Check(PX_create_fp(px_, array, static_cast<int>(fields.size()), fp_, fileType), path);
+            pxstream_t* stream = px_->px_stream;
+            std::fflush(fp_);
+            std::rewind(fp_);
+            state_.Extent = static_cast<qint64>(std::fread(state_.Memory.data(), 1, size_t(capacity), fp_));
+            state_.Position = state_.Extent;
+            stream->read = MemoryRead;
+            stream->write = MemoryWrite;
+            stream->seek = MemorySeek;
+            stream->tell = MemoryTell;
+        } else {
+            Check(PX_create_file(px_, array, static_cast<int>(fields.size()), QFile::encodeName(path).constData(),
+                                 fileType),
+                  path);
+        }
         opened_ = true;
         Check(PX_set_value(px_, "codepage", static_cast<float>(codePage)), path);
         Check(PX_set_tablename(px_, EncodeCp866(tableName).value_or("TABLE").constData()), path);
@@ -129,10 +195,21 @@ public:
 
     void Check(int result, const QString& what) {
         if (result < 0)
-            Fail(QStringLiteral("%1: %2").arg(what, QString::fromStdString(error_)));
+            Fail(QStringLiteral("%1: %2").arg(what, QString::fromStdString(state_.Error)));
     }
 
     pxdoc_t* Px() { return px_; }
+
+    // The bytes of a table built in memory, its header and its blocks.
+    QByteArray TakeMemory() {
+        const pxhead_t& head = *px_->px_head;
+        const qsizetype size = head.px_headersize + qsizetype(head.px_fileblocks) * head.px_maxtablesize * 0x400;
+        PX_close(px_);
+        opened_ = false;
+        if (size > state_.Extent)
+            Fail(QStringLiteral("the table outgrew the memory it was built in"));
+        return state_.Memory.left(size);
+    }
 
     TParadoxFields Fields() {
         TParadoxFields fields;
@@ -163,7 +240,7 @@ private:
     pxdoc_t* px_ = nullptr;
     FILE* fp_ = nullptr;
     bool opened_ = false;
-    std::string error_;
+    TDocumentState state_;
 };
 
 // ---- values between pxlib and the program -----------------------------------
@@ -268,6 +345,33 @@ private:
     pxdoc_t* px_;
     std::vector<pxval_t*> values_;
 };
+
+// A row in the file's record layout; a null field stays all zero bytes.
+// Texts are already checked, so they encode and fit.
+void EncodeRecord(pxdoc_t* px, const TParadoxFields& fields, const std::vector<TParadoxValue>& values,
+                  std::vector<char>& record) {
+    std::fill(record.begin(), record.end(), 0);
+    char* at = record.data();
+    for (size_t i = 0; i < fields.size(); at += fields[i].Length, ++i) {
+        const TParadoxValue& value = values[i];
+        const int length = fields[i].Length;
+        if (std::holds_alternative<std::monostate>(value))
+            continue;
+        if (const auto* text = std::get_if<QString>(&value)) {
+            QByteArray bytes = EncodeCp866(*text).value();
+            PX_put_data_alpha(px, at, length, bytes.data());
+        } else if (const auto* flag = std::get_if<bool>(&value)) {
+            PX_put_data_byte(px, at, length, *flag ? 1 : 0);
+        } else if (IsFloatType(fields[i].Type)) {
+            const auto* whole = std::get_if<int64_t>(&value);
+            PX_put_data_double(px, at, length, whole ? static_cast<double>(*whole) : std::get<double>(value));
+        } else if (fields[i].Type == pftShort) {
+            PX_put_data_short(px, at, length, static_cast<short>(std::get<int64_t>(value)));
+        } else {
+            PX_put_data_long(px, at, length, static_cast<int>(std::get<int64_t>(value)));
+        }
+    }
+}
 
 TParadoxTable::TRows ReadRows(TPxDocument& doc, const std::shared_ptr<const TParadoxFields>& fields) {
     TParadoxTable::TRows rows;
@@ -548,6 +652,22 @@ void RenameOver(const QString& from, const QString& to) {
         Fail(QStringLiteral("cannot put the new file in place of %1").arg(to));
 }
 
+// Room for the table's header and blocks, with blocks to spare.
+qsizetype TableBytes(const TTableShape& shape, size_t rows) {
+    int recordSize = 0;
+    for (const TParadoxField& field : shape.Fields)
+        recordSize += field.Length;
+    const qsizetype blockBytes = qsizetype(std::max(shape.BlockSize, 1)) * 0x400;
+    const qsizetype perBlock = std::max<qsizetype>((blockBytes - 6) / std::max(recordSize, 1), 1);
+    return 0x10000 + (qsizetype(rows) / perBlock + 2) * blockBytes;
+}
+
+void WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        Fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
 // Builds the table (and for a keyed one its primary index) beside the file
 // and renames the copies over the originals; a failure removes the copies.
 void WriteTableCopy(const QString& path, const TTableShape& shape, const TParadoxTable::TRows& rows) {
@@ -556,18 +676,23 @@ void WriteTableCopy(const QString& path, const TTableShape& shape, const TParado
     const QString indexBuilding = indexPath + QStringLiteral(".new");
     try {
         TPxDocument doc;
-        doc.Create(building, shape.TableName, shape.Fields, shape.CodePage, shape.FileType);
+        doc.Create(building, shape.TableName, shape.Fields, shape.CodePage, shape.FileType,
+                   TableBytes(shape, rows.size()));
         if (shape.KeyFields > 0)
             doc.Check(PX_set_value(doc.Px(), "numprimkeys", static_cast<float>(shape.KeyFields)), building);
         doc.Head().px_maxtablesize = shape.BlockSize;  // the original's, not the default
         // The header is written with every row, so the counter goes in first.
         doc.Head().px_autoinc = static_cast<int>(shape.AutoIncrement);
+        // Rows go one after the other: pxlib's insert searches the whole
+        // file for a free place each time, which grows with the square.
+        std::vector<char> record(static_cast<size_t>(doc.Head().px_recordsize));
         for (const auto& row : rows) {
-            TPxRow values(doc.Px(), shape.Fields, row.Values());
-            doc.Check(PX_insert_record(doc.Px(), values.Data()), building);
+            EncodeRecord(doc.Px(), shape.Fields, row.Values(), record);
+            doc.Check(PX_put_record(doc.Px(), record.data()), building);
         }
         if (shape.KeyFields > 0)
             WritePrimaryIndex(doc, shape, indexBuilding, static_cast<int>(rows.size()));
+        WriteWholeFile(building, doc.TakeMemory());
     } catch (const EParadoxError&) {
         QFile::remove(building);
         QFile::remove(indexBuilding);
@@ -578,6 +703,8 @@ void WriteTableCopy(const QString& path, const TTableShape& shape, const TParado
     RenameOver(building, path);
 }
 
+// The change adds or removes rows; an added row is checked by the change
+// itself (the rows read from the file hold what the file held).
 using TChange = std::function<void(TParadoxTable::TRows& rows, TTableShape& shape)>;
 
 void RewriteTable(const QString& path, const TChange& change) {
@@ -597,9 +724,6 @@ void RewriteTable(const QString& path, const TChange& change) {
     }
     change(rows, shape);
     OrderByKey(rows, shape.KeyFields, path);
-    for (const auto& row : rows)
-        CheckRow(shape.Fields, row.Values());
-
     WriteTableCopy(path, shape, rows);
 }
 
@@ -623,6 +747,7 @@ int64_t TParadoxTable::AddRow(const QString& path, const std::function<void(TPar
             row.SetAt(i, added);
             shape.AutoIncrement = added;
         }
+        CheckRow(shape.Fields, row.Values());
         rows.push_back(std::move(row));
     });
     return added;
