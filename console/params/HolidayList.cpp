@@ -8,16 +8,16 @@ constexpr int kDaysPerMonthKey = 40;
 
 bool HasDate(const THolidayEntry& entry) { return !entry.Day.isEmpty() && !entry.Month.isEmpty(); }
 
-// The order key month · 40 + day; nothing (and the message) for a date
-// that is no number.
-std::optional<int> OrderKey(const QString& day, const QString& month, QString* error) {
+// The order key month · 40 + day (64 bits: the numbers may be any that the
+// fields hold); nothing (and the message) for a date that is no number.
+std::optional<int64_t> OrderKey(const QString& day, const QString& month, QString* error) {
     const auto dayNumber = ReadWholeNumber(day, error);
     if (!dayNumber)
         return std::nullopt;
     const auto monthNumber = ReadWholeNumber(month, error);
     if (!monthNumber)
         return std::nullopt;
-    return *monthNumber * kDaysPerMonthKey + *dayNumber;
+    return int64_t(*monthNumber) * kDaysPerMonthKey + *dayNumber;
 }
 
 }  // namespace

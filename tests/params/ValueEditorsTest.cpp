@@ -263,6 +263,7 @@ TEST_F(ValueEditors, Holidays) {
         {"a day that is no number", "1.1.0", {{TAct::Add, "x", "1", 0}}, "1.1.0", 1, 1},
         {"a row date that is no number", "x.1.0", {{TAct::Add, "2", "1", 0}}, "x.1.0", 1, 1},
         {"out-of-range dates pass", "", {{TAct::Add, "45", "13", 3}}, "45.13.3", 1, 0},
+        {"months far past 12 still order", "2.85555555.0", {{TAct::Add, "1", "1", 0}}, "1.1.0;2.85555555.0", 2, 0},
         {"retype the selected row",
          "1.1.0;2.1.0",
          {{TAct::Select, "", "", 1}, {TAct::Type, "", "", 2}},
