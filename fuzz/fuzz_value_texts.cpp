@@ -54,9 +54,15 @@ QString Serial(const QString& text) {
     return chosen ? SerialChoiceText(*chosen) : QString();
 }
 
+// A short form without a user is the access point alone, so an access point
+// holding "@" would read back as a malformed form; access point names have
+// no "@", and such a text is left out of the stability check.
 QString Gprs(const QString& text) {
     (void)BearerToProfileText(ProfileTextToBearer(text));
-    return ComposeProfileText(ReadProfileText(text));
+    const TGprsProfile profile = ReadProfileText(text);
+    if (profile.User.isEmpty() && profile.AccessPoint.contains(u'@'))
+        return QString();
+    return ComposeProfileText(profile);
 }
 
 }  // namespace

@@ -16,9 +16,14 @@ constexpr TZoneMapping kWindowsZones[] = {
 #include "WindowsZones.inc"
 };
 
-QString ZoneName(const QTimeZone& zone, const QString& fallback) {
+// The zones that are only an offset ("Etc/GMT-3") have no name but their
+// offset, which the display text shows already: they are named as the
+// Windows list names them, after universal time.
+QString ZoneName(const QTimeZone& zone) {
     const QString name = zone.displayName(QTimeZone::StandardTime, QTimeZone::LongName, QLocale(QLocale::Russian));
-    return name.isEmpty() ? fallback : name;
+    if (name.isEmpty() || name.startsWith(QStringLiteral("GMT")) || name.startsWith(QStringLiteral("UTC")))
+        return QStringLiteral("Всемирное координированное время");
+    return name;
 }
 
 }  // namespace
@@ -47,7 +52,7 @@ std::vector<TWindowsZone> WindowsTimeZones(int year) {
         entry.WindowsId = QString::fromLatin1(mapping.WindowsId);
         entry.IanaId = mapping.IanaId;
         entry.OffsetSeconds = StandardOffsetSeconds(zone, year);
-        entry.Name = ZoneName(zone, entry.WindowsId);
+        entry.Name = ZoneName(zone);
         const QString offset = entry.OffsetSeconds == 0
                                    ? QStringLiteral("(UTC)")
                                    : QStringLiteral("(UTC%1)").arg(UtcOffsetText(entry.OffsetSeconds));

@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TCheckListForm::TCheckListForm(const QString& caption, const QString& listName, const QStringList& items,
                                const QString& okText, QWidget* parent)
     : QDialog(parent), list_(new QListWidget(this)) {
@@ -60,7 +62,8 @@ TECodesForm::TECodesForm(QWidget* parent)
     : TCheckListForm(QStringLiteral("Настройка событий"), QStringLiteral("Events"), AlarmItems(), QStringLiteral("ОК"),
                      parent) {
     setMinimumSize(300, 300);
-    resize(356, 536);
+    // As tall as designed, and wide enough for the longest event text.
+    resize(std::max(356, List()->sizeHintForColumn(0) + 60), 536);
 }
 
 void TECodesForm::SetText(const QString& text) {

@@ -85,7 +85,7 @@ TCommForm::TCommForm(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Чётность"), cbParity);
     form->addRow(QStringLiteral("Стоп-биты"), cbStopBits);
     form->addRow(NewOkCancel(this));
-    setMinimumWidth(300);
+    setMinimumWidth(400);  // the caption stays whole
 }
 
 void TCommForm::SetText(const QString& text) {

@@ -120,6 +120,7 @@ THolidays::THolidays(IMessageBoxes& messages, QWidget* parent)
     ComboBox1->addItems(HolidayTypeNames());
     connect(ComboBox1, &QComboBox::activated, this, &THolidays::TypeChanged);
     DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, &THolidays::DatePicked);
 
     auto* add = new QPushButton(QStringLiteral("Добавить"), this);
