@@ -1,6 +1,8 @@
 // The link host's receive path fed with outside bytes cut into receive
 // events: every byte before an online marker's event reaches the receiver
 // once, in order, in packets of 1 to 255 bytes; each marker is answered once.
+#include "../tests/common/RecordingLinkUi.h"
+
 #include "host/LinkHost.h"
 
 #include <QCoreApplication>
@@ -8,28 +10,6 @@
 #include <cstdlib>
 
 namespace {
-
-class TSilentUi : public ILinkHostUi {
-public:
-    void SetClockText(const QString&) override {}
-    void SetPortText(const QString&) override {}
-    void SetStatusText(const QString&) override {}
-    void SetProgressPosition(int) override {}
-    void AddLog(int, const QString&) override {}
-    void LogRawBlock(const QString&, const QByteArray&) override {}
-    void RunStopCommand() override {}
-    void EnableViewCommands(bool) override {}
-    void SetToolButtonEnabled(TToolButton, bool) override {}
-    bool ContinuousButtonDown() override { return false; }
-    void ShowErrorMessage(const QString&) override {}
-    void RunPasswordDialog(TDevicePassword&) override {}
-    void SetHostEnabled(bool) override {}
-    void SetReadyIndicator(bool) override {}
-    void SetReadyIndicatorVisible(bool) override {}
-    void ShowCountdownMessage(const QString&, const QString&, const QString&, int) override { ++countdowns; }
-
-    int countdowns = 0;
-};
 
 class TQuietEnvironment : public TQtLinkEnvironment {
 public:
@@ -86,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
 
-    TSilentUi ui;
+    TRecordingUi ui;
     TQuietEnvironment env;
     TLinkHost host(ui, env);
     auto owned = std::make_unique<TScriptedLine>();
@@ -118,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         line.readyRead();
     }
     Check(delivered == expected);
-    Check(ui.countdowns == markers);
+    Check(ui.countdowns.size() == size_t(markers));
     Check(line.written == QByteArray("\x06\x02\xEE\x39\x03", 5).repeated(markers));
     return 0;
 }

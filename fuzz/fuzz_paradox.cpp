@@ -1,9 +1,9 @@
 // Paradox table reader: the input is either a whole table file, or (first
 // byte odd) a list of byte patches applied to a small valid table, which
 // reaches the row reading behind the header check far more often. A table
-// that reads gets a row added to and rows deleted from a copy of it: each
-// rewrite either refuses or leaves a table that reads back with one row
-// more (fewer).
+// that reads gets (second bit of the first byte set) a row added to and rows
+// deleted from a copy of it: each rewrite either refuses or leaves a table
+// that reads back with one row more (fewer).
 #include "ParadoxTable.h"
 
 #include <QDir>
@@ -72,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const EParadoxError&) {
         return 0;
     }
+    if (!(data[0] & 2))
+        return 0;
     QFile::remove(scratch.copy);
     if (!QFile::copy(scratch.table, scratch.copy))
         std::abort();

@@ -1,6 +1,6 @@
 #include "FakeLink.h"
-#include "FakeMessages.h"
 #include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
 #include "WireBytes.h"
 #include "datetime/DeviceClock.h"
 #include "devices/DeviceCommands.h"
@@ -16,7 +16,7 @@ enum class TOutcome { Accepted, Refused, Silent };
 struct TCommandCase {
     const char* name;
     void (TDeviceCommands::*run)();
-    std::deque<bool> answers;  // to the questions, in order
+    std::vector<bool> answers;  // to the questions, in order
     TOutcome outcome;
     std::vector<TBytes> requests;  // kind and code of each request sent
     std::vector<int> attempts;     // DataAttempts in force at each request
@@ -39,8 +39,8 @@ class DeviceCommandsTest : public ::testing::TestWithParam<TCommandCase> {};
 TEST_P(DeviceCommandsTest, QuestionsRequestsAndMessages) {
     const TCommandCase& c = GetParam();
     TFakeLink link;
-    TFakeMessages messages;
-    messages.answers = c.answers;
+    TScriptedMessageBoxes messages;
+    messages.AnswerYesNo(c.answers);
     link.settings.DataAttempts = 5;
     link.answer = [&](const TBytes& request) -> std::optional<TBytes> {
         switch (c.outcome) {
@@ -69,7 +69,7 @@ TEST_P(DeviceCommandsTest, QuestionsRequestsAndMessages) {
     EXPECT_EQ(kindsAndCodes, c.requests);
     EXPECT_EQ(link.attemptsSeen, c.attempts);
     EXPECT_EQ(link.settings.DataAttempts, 5) << "restored";
-    EXPECT_EQ(messages.shown, c.shown);
+    EXPECT_EQ(messages.Lines(), c.shown);
     EXPECT_EQ(ready, c.readyIndicator);
 }
 
@@ -214,7 +214,7 @@ TEST(CommandRoutines, OutcomeMessagesAndRequestBytes) {
     for (const auto& routine : routines) {
         for (const TOutcome outcome : {TOutcome::Accepted, TOutcome::Refused, TOutcome::Silent}) {
             TFakeLink link;
-            TFakeMessages messages;
+            TScriptedMessageBoxes messages;
             link.answer = [&](const TBytes& request) -> std::optional<TBytes> {
                 if (outcome == TOutcome::Accepted)
                     return Answer(request[0], request[1], {1});
@@ -226,7 +226,7 @@ TEST(CommandRoutines, OutcomeMessagesAndRequestBytes) {
             const QStringList expected = outcome == TOutcome::Accepted  ? routine.acceptedShown
                                          : outcome == TOutcome::Refused ? QStringList{kRefusedText}
                                                                         : QStringList{};
-            EXPECT_EQ(messages.shown, expected) << routine.name << int(outcome);
+            EXPECT_EQ(messages.Lines(), expected) << routine.name << int(outcome);
             EXPECT_EQ(link.requests, std::vector<TBytes>{routine.request}) << routine.name;
         }
     }
@@ -234,10 +234,12 @@ TEST(CommandRoutines, OutcomeMessagesAndRequestBytes) {
 
 class TFakeSerial : public ISerialCommandPort {
 public:
+    bool reachesModule = true;
     bool open = false;
     bool opens = true;
     bool writes = true;
     QByteArray written;
+    bool ReachesModule() override { return reachesModule; }
     bool IsOpen() override { return open; }
     bool Open() override { return open = opens; }
     bool Write(const QByteArray& bytes, QString& error) override {
@@ -250,40 +252,39 @@ public:
     }
 };
 
-TEST(StartUserware, WritesTheAtCommandOnlyOverTheSerialPort) {
+TEST(StartUserware, WritesTheAtCommandOnlyOnALineToTheModule) {
     struct Case {
         const char* name;
-        uint8_t portType;
+        bool reachesModule;
         bool open, opens, writes;
         QByteArray written;
         QString logged;
     } cases[] = {
-        {"tcp", ptTcp, true, true, true, {}, QStringLiteral("Запуск клиентского ПО возможен только через COM-порт.")},
-        {"virtual port",
-         ptVirtualClient,
+        {"tcp or virtual port",
+         false,
          true,
          true,
          true,
          {},
          QStringLiteral("Запуск клиентского ПО возможен только через COM-порт.")},
-        {"serial, open", ptSerial, true, true, true, "AT^SJRA=a:/KW.jad\r",
+        {"serial, open", true, true, true, true, "AT^SJRA=a:/KW.jad\r",
          QStringLiteral("Команда запуска клиентского ПО отправлена устройству.")},
-        {"serial, opened now", ptSerial, false, true, true, "AT^SJRA=a:/KW.jad\r",
+        {"serial, opened now", true, false, true, true, "AT^SJRA=a:/KW.jad\r",
          QStringLiteral("Команда запуска клиентского ПО отправлена устройству.")},
         {"serial, will not open",
-         ptSerial,
+         true,
          false,
          false,
          true,
          {},
          QStringLiteral("Не удалось проинициализировать COM-порт.")},
-        {"serial, write fails", ptSerial, true, true, false, {}, QStringLiteral("Input/output error")},
+        {"serial, write fails", true, true, true, false, {}, QStringLiteral("Input/output error")},
     };
     for (const auto& c : cases) {
         TFakeLink link;
-        TFakeMessages messages;
-        link.portType = c.portType;
+        TScriptedMessageBoxes messages;
         TFakeSerial serial;
+        serial.reachesModule = c.reachesModule;
         serial.open = c.open;
         serial.opens = c.opens;
         serial.writes = c.writes;
@@ -293,7 +294,7 @@ TEST(StartUserware, WritesTheAtCommandOnlyOverTheSerialPort) {
         EXPECT_EQ(serial.written.size(), c.written.isEmpty() ? 0 : 18) << c.name;
         EXPECT_EQ(link.log, QStringList{c.logged}) << c.name;
         EXPECT_TRUE(link.requests.empty());
-        EXPECT_TRUE(messages.shown.isEmpty());
+        EXPECT_TRUE(messages.Lines().isEmpty());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "mainwin/PathListDialog.h"
 
 #include "Cp866.h"
+#include "ScriptedMessageBoxes.h"
 #include "StationFixtures.h"
 #include "WidgetApplication.h"
 

@@ -12,6 +12,7 @@
 #include "mainwin/PathListDialog.h"
 
 #include "FakeController.h"
+#include "ScriptedMessageBoxes.h"
 #include "StationFixtures.h"
 #include "TestApplication.h"
 #include "WidgetApplication.h"

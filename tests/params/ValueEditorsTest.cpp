@@ -10,6 +10,7 @@
 
 #include "TimeZoneCatalogue.h"
 
+#include "ScriptedMessageBoxes.h"
 #include "WidgetApplication.h"
 
 #include <QComboBox>

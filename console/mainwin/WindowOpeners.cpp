@@ -1,0 +1,44 @@
+#include "WindowOpeners.h"
+
+#include "AsunoSheduleForm.h"
+#include "PathListDialog.h"
+#include "StationSelectDialog.h"
+#include "datetime/DateTimeForm.h"
+#include "events/EventsForm.h"
+#include "params/ParamsForm.h"
+
+#include <QMdiArea>
+
+TWindowOpeners::TWindowOpeners(QMdiArea& frame, TLinkHost& host, IMessageBoxes& boxes)
+    : frame_(frame), host_(host), boxes_(boxes) {}
+
+void TWindowOpeners::DateTime() { ShowDateTimeForm(frame_, Context(), clock_); }
+
+void TWindowOpeners::Params() {
+    ShowParamsForm(frame_, Context(), settings_.ServiceRows, host_.State().SelectedState, settings_.SupportPage,
+                   ParamsEnvironment());
+}
+
+void TWindowOpeners::Events(const QString& caption, const std::vector<uint8_t>& registrators) {
+    ShowEventsForm(frame_, Context(), caption, registrators);
+}
+
+void TWindowOpeners::AsunoShedule() { ShowAsunoSheduleForm(&frame_, &host_, host_.State().SelectedState); }
+
+std::optional<QString> TWindowOpeners::Route() {
+    try {
+        return RouteButtonCaption(SelectRoute(host_.State().PathCollection.ConfigDB,
+                                              host_.State().SelectedState.Station.Id, boxes_, frame_.window()));
+    } catch (const std::exception&) {
+        boxes_.ShowError(kDatabaseErrorText);
+        return std::nullopt;
+    }
+}
+
+TParamsEnvironment TWindowOpeners::ParamsEnvironment() {
+    // The parameter window's single-attempt restart reaches the link's own settings.
+    TParamsEnvironment environment;
+    environment.LinkSettings = &host_.State().ProtocolSettings;
+    environment.Editors.GprsProfiles = settings_.GprsProfiles;
+    return environment;
+}

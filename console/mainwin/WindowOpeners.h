@@ -1,0 +1,52 @@
+// The openers of the device windows behind the main window's commands. Each
+// reads what its window needs from the controller and opens the window in
+// the frame, as its command asks; the command table calls them. A new
+// window is one opener here and one row in the table.
+#pragma once
+
+#include "datetime/DeviceClock.h"
+#include "devices/DeviceWindow.h"
+#include "host/LinkHost.h"
+
+#include "DeskSettings.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QMdiArea;
+struct TParamsEnvironment;
+
+struct TOpenerSettings {
+    bool ServiceRows = true;  // the parameter window shows its service rows unless "DisableExclusive"
+    QString SupportPage;      // the contact page the newer-userware warning names
+    std::vector<TGprsProfileSetting> GprsProfiles = DefaultGprsProfiles();  // the GPRS editor's profiles
+};
+
+class TWindowOpeners {
+public:
+    TWindowOpeners(QMdiArea& frame, TLinkHost& host, IMessageBoxes& boxes);
+
+    void SetSettings(TOpenerSettings settings) { settings_ = std::move(settings); }
+    const TOpenerSettings& Settings() const { return settings_; }
+
+    void DateTime();  // "Дата и время"
+    void Params();    // "Параметры и статистика"
+    void Events(const QString& caption, const std::vector<uint8_t>& registrators);  // "Регистраторы"
+    void AsunoShedule();  // "АСУ НО Расписание"
+    // "Маршрут": the route list of the selected station; the route button's
+    // new caption, or nothing when the table could not be read (said).
+    std::optional<QString> Route();
+
+private:
+    TDeviceWindowContext Context() { return {host_, boxes_}; }
+    TParamsEnvironment ParamsEnvironment();
+
+    QMdiArea& frame_;
+    TLinkHost& host_;
+    IMessageBoxes& boxes_;
+    TSystemLocalClock clock_;
+    TOpenerSettings settings_;
+};
