@@ -169,21 +169,17 @@ void TTimeServersForm::DeleteClicked() {
     qDeleteAll(List->selectedItems());
 }
 
-void TTimeServersForm::UpClicked() {
+void TTimeServersForm::MoveSelected(TMove move) {
     if (EditingInPlace())
         return;
     auto entries = Entries();
-    const auto selected = MoveSelectedUp(entries, Selection());
+    const auto selected = move(entries, Selection());
     ShowEntries(entries, selected);
 }
 
-void TTimeServersForm::DownClicked() {
-    if (EditingInPlace())
-        return;
-    auto entries = Entries();
-    const auto selected = MoveSelectedDown(entries, Selection());
-    ShowEntries(entries, selected);
-}
+void TTimeServersForm::UpClicked() { MoveSelected(MoveSelectedUp); }
+
+void TTimeServersForm::DownClicked() { MoveSelected(MoveSelectedDown); }
 
 void TTimeServersForm::RecommendedClicked() {
     if (catalogue_.Recommended.isEmpty())

@@ -57,6 +57,8 @@ private:
     std::vector<bool> Selection() const;
     void ShowEntries(const std::vector<TTimeServerEntry>& entries, const std::vector<bool>& selected);
     bool EditingInPlace() const;
+    using TMove = std::vector<bool> (*)(std::vector<TTimeServerEntry>&, std::vector<bool>);
+    void MoveSelected(TMove move);
 
     IMessageBoxes& messages_;
     THostsHierarchy catalogue_;

@@ -3,9 +3,9 @@
 // reader over pxlib alone (pxdump) and checked against Python's cp866.
 #include "mainwin/PathListDialog.h"
 
-#include "Cp866.h"
 #include "ScriptedMessageBoxes.h"
 #include "StationFixtures.h"
+#include "TableOracles.h"
 #include "WidgetApplication.h"
 
 #include <QHeaderView>
@@ -36,24 +36,7 @@ TStationFixture TwoStations(bool keyed) {
 }
 
 // Rows as pxdump prints them: Id, StancId, Num, Name (CP866 hex), Path, Telefon, DGI, InitStr, Label.
-QStringList DumpRows(const QString& table) {
-    QProcess process;
-    process.start(QStringLiteral(PXDUMP_TOOL), {table});
-    EXPECT_TRUE(process.waitForFinished(60000));
-    QStringList rows;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-        if (line.startsWith(QStringLiteral("row ")))
-            rows << line.mid(4);
-    return rows;
-}
-
-QString PythonCp866Hex(const QString& text) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QStringLiteral("import sys; print(sys.argv[1].encode('cp866').hex())"), text});
-    EXPECT_TRUE(python.waitForFinished(60000));
-    return QStringLiteral("x") + QString::fromUtf8(python.readAllStandardOutput()).trimmed();
-}
+QStringList DumpRows(const QString& table) { return DumpTable(table).Rows; }
 
 enum class TKey { Enter, Esc, F9, Insert, CtrlDelete, Down };
 

@@ -1,10 +1,10 @@
 // Rows added to and deleted from a table through a copy: checked with an
 // independent reader over pxlib alone (pxdump) and gnumeric's ssconvert.
-#include "Cp866.h"
 #include "ParadoxTable.h"
 #include "StationFixtures.h"
 
 #include "PlatformTestSupport.h"
+#include "TableOracles.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,43 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TDump {
-    std::map<QString, QString> Header;
-    QStringList Rows;
-    int IndexCovers = -1;
-};
-
-TDump Dump(const QString& table, const QString& index = QString()) {
-    QProcess process;
-    QStringList arguments{table};
-    if (!index.isEmpty())
-        arguments << index;
-    process.start(QStringLiteral(PXDUMP_TOOL), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << table.toStdString();
-    TDump dump;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith(QStringLiteral("row ")))
-            dump.Rows << line.mid(4);
-        else if (line.startsWith(QStringLiteral("index covers ")))
-            dump.IndexCovers = line.mid(13).toInt();
-        else
-            dump.Header[line.section(u' ', 0, 0)] = line.section(u' ', 1);
-    }
-    return dump;
-}
-
-QString Hex(const QString& text) { return QStringLiteral("x") + QString::fromLatin1(EncodeCp866(text)->toHex()); }
-
-// Python's cp866 codec: the bytes a name must have in the file.
-QString PythonCp866Hex(const QString& text) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QStringLiteral("import sys; print(sys.argv[1].encode('cp866').hex())"), text});
-    EXPECT_TRUE(python.waitForFinished(60000));
-    return QStringLiteral("x") + QString::fromUtf8(python.readAllStandardOutput()).trimmed();
-}
 
 class ParadoxRewrite : public ::testing::TestWithParam<bool> {
 protected:
@@ -64,7 +27,7 @@ protected:
 };
 
 TEST_P(ParadoxRewrite, AddAndDeleteKeepTheHeaderAndEveryOtherRow) {
-    const TDump before = Dump(Table(), Index());
+    const TTableDump before = DumpTable(Table(), Index());
     const QString name = QStringLiteral("Резервный канал");
     const int64_t id = TParadoxTable::AddRow(Table(), [&](TParadoxRecord& row) {
         row.Set(u"StancId", int64_t(3));
@@ -73,7 +36,7 @@ TEST_P(ParadoxRewrite, AddAndDeleteKeepTheHeaderAndEveryOtherRow) {
         row.Set(u"Label", false);
     });
     EXPECT_EQ(id, 5) << "one above every Id";
-    const TDump added = Dump(Table(), Index());
+    const TTableDump added = DumpTable(Table(), Index());
     for (const char* kept : {"filetype", "codepage", "blocksize", "keyfields", "tablename"})
         EXPECT_EQ(added.Header.at(kept), before.Header.at(kept)) << kept;
     EXPECT_EQ(added.Header.at("filetype"), GetParam() ? u"0" : u"2");
@@ -88,7 +51,7 @@ TEST_P(ParadoxRewrite, AddAndDeleteKeepTheHeaderAndEveryOtherRow) {
 
     // Deleting the highest Id does not give it out again.
     EXPECT_EQ(TParadoxTable::DeleteRows(Table(), [](const TParadoxRecord& row) { return row.Integer(u"Id") == 5; }), 1);
-    const TDump deleted = Dump(Table(), Index());
+    const TTableDump deleted = DumpTable(Table(), Index());
     EXPECT_EQ(deleted.Rows, before.Rows);
     EXPECT_EQ(deleted.Header.at("autoinc"), u"5");
     if (GetParam()) {
