@@ -620,36 +620,20 @@ void OrderByKey(TParadoxTable::TRows& rows, int keyFields, const QString& path) 
         }
         return values;
     };
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
-    for (size_t i = 1; i < rows.size(); ++i)
-        if (key(rows[i]) == key(rows[i - 1]))
-            Fail(QStringLiteral("%1: two rows would have one key").arg(path));
-}
-
-// Writes the primary index of the table document into a new file and reads
-// it back: its blocks must cover every row of the table.
-void WritePrimaryIndex(TPxDocument& table, const TTableShape& shape, const QString& indexPath, int rowCount) {
-    {
-        TPxDocument index;
-        TParadoxFields keyFields(shape.Fields.begin(), shape.Fields.begin() + shape.KeyFields);
-        index.Create(indexPath, shape.TableName, keyFields, shape.CodePage, pxfFileTypPrimIndex);
-        index.Check(PX_write_primary_index(table.Px(), index.Px()), indexPath);
+    // Each key once; the rows of a table mostly come in order already.
+    std::vector<std::pair<std::vector<int64_t>, size_t>> keys;
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys.emplace_back(key(rows[i]), i);
+    if (!std::is_sorted(keys.begin(), keys.end())) {
+        std::sort(keys.begin(), keys.end());
+        TParadoxTable::TRows sorted;
+        for (const auto& [value, index] : keys)
+            sorted.push_back(std::move(rows[index]));
+        rows = std::move(sorted);
     }
-    TPxDocument check;
-    check.Open(indexPath, false);
-    check.Check(PX_read_primary_index(check.Px()), indexPath);
-    const auto* entries = static_cast<const pxpindex_t*>(check.Px()->px_data);
-    int covered = 0;
-    for (int i = 0; entries && i < check.Px()->px_datalen; ++i)
-        if (entries[i].level == 1)
-            covered += entries[i].numrecords;
-    if (covered != rowCount)
-        Fail(QStringLiteral("%1: the new index covers %2 of %3 rows").arg(indexPath).arg(covered).arg(rowCount));
-}
-
-void RenameOver(const QString& from, const QString& to) {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        Fail(QStringLiteral("cannot put the new file in place of %1").arg(to));
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].first == keys[i - 1].first)
+            Fail(QStringLiteral("%1: two rows would have one key").arg(path));
 }
 
 // Room for the table's header and blocks, with blocks to spare.
@@ -666,6 +650,37 @@ void WriteWholeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
         Fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+// Writes the primary index of the table document into a new file and reads
+// it back: its blocks must cover every row of the table.
+void WritePrimaryIndex(TPxDocument& table, const TTableShape& shape, const QString& indexPath, int rowCount) {
+    {
+        TTableShape indexShape;
+        indexShape.Fields.assign(shape.Fields.begin(), shape.Fields.begin() + shape.KeyFields);
+        // An index record is the key and three short numbers, one per block.
+        indexShape.Fields.push_back({QString(), pftAlpha, 6});
+        TPxDocument index;
+        index.Create(indexPath, shape.TableName, TParadoxFields(indexShape.Fields.begin(), indexShape.Fields.end() - 1),
+                     shape.CodePage, pxfFileTypPrimIndex, TableBytes(indexShape, size_t(table.Head().px_fileblocks)));
+        index.Check(PX_write_primary_index(table.Px(), index.Px()), indexPath);
+        WriteWholeFile(indexPath, index.TakeMemory());
+    }
+    TPxDocument check;
+    check.Open(indexPath, false);
+    check.Check(PX_read_primary_index(check.Px()), indexPath);
+    const auto* entries = static_cast<const pxpindex_t*>(check.Px()->px_data);
+    int covered = 0;
+    for (int i = 0; entries && i < check.Px()->px_datalen; ++i)
+        if (entries[i].level == 1)
+            covered += entries[i].numrecords;
+    if (covered != rowCount)
+        Fail(QStringLiteral("%1: the new index covers %2 of %3 rows").arg(indexPath).arg(covered).arg(rowCount));
+}
+
+void RenameOver(const QString& from, const QString& to) {
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        Fail(QStringLiteral("cannot put the new file in place of %1").arg(to));
 }
 
 // Builds the table (and for a keyed one its primary index) beside the file
