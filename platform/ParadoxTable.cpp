@@ -86,9 +86,7 @@ void CollectError(pxdoc_t*, int level, const char* message, void* data) {
         static_cast<TDocumentState*>(data)->Error = message ? message : "";
 }
 
-// The stream of a table built in memory. pxlib writes its header byte by
-// byte and again after every row; through stdio that costs a call and a
-// seek per byte.
+// The stream of a table built in memory.
 size_t MemoryRead(pxdoc_t* px, pxstream_t*, size_t count, void* buffer) {
     TDocumentState& state = StateOf(px);
     const qint64 available = std::max<qint64>(state.Extent - state.Position, 0);
@@ -150,11 +148,12 @@ public:
         opened_ = true;
     }
 
-    // A new table; with a capacity in bytes it is built in memory (TakeMemory
-    // hands the file's bytes over), which spares pxlib's header rewrite per
-    // row a read of the file on every seek.
-    void Create(const QString& path, const QString& tableName, const TParadoxFields& fields, int codePage,
-                int fileType = pxfFileTypNonIndexDB, qsizetype capacity = 0) {
+    // A new table built in memory of the given capacity (TakeMemory hands
+    // the file's bytes over): pxlib writes its header byte by byte and again
+    // after every row, which through a file costs a call and a seek per byte.
+    // The path names the table in messages.
+    void Create(const QString& path, const QString& tableName, const TParadoxFields& fields, int codePage, int fileType,
+                qsizetype capacity) {
         // pxlib takes the field array over and frees it with the document,
         // so it must come from the document's own allocator.
         auto* array = static_cast<pxfield_t*>(px_->malloc(px_, sizeof(pxfield_t) * fields.size(), "fields"));
@@ -164,29 +163,23 @@ public:
             array[i].px_flen = fields[i].Length;
             array[i].px_fdc = 0;
         }
-        if (capacity > 0) {
-            // pxlib creates through a file; the file is a scratch one, and
-            // from the first byte on the stream is ours.
-            fp_ = std::tmpfile();
-            if (!fp_)
-                Fail(QStringLiteral("no scratch file to build %1 with").arg(path));
-            state_.Memory = QByteArray(capacity, '\0');
-            Check(PX_create_fp(px_, array, static_cast<int>(fields.size()), fp_, fileType), path);
-            pxstream_t* stream = px_->px_stream;
-            std::fflush(fp_);
-            std::rewind(fp_);
-            state_.Extent = static_cast<qint64>(std::fread(state_.Memory.data(), 1, size_t(capacity), fp_));
-            state_.Position = state_.Extent;
-            stream->read = MemoryRead;
-            stream->write = MemoryWrite;
-            stream->seek = MemorySeek;
-            stream->tell = MemoryTell;
-        } else {
-            Check(PX_create_file(px_, array, static_cast<int>(fields.size()), QFile::encodeName(path).constData(),
-                                 fileType),
-                  path);
-        }
+        // pxlib creates through a file: a scratch one, whose first bytes are
+        // taken over; from then on the stream is ours.
+        fp_ = std::tmpfile();
+        if (!fp_)
+            Fail(QStringLiteral("no scratch file to build %1 with").arg(path));
+        state_.Memory = QByteArray(capacity, '\0');
+        Check(PX_create_fp(px_, array, static_cast<int>(fields.size()), fp_, fileType), path);
         opened_ = true;
+        std::fflush(fp_);
+        std::rewind(fp_);
+        state_.Extent = static_cast<qint64>(std::fread(state_.Memory.data(), 1, size_t(capacity), fp_));
+        state_.Position = state_.Extent;
+        pxstream_t* stream = px_->px_stream;
+        stream->read = MemoryRead;
+        stream->write = MemoryWrite;
+        stream->seek = MemorySeek;
+        stream->tell = MemoryTell;
         Check(PX_set_value(px_, "codepage", static_cast<float>(codePage)), path);
         Check(PX_set_tablename(px_, EncodeCp866(tableName).value_or("TABLE").constData()), path);
         // 2 KB blocks, the old engine's default; every reader takes them.

@@ -182,13 +182,11 @@ public:
     std::optional<TValueEditorKind> EditorKind() const override { return kind; }
 };
 
-// A button row whose value is its text.
-template <TValueEditorKind kind>
-using TC65TextButtonRow = TC65CustomButtonRow<kind>;
-using TC65TimeServersRow = TC65TextButtonRow<TValueEditorKind::TimeServers>;
-using TC65AlarmRow = TC65TextButtonRow<TValueEditorKind::AlarmEvents>;
-using TC65DimmerRow = TC65TextButtonRow<TValueEditorKind::Brightness>;
-using TC65HolidaysRow = TC65TextButtonRow<TValueEditorKind::Holidays>;
+// Button rows whose value is their text.
+using TC65TimeServersRow = TC65CustomButtonRow<TValueEditorKind::TimeServers>;
+using TC65AlarmRow = TC65CustomButtonRow<TValueEditorKind::AlarmEvents>;
+using TC65DimmerRow = TC65CustomButtonRow<TValueEditorKind::Brightness>;
+using TC65HolidaysRow = TC65CustomButtonRow<TValueEditorKind::Holidays>;
 
 class TC65TimeoutRow : public TC65CustomButtonRow<TValueEditorKind::Duration> {
 public:

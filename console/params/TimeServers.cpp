@@ -164,8 +164,8 @@ std::optional<QString> LoadServerCatalogueBytes(THostsHierarchy& hierarchy, cons
         if (xml.isDTD())
             return refuse(QStringLiteral("объявление типа документа не допускается"));
     }
-    if (xml.hasError() || !xml.isStartElement())
-        return refuse(xml.hasError() ? xml.errorString() : QStringLiteral("документ пуст"));
+    if (!xml.isStartElement())
+        return refuse(xml.errorString());  // the reader ends in an error when no element came
     if (xml.name() != u"serverlist")
         return refuse(QStringLiteral("корневой элемент «%1» вместо «serverlist»").arg(xml.name()));
     const auto root = xml.attributes();
