@@ -34,9 +34,10 @@ TPathListLogic::TPathListLogic(QString folder, int32_t stationId, IMessageBoxes&
 
 QString TPathListLogic::TablePath() const { return StationTableFile(folder_, kRouteTable); }
 
-bool TPathListLogic::Report(const std::exception& error) {
-    messages_.ShowError(kDatabaseErrorText + QStringLiteral(".\r") + QString::fromUtf8(error.what()));
-    Reload();
+// The table keeps what it held (the layer changes a file whole or not at
+// all), so the grid does too.
+bool TPathListLogic::Report() {
+    messages_.ShowError(kDatabaseErrorText);
     return false;
 }
 
@@ -52,9 +53,8 @@ bool TPathListLogic::Reload() {
     try {
         Load();
         return true;
-    } catch (const std::exception& error) {
-        messages_.ShowError(kDatabaseErrorText + QStringLiteral(".\r") + QString::fromUtf8(error.what()));
-        return false;
+    } catch (const std::exception&) {
+        return Report();
     }
 }
 
@@ -63,8 +63,8 @@ bool TPathListLogic::Choose(int row) {
         return false;
     try {
         MarkChosenRoute(folder_, stationId_, routes_[size_t(row)].Id);
-    } catch (const std::exception& error) {
-        return Report(error);
+    } catch (const std::exception&) {
+        return Report();
     }
     return Reload();
 }
@@ -101,8 +101,8 @@ bool TPathListLogic::SetField(int row, TPathColumn column, const QString& text) 
                     record.Set(field, value);
             }
         });
-    } catch (const std::exception& error) {
-        return Report(error);
+    } catch (const std::exception&) {
+        return Report();
     }
     if (!refusal.isEmpty()) {
         messages_.ShowError(QStringLiteral("Значение поля «%1» не помещается в таблицу маршрутов или содержит "
@@ -124,8 +124,8 @@ int TPathListLogic::AddRoute() {
         for (size_t i = 0; i < routes_.size(); ++i)
             if (routes_[i].Id == id)
                 return static_cast<int>(i);
-    } catch (const std::exception& error) {
-        Report(error);
+    } catch (const std::exception&) {
+        Report();
     }
     return -1;
 }
@@ -140,8 +140,8 @@ bool TPathListLogic::DeleteRoute(int row) {
         TParadoxTable::DeleteRows(TablePath(), [&](const TParadoxRecord& record) {
             return record.Integer(u"Id") == route.Id && record.Integer(u"StancId") == stationId_;
         });
-    } catch (const std::exception& error) {
-        return Report(error);
+    } catch (const std::exception&) {
+        return Report();
     }
     return Reload();
 }

@@ -48,7 +48,7 @@ public:
 
 private:
     QString TablePath() const;
-    bool Report(const std::exception& error);
+    bool Report();
 
     QString folder_;
     int32_t stationId_;
