@@ -12,6 +12,7 @@ packages=(
   googletest libgmock-dev libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   socat xvfb xauth openbox unicode-cldr-core
+  zlib1g-dev
   xlsx2csv python3-openpyxl libxml2-utils gnumeric python3
   nodejs
 )

@@ -3,6 +3,8 @@
 // PXDUMP_TOOL) and Python's cp866 codec for the bytes a text must have.
 #pragma once
 
+#include "DebianPython.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -39,9 +41,6 @@ inline TTableDump DumpTable(const QString& table, const QString& index = QString
 
 // "x" and the hexadecimal bytes of the text in Python's cp866 codec.
 inline QString PythonCp866Hex(const QString& text) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QStringLiteral("import sys; print(sys.argv[1].encode('cp866').hex())"), text});
-    EXPECT_TRUE(python.waitForFinished(60000));
-    return QStringLiteral("x") + QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+    return QStringLiteral("x") +
+           QString::fromUtf8(RunDebianPython("import sys; print(sys.argv[1].encode('cp866').hex())", {text})).trimmed();
 }

@@ -7,6 +7,8 @@
 
 #include "TimeZoneCatalogue.h"
 
+#include "DebianPython.h"
+
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,14 +23,6 @@
 namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
-
-QByteArray RunPython(const QString& script, const QStringList& arguments) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
-    EXPECT_TRUE(python.waitForFinished(120000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return python.readAllStandardOutput();
-}
 
 const char* kZoneOracle = R"(
 import sys, datetime, zoneinfo, xml.etree.ElementTree as ET
@@ -46,8 +40,9 @@ TEST(ZoneCatalogue, AgreesWithPythonZoneinfoOverTheSameFile) {
     const int year = QDate::currentDate().year();
     std::map<QString, int> expected;
     for (const QString& line :
-         QString::fromUtf8(RunPython(U(kZoneOracle), {U("/usr/share/unicode/cldr/common/supplemental/windowsZones.xml"),
-                                                      QString::number(year)}))
+         QString::fromUtf8(
+             RunDebianPython(kZoneOracle, {U("/usr/share/unicode/cldr/common/supplemental/windowsZones.xml"),
+                                           QString::number(year)}))
              .split(u'\n', Qt::SkipEmptyParts))
         expected[line.section(u'\t', 0, 0)] = line.section(u'\t', 1).toInt();
     ASSERT_GT(expected.size(), 100u);
@@ -140,7 +135,7 @@ TEST_F(ServerCatalogue, ReadsAsPythonsXmlEtreeDoes) {
         const QString path = Write(fixture);
         THostsHierarchy hierarchy;
         EXPECT_EQ(LoadServerCatalogue(hierarchy, path), std::nullopt);
-        QJsonObject expected = QJsonDocument::fromJson(RunPython(U(kCatalogueOracle), {path})).object();
+        QJsonObject expected = QJsonDocument::fromJson(RunDebianPython(kCatalogueOracle, {path})).object();
         // an empty host cannot stand in the list: the loader leaves it out
         QJsonArray regions;
         for (const auto region : expected.value("regions").toArray()) {
