@@ -4,6 +4,7 @@
 // request through the window's link reaches the simulated controller.
 #include "MainWinTestSupport.h"
 
+#include "ModalDialogs.h"
 #include "SimProcess.h"
 #include "mainwin/PathListDialog.h"
 #include "messages/TC65.h"
@@ -107,17 +108,10 @@ TEST(MainWindowRoutes, TheChosenRouteCarriesTheNextRequest) {
     EXPECT_EQ(route->text(), QStringLiteral("Маршрут  -  Прямой по TCP"));
     IControllerLink& link = rig.window->Link();
     const auto choose = [&](int row) {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, row] {
-            auto* dialog = qobject_cast<TPathListDlg*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            dialog->DBGrid1->setCurrentIndex(dialog->Model().index(row, 0));
-            dialog->ChooseCurrent();
+        WhenModalShows<TPathListDlg>([row](TPathListDlg& dialog) {
+            dialog.DBGrid1->setCurrentIndex(dialog.Model().index(row, 0));
+            dialog.ChooseCurrent();
         });
-        poll->start(10);
         route->trigger();
     };
     const auto ignored = [&] { return sim.Log(QStringLiteral("ignored")).size(); };

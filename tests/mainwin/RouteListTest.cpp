@@ -3,6 +3,7 @@
 // reader over pxlib alone (pxdump) and checked against Python's cp866.
 #include "mainwin/PathListDialog.h"
 
+#include "ModalDialogs.h"
 #include "ScriptedMessageBoxes.h"
 #include "StationFixtures.h"
 #include "TableOracles.h"
@@ -49,20 +50,6 @@ void Press(QWidget* target, TKey key) {
     case TKey::CtrlDelete: QTest::keyClick(target, Qt::Key_Delete, Qt::ControlModifier); break;
     case TKey::Down: QTest::keyClick(target, Qt::Key_Down); break;
     }
-}
-
-// Acts on the route dialog once it runs modally.
-void WhenDialogShows(std::function<void(TPathListDlg&)> act) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* dialog = qobject_cast<TPathListDlg*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(*dialog);
-    });
-    poll->start(10);
 }
 
 class RouteList : public ::testing::TestWithParam<bool> {
@@ -210,9 +197,9 @@ TEST_P(RouteList, ATableGoneWhileOpenGivesAMessageAndNoFile) {
 TEST_P(RouteList, SelectRouteGivesTheChosenNameAndTheCaption) {
     EXPECT_EQ(RouteButtonCaption(U("Основной")), U("Маршрут - Основной"));
     EXPECT_EQ(RouteButtonCaption(QString()), U("Маршрут не задан"));
-    WhenDialogShows([](TPathListDlg& dialog) { QTest::keyClick(dialog.DBGrid1, Qt::Key_Return); });
+    WhenModalShows<TPathListDlg>([](TPathListDlg& dialog) { QTest::keyClick(dialog.DBGrid1, Qt::Key_Return); });
     EXPECT_EQ(SelectRoute(dir.path(), 7, boxes), U("Прямой"));
-    WhenDialogShows([](TPathListDlg& dialog) { dialog.close(); });
+    WhenModalShows<TPathListDlg>([](TPathListDlg& dialog) { dialog.close(); });
     EXPECT_EQ(SelectRoute(dir.path(), 8, boxes), U("Основной")) << "closed: the route chosen before";
     EXPECT_THROW(SelectRoute(dir.filePath(U("missing")), 7, boxes), EParadoxError);
 }

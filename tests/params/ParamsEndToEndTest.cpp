@@ -14,6 +14,7 @@
 #include "params/TimeServersForm.h"
 #include "params/ValueEditors.h"
 
+#include "ModalDialogs.h"
 #include "WidgetApplication.h"
 
 #include <QComboBox>
@@ -241,17 +242,10 @@ TEST_F(ParamsEndToEnd, ClockGoesAnHourEarlierInSummerTime) {
 
 // Acts on the value editor once it runs modally, then confirms or cancels it.
 void WhenEditorShows(std::function<void(QDialog&)> act, bool confirm = true) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act, confirm] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(*dialog);
-        confirm ? dialog->accept() : dialog->reject();
+    WhenModalShows<QDialog>([act, confirm](QDialog& dialog) {
+        act(dialog);
+        confirm ? dialog.accept() : dialog.reject();
     });
-    poll->start(10);
 }
 
 template <typename TDialog>
