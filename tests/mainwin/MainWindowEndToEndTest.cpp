@@ -12,7 +12,6 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QTableView>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 

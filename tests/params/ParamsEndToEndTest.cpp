@@ -21,7 +21,6 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
