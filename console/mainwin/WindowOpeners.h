@@ -8,9 +8,12 @@
 #include "devices/DeviceWindow.h"
 #include "host/LinkHost.h"
 
+#include "DeskSettings.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QMdiArea;
@@ -19,6 +22,7 @@ struct TParamsEnvironment;
 struct TOpenerSettings {
     bool ServiceRows = true;  // the parameter window shows its service rows unless "DisableExclusive"
     QString SupportPage;      // the contact page the newer-userware warning names
+    std::vector<TGprsProfileSetting> GprsProfiles = DefaultGprsProfiles();  // the GPRS editor's profiles
 };
 
 class TWindowOpeners {
@@ -33,6 +37,9 @@ public:
     void Events(const QString& caption, const std::vector<uint8_t>& registrators);  // "Регистраторы"
     void OutLightening();                                                           // "АСУ НО"
     void AsunoShedule();  // "АСУ НО Расписание"
+    // "Маршрут": the route list of the selected station; the route button's
+    // new caption, or nothing when the table could not be read (said).
+    std::optional<QString> Route();
 
 private:
     TDeviceWindowContext Context() { return {host_, boxes_}; }
