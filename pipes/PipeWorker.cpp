@@ -65,15 +65,19 @@ void TPipeWorker::Run() {
     const std::string name = "tubelink-w" + std::to_string(number_);
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
     epoll_event events[TPipeWorker::kMaxChannels + 1];
-    for (;;) {
-        if (!RunCommands())
-            break;
+    for (bool running = true; running;) {
         if (channels_.empty() && pool_.RetireIfEmpty(*this))
             break;
         const int count = epoll_wait(epoll_, events, static_cast<int>(std::size(events)), WaitMs());
-        for (int i = 0; i < count; ++i)
-            Dispatch(events[i].data.u64, events[i].events);
-        WakeDue();
+        for (int i = 0; i < count && running; ++i) {
+            // The commands run when the wake-up descriptor says there are some.
+            if (events[i].data.u64 == kWakeKey)
+                running = RunCommands();
+            else
+                Dispatch(events[i].data.u64);
+        }
+        if (running)
+            WakeDue();
     }
     // Stopped or retired: the sockets close with the channels, and nobody is
     // told any more.
@@ -114,9 +118,7 @@ bool TPipeWorker::RunCommands() {
     return true;
 }
 
-void TPipeWorker::Dispatch(uint64_t key, uint32_t) {
-    if (key == kWakeKey)
-        return;  // the commands run at the top of the loop
+void TPipeWorker::Dispatch(uint64_t key) {
     if (key & kListenerTag) {
         AcceptOn(static_cast<uint32_t>(key & ~kListenerTag));
     } else if (TPipeChannel* channel = Find(static_cast<int32_t>(key)); channel && !channel->Paused()) {

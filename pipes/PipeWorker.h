@@ -56,7 +56,7 @@ private:
     void Post(TCommand command);
     void Run();
     bool RunCommands();
-    void Dispatch(uint64_t key, uint32_t events);
+    void Dispatch(uint64_t key);
     void AcceptOn(uint32_t listenerId);
     void WatchListener(TListenerWatch& watch, bool watched);
     int WaitMs() const;

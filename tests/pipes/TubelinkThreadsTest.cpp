@@ -159,6 +159,99 @@ TEST_F(TubelinkThreads, ACloseFromAnotherThreadReturnsOnlyAfterTheRunningCallbac
     EXPECT_EQ(reader.reads, 1);
 }
 
+TEST_F(TubelinkThreads, WritesClosesAndCallbacksFromManyThreadsKeepTheirPromises) {
+    // Echo servers answer from their callbacks; writer threads write to the
+    // clients while another thread closes half of them. The clients left
+    // open get every byte back once and in order; a closed one hears
+    // nothing after its close returned.
+    constexpr int kClients = 80, kWriters = 4, kMessages = 20;
+    struct TEcho {
+        std::atomic<int32_t> Handle{0};
+        static void Read(void* user, const void* buf, int32_t len) {
+            PipeWrite(static_cast<TEcho*>(user)->Handle, buf, len);
+        }
+    };
+    struct TClient {
+        TCallRecorder Calls;
+        int32_t Handle = -1;
+        std::string Sent;
+        std::atomic<bool> Closed{false};
+        std::atomic<int> CallsAfterClose{0};
+        static void Read(void* user, const void* buf, int32_t len) {
+            auto* self = static_cast<TClient*>(user);
+            if (self->Closed)
+                ++self->CallsAfterClose;
+            self->Calls.Add("read", len, buf, len);
+        }
+    };
+    const std::string name = UniqueName("busy-threads");
+    std::vector<std::unique_ptr<TEcho>> servers;
+    for (int i = 0; i < kClients; ++i) {
+        auto echo = std::make_unique<TEcho>();
+        TPipeChannelParams params{};
+        params.PipeName = name.c_str();
+        params.Read = &TEcho::Read;
+        params.User = echo.get();
+        echo->Handle = CreatePipeChannel(params);
+        ASSERT_GT(echo->Handle, 0);
+        servers.push_back(std::move(echo));
+    }
+    std::vector<std::unique_ptr<TClient>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        auto client = std::make_unique<TClient>();
+        TPipeChannelParams params = ClientParams(name.c_str(), &client->Calls, true);
+        params.Read = &TClient::Read;
+        params.User = client.get();
+        client->Handle = ConnectToPipeChannel(params, nullptr);
+        ASSERT_GT(client->Handle, 0);
+        clients.push_back(std::move(client));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->Calls.Count("connect"); });
+    }));
+
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWriters; ++w)
+        threads.emplace_back([&, w] {
+            for (int m = 0; m < kMessages; ++m)
+                for (int i = w; i < kClients; i += kWriters) {
+                    const std::string message(size_t(1 + (i * 31 + m * 17) % 500), char('a' + m % 26));
+                    if (i % 2 == 0)
+                        clients[i]->Sent += message;  // only the clients that stay open are checked
+                    PipeWrite(clients[i]->Handle, message.data(), int32_t(message.size()));
+                }
+        });
+    threads.emplace_back([&] {
+        for (int i = 1; i < kClients; i += 2) {
+            ClosePipeChannel(clients[i]->Handle);
+            clients[i]->Closed = true;
+        }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (int i = 0; i < kClients; i += 2) {
+        TClient& client = *clients[i];
+        ASSERT_TRUE(WaitUntil([&] {
+            size_t received = 0;
+            for (const TCallRecord& call : client.Calls.Calls())
+                received += call.Data.size();
+            return received >= client.Sent.size();
+        })) << "client "
+            << i;
+        std::string received;
+        for (const TCallRecord& call : client.Calls.Calls())
+            received += call.Data;
+        EXPECT_EQ(received, client.Sent) << "client " << i;
+    }
+    for (const auto& client : clients) {
+        ClosePipeChannel(client->Handle);
+        EXPECT_EQ(client->CallsAfterClose, 0);
+    }
+    for (const auto& server : servers)
+        EXPECT_TRUE(ClosePipeChannel(server->Handle));
+}
+
 TEST_F(TubelinkThreads, TheSixtyFourthChannelStartsAWorkerAndClosingAllEndsThem) {
     const std::string name = UniqueName("workers");
     std::vector<int32_t> handles;
