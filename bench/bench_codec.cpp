@@ -1,7 +1,7 @@
 // Throughput of the frame codec over 4 KiB buffers: seven-bit packing,
 // unpacking and the frame CRC. Packing works in place, so each round starts
 // from a fresh copy of the input; the copy is part of the measured time.
-#include "core/FrameCodec.h"
+#include "FrameCodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Unpacks arbitrary bytes as a received frame's data (any length, any marker
 // bits) and packs arbitrary data and unpacks it again, which must give the
 // data back. Buffers are sized exactly so that any overrun is caught.
-#include "core/FrameCodec.h"
+#include "FrameCodec.h"
 
 #include <cstdlib>
 #include <vector>

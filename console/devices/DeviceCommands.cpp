@@ -96,7 +96,7 @@ void TDeviceCommands::ClearRegistrators() {
 
 void TDeviceCommands::StartUserware(ISerialCommandPort& port) {
     IControllerLink& link = host_.link;
-    if (link.GetPortType() != ptSerial) {
+    if (!port.ReachesModule()) {
         link.AddLogLine(QStringLiteral("Запуск клиентского ПО возможен только через COM-порт."));
         return;
     }

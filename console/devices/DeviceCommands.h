@@ -16,6 +16,9 @@
 class ISerialCommandPort {
 public:
     virtual ~ISerialCommandPort() = default;
+    // The link's line ends at the module's own serial interface, where the
+    // command reaches the module while no userware runs.
+    virtual bool ReachesModule() = 0;
     virtual bool IsOpen() = 0;
     virtual bool Open() = 0;
     // False with a reason when the bytes could not be written.

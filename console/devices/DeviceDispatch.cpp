@@ -119,5 +119,3 @@ void TAutoPoll::Stop() {
         commands_.EnableWindowCommands(true);
     }
 }
-
-bool DeviceWindowMayClose(IControllerLink& link) { return !link.GetBusy() && !link.GetSelectedState()->ContinuousPoll; }

@@ -100,7 +100,3 @@ private:
     size_t period_ = 0;
     bool ticking_ = false;
 };
-
-// The close rule of device windows: none closes while a request runs or
-// continuous polling is on.
-bool DeviceWindowMayClose(IControllerLink& link);

@@ -1,7 +1,5 @@
 #include "devices/DeviceWindow.h"
 
-#include "devices/DeviceDispatch.h"
-
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -26,6 +24,8 @@ QLabel* TDeviceWindow::NewStationPanel(const QString& stationName) {
     panel->setStyleSheet(QStringLiteral("background-color: grey; color: white; font-weight: bold; padding: 4px;"));
     return panel;
 }
+
+bool DeviceWindowMayClose(IControllerLink& link) { return !link.GetBusy() && !link.GetSelectedState()->ContinuousPoll; }
 
 QMdiSubWindow* AddDeviceWindow(QMdiArea& frame, TDeviceWindow* window) {
     QMdiSubWindow* child = frame.addSubWindow(window);

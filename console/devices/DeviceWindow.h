@@ -40,5 +40,9 @@ protected:
     TDeviceWindowContext context_;
 };
 
+// The close rule of device windows: none closes while a request runs or
+// continuous polling is on.
+bool DeviceWindowMayClose(IControllerLink& link);
+
 // Shows the window as a child of the frame; the child is freed when it closes.
 QMdiSubWindow* AddDeviceWindow(QMdiArea& frame, TDeviceWindow* window);

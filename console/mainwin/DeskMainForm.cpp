@@ -67,6 +67,7 @@ QIcon ReadyIcon(bool ready) {
 class THostSerialCommandPort : public ISerialCommandPort {
 public:
     explicit THostSerialCommandPort(TLinkHost& host) : host_(host) {}
+    bool ReachesModule() override { return host_.LineAbilities().ReachesModule; }
     bool IsOpen() override { return host_.PortOpen(); }
     bool Open() override { return host_.OpenPort(); }
     bool Write(const QByteArray& bytes, QString& error) override {
@@ -517,7 +518,7 @@ void TDeskMainForm::StartTimerTimer() {
     host_.AskPassword(false);
     SetDatabasePath(folder);
     BuildDocumentationMenu();
-    if (host_.GetPortType() == ptSerial)
+    if (host_.LineAbilities().OpensAtStart)
         host_.OpenPort();
 }
 
@@ -574,8 +575,8 @@ void TDeskMainForm::LoadStationRoute(const TStancDescription& station) {
     Command(QStringLiteral("dxBarButton1"))->setText(route.RouteCaption);
     TNetConnectData& net = host_.PortSettings().Net;
     if (net.IPAddress != route.Net.IPAddress || net.IPPort != route.Net.IPPort) {
-        // A TCP link still open to the last station must reconnect.
-        if (host_.GetPortType() == ptTcp)
+        // A connection still open to the last station's address must be made again.
+        if (host_.LineAbilities().FollowsStationAddress)
             host_.ClosePort();
         net = route.Net;
     }

@@ -1,5 +1,9 @@
 #include "LinkHost.h"
 
+#include "HostTrace.h"
+#include "SerialTransport.h"
+#include "TcpTransport.h"
+
 #include "protocol/SimpleProtocol.h"
 
 #include <algorithm>
@@ -13,27 +17,32 @@ constexpr int kLogLevel = 1;
 constexpr std::initializer_list<TToolButton> kRequestButtons = {
     TToolButton::Refresh, TToolButton::Write, TToolButton::Save, TToolButton::Print, TToolButton::Preview};
 
-void DisableReceipts(TProtocolSettings& settings) {
-    settings.ReceiptSends = -1;
-    settings.ReceiptTimeout = 0;
-}
-
 }  // namespace
+
+void ChooseReceiptWait(TReceiptWait wait, bool receiptsOff, TProtocolSettings& settings) {
+    if (wait == TReceiptWait::OneLongWait) {
+        settings.ReceiptTimeout = settings.ReceiptSends * settings.ReceiptTimeout;
+        settings.ReceiptSends = 1;
+    } else if (wait == TReceiptWait::None || receiptsOff) {
+        settings.ReceiptSends = -1;
+        settings.ReceiptTimeout = 0;
+    }
+}
 
 TLinkHost::TLinkHost(ILinkHostUi& ui, ILinkEnvironment& environment) : ui_(ui), env_(environment) {
     CreateProtocolObject();
     SetExchangeStep(nullptr);
-    SetSerialPort(std::make_unique<TQtSerialPort>());
-    ConnectSocket();
+    // One line per port type; a port type not listed has none.
+    ILinkTransportHost& lineHost = *this;
+    auto serial = std::make_unique<TSerialTransport>(lineHost, ports_.Serial, std::make_unique<TQtSerialPort>());
+    serial_ = serial.get();
+    transports_[ptSerial] = std::move(serial);
+    transports_[ptTcp] = std::make_unique<TTcpTransport>(lineHost, ports_.Net);
     QObject::connect(&clockTimer_, &QTimer::timeout, [this] { OnClockTick(); });
     clockTimer_.start(kClockIntervalMs);
 }
 
-TLinkHost::~TLinkHost() {
-    // The socket reports its own closing; nobody is left to hear it.
-    QObject::disconnect(&socket_, nullptr, nullptr, nullptr);
-    serial_->SetReadyReadHandler(nullptr);
-}
+TLinkHost::~TLinkHost() = default;
 
 TSelectedState* TLinkHost::GetSelectedState() { return &state_.SelectedState; }
 
@@ -72,21 +81,7 @@ bool TLinkHost::GetClosing() { return state_.LinkClosing; }
 
 void TLinkHost::GetTimeouts(TProtocolSettings& settings) {
     settings = state_.ProtocolSettings;
-    switch (ports_.PortType) {
-    case ptSerial:
-        if (ports_.ReceiptsOff)
-            DisableReceipts(settings);
-        break;
-    case ptVirtualServer:
-        // The pipe server delivers or fails on its own: one send, one long wait.
-        settings.ReceiptTimeout = settings.ReceiptSends * settings.ReceiptTimeout;
-        settings.ReceiptSends = 1;
-        break;
-    case ptVirtualClient:
-    case ptComServer:
-    case ptTcp: DisableReceipts(settings); break;
-    default: break;
-    }
+    ChooseReceiptWait(LineAbilities().AwaitedReceipts, ports_.ReceiptsOff, settings);
 }
 
 TDevicePassword* TLinkHost::GetPasswordPtr() { return &state_.DevicePassword; }
@@ -96,11 +91,14 @@ int TLinkHost::OpenChannel(const TStancDescription& station, const TSimpleOrbeli
     answer.Result = 0;
     // A request started from an event served while another one waits must
     // leave the running request alone: its route, its commands and its flags.
-    if (state_.LinkBusy)
+    if (state_.LinkBusy) {
+        qCDebug(lcHost) << "request refused: another request is running";
         return ocNoAnswer;
+    }
 
     TStancDescription routed = station;
     if (!routeSetup_->OpenRoute(routed)) {
+        qCDebug(lcHost) << "request refused: no route to station" << station.Id;
         ui_.ShowErrorMessage(QStringLiteral("Не удалось создать канал до контроллера!"));
         ui_.RunStopCommand();
         return ocFailed;

@@ -1,12 +1,14 @@
 // The link host: the program's IControllerLink. It owns the link's shared
-// state and the transports (serial port, TCP/IP client), runs OpenChannel
-// with its retries, turns received bytes into packets for the protocol's
-// receiver, answers the device-online marker and watches a modem's carrier.
-// The window that owns it supplies the visible side through ILinkHostUi.
+// state and one transport per port type (LinkTransport.h), uses the one the
+// port type chooses, runs OpenChannel with its retries, turns received bytes
+// into packets for the protocol's receiver, answers the device-online marker
+// and watches a modem's carrier. The window that owns it supplies the
+// visible side through ILinkHostUi.
 #pragma once
 
 #include "LinkHostUi.h"
 #include "LinkState.h"
+#include "LinkTransport.h"
 #include "OnlineMarker.h"
 #include "PortSettings.h"
 #include "SerialPort.h"
@@ -15,15 +17,16 @@
 #include "core/LinkEnvironment.h"
 #include "core/RouteSetup.h"
 
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class TSimpleProtocolObject;
+class TSerialTransport;
 
-class TLinkHost : public IControllerLink {
+class TLinkHost : public IControllerLink, private ILinkTransportHost {
 public:
     // One exchange of the protocol for OpenChannel.
     using TExchangeStep = std::function<void(const TStancDescription&, const TSimpleOrbelineQuery&, TDataReceiv&)>;
@@ -32,7 +35,6 @@ public:
     using TModemLineCheck = std::function<void(const TLinkPacket&)>;
 
     static constexpr int kMaxReceivedChunk = 255;
-    static constexpr int kConnectWaitMs = 10000;
     static constexpr int kClockIntervalMs = 1000;
     static constexpr int kOnlinePauseMs = 1000;
 
@@ -82,10 +84,15 @@ public:
     void SetModemLineCheck(TModemLineCheck check) { modemLineCheck_ = std::move(check); }
     void SetSerialPort(std::unique_ptr<ISerialPort> port);
 
-    // Opens the transport of the port type. The owner opens the serial port at
-    // start; every send opens a closed port itself.
+    // What the line of the current port type can do; the defaults (nothing)
+    // for a port type without a line.
+    TTransportAbilities LineAbilities() const;
+
+    // Opens the line of the port type; a port type without a line opens with
+    // an empty status text, and its sends fail. The owner opens a line that
+    // opens at start; every send opens a closed port itself.
     bool OpenPort();
-    // Also the menu command "Освободить порт".
+    // Closes every line. Also the menu command "Освободить порт".
     void ClosePort();
     bool PortOpen() const { return portOpen_; }
 
@@ -100,21 +107,22 @@ private:
     void EnableRequestCommands(bool enabled);
     int RunExchanges(const TStancDescription& station, const TSimpleOrbelineQuery& query, TDataReceiv& answer);
 
-    // The two lines that carry bytes here.
-    enum class TLine { Serial, Tcp };
+    // The line of the current port type, or nullptr when it has none.
+    ILinkTransport* Transport() const;
+    // The port is open, opened first when it was closed.
+    bool PortReady(const char* sending);
+    // The line to send on; nullptr when the port type has none.
+    ILinkTransport* SendingLine(const char* sending) const;
 
-    void ConnectSocket();
-    bool OpenSerialPort(QString& statusText);
-    bool ConnectTcp(QString& statusText);
-    bool WriteOn(TLine line, const QByteArray& bytes);
-    bool SendOnPortType(const QByteArray& bytes);
+    // ILinkTransportHost
+    ILinkHostUi& Ui() override { return ui_; }
+    ILinkEnvironment& Environment() override { return env_; }
+    const TLinkState& LinkState() const override { return state_; }
+    void BlockReceived(TByteLineTransport& line, const QByteArray& block) override;
+    void LineDropped() override { portOpen_ = false; }
 
-    void OnSerialReadyRead();
-    void OnSocketReadyRead();
-    void OnSocketError(QAbstractSocket::SocketError error);
-    void ReceiveBlock(TLine line, const QByteArray& block);
     bool OnlineMarkerIn(const QByteArray& block);
-    void AnswerOnlineMarker(TLine line);
+    void AnswerOnlineMarker(TByteLineTransport& line);
     bool LineBrokenBy(const TLinkPacket& packet);
     void DeliverReceived(const TLinkPacket& packet);
     void WatchCarrier();
@@ -136,7 +144,9 @@ private:
     double carrierDeadline_ = 0;  // starts passed: a missing carrier drops the line at the first tick
     bool portOpen_ = false;
 
-    std::unique_ptr<ISerialPort> serial_;
-    QTcpSocket socket_;
     QTimer clockTimer_;
+    TSerialTransport* serial_ = nullptr;  // also in transports_
+    // The lines by port type; the last member, so that they go first and
+    // report nothing to a host half gone.
+    std::map<uint8_t, std::unique_ptr<ILinkTransport>> transports_;
 };

@@ -1,7 +1,11 @@
-// The transports of the link host: opening and closing the port, sending
-// packets and receipts, the receive path, the device-online marker and the
-// modem carrier watchdog.
+// The host's side of its lines: opening and closing the port, sending
+// packets and receipts on the line the port type chooses, the shared receive
+// path of the byte lines, the device-online marker and the modem carrier
+// watchdog.
 #include "LinkHost.h"
+
+#include "HostTrace.h"
+#include "SerialTransport.h"
 
 #include <algorithm>
 
@@ -16,30 +20,18 @@ TLinkPacket ReceivedPacket(const QByteArray& chunk) {
     return packet;
 }
 
-QByteArray PacketBytes(const TLinkPacket& packet) {
-    const int count = std::clamp<int>(packet.Count, 0, TLinkPacket::kBytesSize);
-    return QByteArray(reinterpret_cast<const char*>(packet.Bytes.data()), count);
-}
-
 }  // namespace
 
-void TLinkHost::ConnectSocket() {
-    QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { OnSocketReadyRead(); });
-    QObject::connect(&socket_, &QAbstractSocket::errorOccurred,
-                     [this](QAbstractSocket::SocketError error) { OnSocketError(error); });
-    // A dropped connection is no open port: the next send connects again.
-    QObject::connect(&socket_, &QAbstractSocket::disconnected, [this] { portOpen_ = false; });
-    // Frames are small and each waits for an answer: without this every
-    // exchange would sit out the peer's delayed acknowledgement.
-    QObject::connect(&socket_, &QAbstractSocket::connected,
-                     [this] { socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+void TLinkHost::SetSerialPort(std::unique_ptr<ISerialPort> port) { serial_->SetPort(std::move(port)); }
+
+ILinkTransport* TLinkHost::Transport() const {
+    const auto found = transports_.find(ports_.PortType);
+    return found == transports_.end() ? nullptr : found->second.get();
 }
 
-void TLinkHost::SetSerialPort(std::unique_ptr<ISerialPort> port) {
-    if (serial_)
-        serial_->SetReadyReadHandler(nullptr);
-    serial_ = std::move(port);
-    serial_->SetReadyReadHandler([this] { OnSerialReadyRead(); });
+TTransportAbilities TLinkHost::LineAbilities() const {
+    const ILinkTransport* line = Transport();
+    return line ? line->Abilities() : TTransportAbilities{};
 }
 
 bool TLinkHost::OpenPort() {
@@ -47,73 +39,51 @@ bool TLinkHost::OpenPort() {
     ui_.SetPortText(QString());
     ui_.SetReadyIndicatorVisible(false);
     QString statusText;
-    switch (ports_.PortType) {
-    case ptSerial:
-        if (!OpenSerialPort(statusText))
+    if (ILinkTransport* line = Transport()) {
+        if (!line->Open(statusText))
             return false;
-        break;
-    case ptTcp:
-        if (!ConnectTcp(statusText))
-            return false;
-        break;
-    default: break;  // no transport of its own here: nothing to open
     }
     portOpen_ = true;
     ui_.SetPortText(statusText);
     return true;
 }
 
-bool TLinkHost::OpenSerialPort(QString& statusText) {
-    const TSerialSettings& settings = ports_.Serial;
-    if (!serial_->Open(SerialDevicePath(settings.Port, settings.DeviceMap), settings)) {
-        ui_.ShowErrorMessage(QStringLiteral("Не удалось открыть СОМ-порт!!!"));
-        return false;
-    }
-    statusText = SerialStatusText(settings);
-    ui_.SetReadyIndicatorVisible(true);
-    return true;
-}
-
-bool TLinkHost::ConnectTcp(QString& statusText) {
-    const TNetConnectData& net = ports_.Net;
-    statusText = QStringLiteral("TCP/IP %1 (%2)").arg(net.IPAddress).arg(net.IPPort);
-    socket_.abort();
-    socket_.connectToHost(net.IPAddress, static_cast<quint16>(net.IPPort));
-    TTickClock& clock = env_.Clock();
-    const double deadline = clock.Deadline(kConnectWaitMs);
-    while (socket_.state() != QAbstractSocket::ConnectedState && !state_.LinkClosing &&
-           !clock.DeadlinePassed(deadline)) {
-        // A refused or failed connect is reported by the socket; the port
-        // does not count as open, so the next send tries again.
-        if (socket_.state() == QAbstractSocket::UnconnectedState)
-            return false;
-        env_.WaitForEvents(1);
-        if (env_.Terminating())
-            return false;
-    }
-    // A connect still running after the wait keeps the port open: sends fail
-    // until it completes.
-    return true;
-}
-
 void TLinkHost::ClosePort() {
-    serial_->Close();
-    socket_.abort();
+    for (const auto& [portType, line] : transports_)
+        line->Close();
     portOpen_ = false;
     ui_.SetPortText(QString());
 }
 
+bool TLinkHost::PortReady(const char* sending) {
+    if (portOpen_ || OpenPort())
+        return true;
+    qCDebug(lcHost) << sending << "refused: the port did not open";
+    return false;
+}
+
+ILinkTransport* TLinkHost::SendingLine(const char* sending) const {
+    ILinkTransport* line = Transport();
+    if (!line)
+        qCDebug(lcHost) << sending << "refused: port type" << int(ports_.PortType) << "has no line";
+    return line;
+}
+
 bool TLinkHost::TransmitPacket(TLinkPacket& packet) {
-    if (!portOpen_ && !OpenPort())
+    if (!PortReady("packet"))
         return false;
-    return SendOnPortType(PacketBytes(packet));
+    ILinkTransport* line = SendingLine("packet");
+    return line && line->SendPacket(packet);
 }
 
 bool TLinkHost::TransmitTicket(const TLinkPacket* packet) {
-    if (!portOpen_ && !OpenPort())
+    if (!PortReady("receipt"))
         return false;
     if (ports_.ReceiptsOff)
         return true;
+    ILinkTransport* line = SendingLine("receipt");
+    if (!line)
+        return false;
     TLinkPacket receipt;
     receipt.Kind = lpkReceipt;
     receipt.Count = 1;
@@ -123,68 +93,26 @@ bool TLinkHost::TransmitTicket(const TLinkPacket* packet) {
         receipt.RequestNo = packet->RequestNo;
         receipt.PacketNo = packet->PacketNo;
     }
-    switch (ports_.PortType) {
-    case ptVirtualServer:
-    case ptComServer: return true;  // these deliver receipts themselves
-    default: return SendOnPortType(PacketBytes(receipt));
-    }
+    return line->SendReceipt(receipt);
 }
 
-bool TLinkHost::SendOnPortType(const QByteArray& bytes) {
-    switch (ports_.PortType) {
-    case ptSerial: return WriteOn(TLine::Serial, bytes);
-    case ptTcp: return WriteOn(TLine::Tcp, bytes);
-    default: return false;  // no transport for this port type
-    }
-}
-
-bool TLinkHost::WriteOn(TLine line, const QByteArray& bytes) {
-    qint64 written = -1;
-    if (line == TLine::Serial) {
-        if (serial_->IsOpen())
-            written = serial_->Write(bytes);
-    } else if (socket_.state() == QAbstractSocket::ConnectedState) {
-        written = socket_.write(bytes);
-        socket_.flush();
-    }
-    if (written < 0)
-        return false;
-    ui_.LogRawBlock(QStringLiteral("TX"), bytes);
-    return written == bytes.size();
-}
-
-void TLinkHost::OnSerialReadyRead() {
-    if (state_.LinkClosing)
-        return;
-    ReceiveBlock(TLine::Serial, serial_->ReadAll());
-}
-
-void TLinkHost::OnSocketReadyRead() {
-    if (state_.LinkClosing)
-        return;
-    ReceiveBlock(TLine::Tcp, socket_.readAll());
-}
-
-void TLinkHost::OnSocketError(QAbstractSocket::SocketError error) {
-    portOpen_ = false;
-    // The peer closing the line is an ordinary disconnect, not an error.
-    if (error != QAbstractSocket::RemoteHostClosedError)
-        ui_.ShowErrorMessage(socket_.errorString());
-    socket_.abort();
-}
-
-void TLinkHost::ReceiveBlock(TLine line, const QByteArray& block) {
+void TLinkHost::BlockReceived(TByteLineTransport& line, const QByteArray& block) {
     ui_.LogRawBlock(QStringLiteral("RX"), block);
     if (OnlineMarkerIn(block)) {
-        // The controller announced itself; what followed the marker belongs
+        // The controller announced itself; what came with the marker belongs
         // to no exchange.
+        qCDebug(lcHost) << "received block of" << block.size() << "bytes dropped: it holds the online marker";
         AnswerOnlineMarker(line);
         return;
     }
+    const bool watchDialUp = line.Abilities().CarriesDialUp;
     for (qsizetype offset = 0; offset < block.size(); offset += kMaxReceivedChunk) {
         const TLinkPacket packet = ReceivedPacket(block.mid(offset, kMaxReceivedChunk));
-        if (line == TLine::Serial && LineBrokenBy(packet))
+        if (watchDialUp && LineBrokenBy(packet)) {
+            qCDebug(lcHost) << "received bytes dropped from offset" << offset << "of" << block.size()
+                            << ": the telephone line broke";
             return;
+        }
         DeliverReceived(packet);
     }
 }
@@ -196,8 +124,8 @@ bool TLinkHost::OnlineMarkerIn(const QByteArray& block) {
     return false;
 }
 
-void TLinkHost::AnswerOnlineMarker(TLine line) {
-    WriteOn(line, TOnlineMarkerWindow::Answer());
+void TLinkHost::AnswerOnlineMarker(TByteLineTransport& line) {
+    line.WriteBytes(TOnlineMarkerWindow::Answer());
     ui_.SetReadyIndicator(true);
     env_.Sleep(kOnlinePauseMs);
     ui_.ShowCountdownMessage(QStringLiteral("Устройство вышло на связь и вскоре будет готово к конфигурированию."),
@@ -225,6 +153,7 @@ void TLinkHost::DeliverReceived(const TLinkPacket& packet) {
         return;
     }
     // Frames that arrive outside an exchange are still receipted.
+    qCDebug(lcHost) << packet.Count << "received bytes outside an exchange: only their frame ends are receipted";
     for (int i = 0; i < packet.Count; ++i)
         if (packet.Bytes[i] == 0x03)
             TransmitTicket(nullptr);
@@ -238,10 +167,14 @@ void TLinkHost::OnClockTick() {
 void TLinkHost::WatchCarrier() {
     TModemSettings& modem = state_.ModemSettings;
     const bool plainModemConnected = modem.ModemState == msConnected && modem.Dgi == 0xAAAA;
-    if (!plainModemConnected || ports_.PortType != ptSerial || !modem.bCarrierDetect)
+    ILinkTransport* line = Transport();
+    if (!plainModemConnected || !modem.bCarrierDetect || !line)
         return;
+    const std::optional<bool> carrier = line->CarrierDetect();
+    if (!carrier)
+        return;  // a line without a carrier signal is not watched
     TTickClock& clock = env_.Clock();
-    if (serial_->CarrierDetect()) {
+    if (*carrier) {
         carrierDeadline_ = clock.Deadline(modem.CDTimeout);
         return;
     }

@@ -1,8 +1,5 @@
 #include "messages/WireEncoding.h"
 
-#include <algorithm>
-#include <cmath>
-
 uint16_t SwapWord(uint16_t value) { return static_cast<uint16_t>(value << 8 | value >> 8); }
 
 uint32_t SwapDWord(uint32_t value) {
@@ -11,41 +8,6 @@ uint32_t SwapDWord(uint32_t value) {
 
 uint64_t SwapInt64(uint64_t value) {
     return uint64_t(SwapDWord(static_cast<uint32_t>(value))) << 32 | SwapDWord(static_cast<uint32_t>(value >> 32));
-}
-
-TDateTime JavaTimeToDateTime(int64_t ms) { return static_cast<double>(ms) / kMsPerDay + kUnixEpochDay; }
-
-int64_t DateTimeToJavaTime(TDateTime value) {
-    // nearbyint follows the default rounding mode: to nearest, halves to even.
-    return static_cast<int64_t>(std::nearbyint((value - kUnixEpochDay) * kMsPerDay));
-}
-
-int64_t TimeToJavaTime(TDateTime value) {
-    double wholeDays = 0;
-    const double fraction = std::modf(value, &wholeDays);
-    return static_cast<int64_t>(std::nearbyint(fraction * kMsPerDay));
-}
-
-namespace {
-
-const QDateTime& DayZero() {
-    static const QDateTime dayZero(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-    return dayZero;
-}
-
-}  // namespace
-
-QDateTime DateTimeToQDateTime(TDateTime value) {
-    // A time from the wire may lie far beyond any calendar: it is held inside
-    // the 64-bit millisecond range instead of overflowing the conversion.
-    constexpr double kMsLimit = 9.0e18;
-    const double ms = std::clamp(std::nearbyint(value * kMsPerDay), -kMsLimit, kMsLimit);
-    return DayZero().addMSecs(static_cast<qint64>(ms));
-}
-
-TDateTime QDateTimeToDateTime(const QDateTime& value) {
-    const QDateTime fields(value.date(), value.time(), Qt::UTC);
-    return static_cast<double>(DayZero().msecsTo(fields)) / kMsPerDay;
 }
 
 QString DateTimeToText(TDateTime value) {

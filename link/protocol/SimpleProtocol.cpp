@@ -1,6 +1,6 @@
 #include "SimpleProtocol.h"
 
-#include "core/FrameCodec.h"
+#include "FrameCodec.h"
 
 #include <algorithm>
 #include <exception>

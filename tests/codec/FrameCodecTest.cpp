@@ -1,4 +1,4 @@
-#include "core/FrameCodec.h"
+#include "FrameCodec.h"
 
 #include <gtest/gtest.h>
 

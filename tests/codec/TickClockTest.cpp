@@ -1,4 +1,4 @@
-#include "core/TickClock.h"
+#include "TickClock.h"
 
 #include <gtest/gtest.h>
 

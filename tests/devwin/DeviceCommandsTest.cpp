@@ -234,10 +234,12 @@ TEST(CommandRoutines, OutcomeMessagesAndRequestBytes) {
 
 class TFakeSerial : public ISerialCommandPort {
 public:
+    bool reachesModule = true;
     bool open = false;
     bool opens = true;
     bool writes = true;
     QByteArray written;
+    bool ReachesModule() override { return reachesModule; }
     bool IsOpen() override { return open; }
     bool Open() override { return open = opens; }
     bool Write(const QByteArray& bytes, QString& error) override {
@@ -250,40 +252,39 @@ public:
     }
 };
 
-TEST(StartUserware, WritesTheAtCommandOnlyOverTheSerialPort) {
+TEST(StartUserware, WritesTheAtCommandOnlyOnALineToTheModule) {
     struct Case {
         const char* name;
-        uint8_t portType;
+        bool reachesModule;
         bool open, opens, writes;
         QByteArray written;
         QString logged;
     } cases[] = {
-        {"tcp", ptTcp, true, true, true, {}, QStringLiteral("Запуск клиентского ПО возможен только через COM-порт.")},
-        {"virtual port",
-         ptVirtualClient,
+        {"tcp or virtual port",
+         false,
          true,
          true,
          true,
          {},
          QStringLiteral("Запуск клиентского ПО возможен только через COM-порт.")},
-        {"serial, open", ptSerial, true, true, true, "AT^SJRA=a:/KW.jad\r",
+        {"serial, open", true, true, true, true, "AT^SJRA=a:/KW.jad\r",
          QStringLiteral("Команда запуска клиентского ПО отправлена устройству.")},
-        {"serial, opened now", ptSerial, false, true, true, "AT^SJRA=a:/KW.jad\r",
+        {"serial, opened now", true, false, true, true, "AT^SJRA=a:/KW.jad\r",
          QStringLiteral("Команда запуска клиентского ПО отправлена устройству.")},
         {"serial, will not open",
-         ptSerial,
+         true,
          false,
          false,
          true,
          {},
          QStringLiteral("Не удалось проинициализировать COM-порт.")},
-        {"serial, write fails", ptSerial, true, true, false, {}, QStringLiteral("Input/output error")},
+        {"serial, write fails", true, true, true, false, {}, QStringLiteral("Input/output error")},
     };
     for (const auto& c : cases) {
         TFakeLink link;
         TFakeMessages messages;
-        link.portType = c.portType;
         TFakeSerial serial;
+        serial.reachesModule = c.reachesModule;
         serial.open = c.open;
         serial.opens = c.opens;
         serial.writes = c.writes;

@@ -243,12 +243,15 @@ TEST_F(DeviceWindowsEndToEnd, OneShotCommandsAsTheSimulatorSeesThem) {
     }
     EXPECT_EQ(ready, std::vector<bool>({false, false, false})) << "hot restart, cold reset, SIM switch";
 
-    // The userware start writes to a serial port only; over TCP it is refused.
+    // The userware start writes to a serial port only; the TCP line refuses it.
     struct TNoSerial : ISerialCommandPort {
+        explicit TNoSerial(TLinkHost& host) : host(host) {}
+        bool ReachesModule() override { return host.LineAbilities().ReachesModule; }
         bool IsOpen() override { return false; }
         bool Open() override { return false; }
         bool Write(const QByteArray&, QString&) override { return false; }
-    } serial;
+        TLinkHost& host;
+    } serial(host_);
     const size_t before = sim_.Log("in").size();
     commands.StartUserware(serial);
     EXPECT_TRUE(ui_.logs.last().endsWith(QStringLiteral("Запуск клиентского ПО возможен только через COM-порт.")));

@@ -1,6 +1,7 @@
 #include "FakeLink.h"
 #include "QtPrinters.h"
 #include "devices/DeviceDispatch.h"
+#include "devices/DeviceWindow.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,10 +4,13 @@
 #include "HostTestSupport.h"
 #include "SimProcess.h"
 
-#include "core/FrameCodec.h"
+#include "FrameCodec.h"
+#include "host/TcpTransport.h"
 #include "protocol/SimpleProtocol.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -343,13 +346,47 @@ TEST_F(LinkEndToEnd, TcpConnectionClosedMidAnswerIsOpenedAgain) {
     EXPECT_EQ(Count(log, "request"), 2);
 }
 
-TEST_F(LinkEndToEnd, TcpReconnectsAfterTheSimulatorRestarts) {
+// The controller goes away and the program's TCP line with it; requests
+// made meanwhile ("Обновить" pressed again and again) each try to connect
+// and are refused with the socket's error box. That box runs its own event
+// loop, and an operator may leave it open for longer than the connect wait:
+// the scripted box serves events while the program's clock passes the wait.
+// No refusal may leave a dead port open, so once the controller listens
+// again on the same port the next request connects and is answered.
+struct TcpOutageCase {
+    const char* name;
+    size_t requestsWhileAway;
+    bool controllerComesBack;
+};
+
+class TcpOutage : public LinkEndToEnd, public ::testing::WithParamInterface<TcpOutageCase> {};
+
+TEST_P(TcpOutage, EveryRequestFailsWithTheBoxAndTheNextConnectsAgain) {
+    const TcpOutageCase c = GetParam();
+    ui.onError = [this](const QString&) {
+        env.skewMs += TTcpTransport::kConnectWaitMs + 1000;
+        QEventLoop box;
+        QTimer::singleShot(0, &box, &QEventLoop::quit);
+        box.exec();
+    };
     StartSimulator(TLine::Tcp, "{}");
     TDinamicByteArray answer;
     ASSERT_EQ(Request(kThreePacketRequest, answer), ocAnswered);
     const quint16 port = sim.Port();
     sim.Stop();
     ASSERT_TRUE(WaitUntil([&] { return !host.PortOpen(); }));
+    EXPECT_TRUE(ui.errors.empty());  // the controller closing the line is no error
+
+    for (size_t request = 1; request <= c.requestsWhileAway; ++request) {
+        SCOPED_TRACE(request);
+        EXPECT_EQ(Request(kThreePacketRequest, answer), ocFailed);
+        ASSERT_EQ(ui.errors.size(), request);
+        EXPECT_EQ(ui.errors.back(), QStringLiteral("Connection refused."));
+        EXPECT_FALSE(host.PortOpen());
+        EXPECT_EQ(ui.portText, QString());
+    }
+    if (!c.controllerComesBack)
+        return;
 
     TSimProcess restarted;
     QString error;
@@ -358,9 +395,20 @@ TEST_F(LinkEndToEnd, TcpReconnectsAfterTheSimulatorRestarts) {
     const TDinamicByteArray second = Counting(10, 0x40);
     ASSERT_EQ(Request(second, answer), ocAnswered);
     EXPECT_EQ(answer, second);
+    EXPECT_EQ(ui.portText, QStringLiteral("TCP/IP 127.0.0.1 (%1)").arg(port));
+    EXPECT_EQ(Count(restarted.Log(), "connect"), 1);
     ASSERT_EQ(restarted.Log("request").size(), 1u);
     EXPECT_EQ(restarted.Log("request")[0].value("hex").toString(), HexText(second));
+    ASSERT_EQ(restarted.Log("answer").size(), 1u);
+    EXPECT_EQ(restarted.Log("answer")[0].value("hex").toString(), HexText(second));
+    EXPECT_EQ(ui.errors.size(), c.requestsWhileAway);
 }
+
+INSTANTIATE_TEST_SUITE_P(Controller, TcpOutage,
+                         ::testing::Values(TcpOutageCase{"BackBeforeTheNextRequest", 0, true},
+                                           TcpOutageCase{"BackAfterRefusedRequests", 3, true},
+                                           TcpOutageCase{"StaysAway", 3, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkEndToEnd, ControllerRestartEndsWithTheOnlineMarker) {
     StartSimulator(TLine::Tcp, R"({"answers": [{"match": "0A", "answer": "0A00", "restartMs": 300}]})");

@@ -63,7 +63,11 @@ public:
         ++buttonChanges;
     }
     bool ContinuousButtonDown() override { return continuousDown; }
-    void ShowErrorMessage(const QString& text) override { errors.push_back(text); }
+    void ShowErrorMessage(const QString& text) override {
+        errors.push_back(text);
+        if (onError)
+            onError(text);
+    }
     void RunPasswordDialog(TDevicePassword& password) override {
         ++passwordDialogs;
         if (confirmPassword) {
@@ -99,6 +103,7 @@ public:
     int buttonChanges = 0;
     bool continuousDown = false;
     std::vector<QString> errors;
+    std::function<void(const QString&)> onError;  // runs while the box is "open"
     int passwordDialogs = 0;
     bool confirmPassword = false;
     int32_t passwordToEnter = 0;
@@ -147,7 +152,8 @@ public:
 };
 
 // The Qt environment without the real one-second pauses, with a clock the
-// test may move by hand and a fixed wall clock when one is given.
+// test may move by hand (or move ahead of real time by skewMs) and a fixed
+// wall clock when one is given.
 class TTestEnvironment : public TQtLinkEnvironment {
 public:
     void WaitForEvents(int maxMs) override {
@@ -157,16 +163,18 @@ public:
     }
     void Sleep(int ms) override { sleeps.push_back(ms); }
     QDateTime Now() override { return fixedNow.isValid() ? fixedNow : TQtLinkEnvironment::Now(); }
-    TTickClock& Clock() override { return manualClock ? clock_ : TQtLinkEnvironment::Clock(); }
+    TTickClock& Clock() override { return manualClock ? clock_ : realClock_; }
 
     std::function<void()> onWait;
     std::vector<int> sleeps;
     QDateTime fixedNow;
     bool manualClock = false;
     uint32_t ticks = 100000;
+    uint32_t skewMs = 0;
 
 private:
     TTickClock clock_{[this] { return ticks; }};
+    TTickClock realClock_{[this] { return SystemTickCount() + skewMs; }};
 };
 
 // A host with a recording window and a fake serial line (the default for

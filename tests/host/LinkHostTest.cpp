@@ -2,6 +2,8 @@
 // the password and OpenChannel with its retries and command enabling.
 #include "HostTestSupport.h"
 
+#include "host/HostTrace.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,13 +35,63 @@ TEST_P(LinkHostTimeouts, ChooseTheReceiptPolicyOfThePortType) {
     EXPECT_EQ(host.State().ProtocolSettings.ReceiptSends, 5);  // the global record stays as it is
 }
 
+// Port types without a line yet await nothing.
 INSTANTIATE_TEST_SUITE_P(PortTypes, LinkHostTimeouts,
                          ::testing::Values(TimeoutCase{ptSerial, false, 5, 5000},  //
                                            TimeoutCase{ptSerial, true, -1, 0},     //
                                            TimeoutCase{ptVirtualClient, false, -1, 0},
-                                           TimeoutCase{ptVirtualServer, false, 1, 25000},
+                                           TimeoutCase{ptVirtualServer, false, -1, 0},
                                            TimeoutCase{ptComServer, false, -1, 0},  //
                                            TimeoutCase{ptTcp, false, -1, 0}));
+
+TEST(ReceiptWait, SetsTheProtocolsReceiptFields) {
+    const struct {
+        TReceiptWait wait;
+        bool receiptsOff;
+        int32_t receiptSends;
+        double receiptTimeout;
+    } cases[] = {
+        {TReceiptWait::PerFrame, false, 5, 5000},
+        {TReceiptWait::PerFrame, true, -1, 0},
+        {TReceiptWait::OneLongWait, false, 1, 25000},
+        {TReceiptWait::OneLongWait, true, 1, 25000},  // "CommTicketOff" belongs to per-frame receipts
+        {TReceiptWait::None, false, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.wait) << " off " << c.receiptsOff);
+        TProtocolSettings settings{5000, 30000, 3, 5};
+        ChooseReceiptWait(c.wait, c.receiptsOff, settings);
+        EXPECT_EQ(settings.ReceiptSends, c.receiptSends);
+        EXPECT_EQ(settings.ReceiptTimeout, c.receiptTimeout);
+        EXPECT_EQ(settings.DataTimeout, 30000);
+        EXPECT_EQ(settings.DataAttempts, 3);
+    }
+}
+
+// What the console asks of the chosen line instead of its port type: the
+// serial line opens at start and carries the userware start and dial-up,
+// a TCP connection follows the station's address, a port type without a
+// line offers nothing.
+TEST_F(LinkHostTest, EachLineAnswersWhatItCanDo) {
+    const struct {
+        uint8_t portType;
+        bool opensAtStart, followsStationAddress, reachesModule, carriesDialUp;
+    } cases[] = {
+        {ptSerial, true, false, true, true},
+        {ptTcp, false, true, false, false},
+        {ptVirtualClient, false, false, false, false},
+        {77, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.portType));
+        host.PortSettings().PortType = c.portType;
+        const TTransportAbilities abilities = host.LineAbilities();
+        EXPECT_EQ(abilities.OpensAtStart, c.opensAtStart);
+        EXPECT_EQ(abilities.FollowsStationAddress, c.followsStationAddress);
+        EXPECT_EQ(abilities.ReachesModule, c.reachesModule);
+        EXPECT_EQ(abilities.CarriesDialUp, c.carriesDialUp);
+    }
+}
 
 TEST_F(LinkHostTest, ProgressStaysWithinZeroToHundred) {
     for (const int percent : {-20, 0, 57, 100, 250})
@@ -276,6 +328,29 @@ TEST_F(LinkHostTest, HangUpClosesTheRoute) {
     host.SetRouteSetup(&route);
     host.HangUp();
     EXPECT_EQ(route.closes, 1);
+}
+
+// The developer trace stays silent unless switched on, and then says why.
+TEST_F(LinkHostTest, TraceIsOffUntilSwitchedOnAndSaysWhyARequestWasRefused) {
+    EXPECT_FALSE(lcHost().isDebugEnabled());
+    EXPECT_TRUE(lcHost().isWarningEnabled());
+
+    static QStringList traced;
+    traced.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("desk.host.debug=true"));
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (qstrcmp(context.category, "desk.host") == 0)
+                traced << text;
+        });
+    host.SetBusy(true);
+    TDataReceiv answer;
+    host.OpenChannel(TStancDescription{}, TSimpleOrbelineQuery{}, answer);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules({});
+
+    EXPECT_EQ(traced, QStringList{QStringLiteral("request refused: another request is running")});
+    EXPECT_FALSE(lcHost().isDebugEnabled());
 }
 
 }  // namespace

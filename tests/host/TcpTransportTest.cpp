@@ -227,6 +227,7 @@ TEST_P(TcpConnectWait, EndsWithoutTheConnection) {
         EXPECT_EQ(ui.portText, QStringLiteral("TCP/IP 127.0.0.1 (%1)").arg(listener.Port()));
         TLinkPacket packet = PacketOf(QByteArray("x"));
         EXPECT_FALSE(host.TransmitPacket(packet));
+        EXPECT_FALSE(host.PortOpen());  // the next send connects afresh
     }
 }
 

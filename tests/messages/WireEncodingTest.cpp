@@ -36,35 +36,6 @@ TEST(WireEncoding, SwapsReverseTheBytes) {
     EXPECT_EQ(SwapInt64(0x0123456789ABCDEFull), 0xEFCDAB8967452301ull);
 }
 
-TEST(WireEncoding, TimeConversions) {
-    struct Case {
-        const char* what;
-        TDateTime dateTime;
-        int64_t javaTime;
-    };
-    const Case cases[] = {
-        {"epoch", 25569.0, 0},
-        {"next day", 25570.0, 86400000},
-        {"noon of the epoch", 25569.5, 43200000},
-        {"day before the epoch", 25568.0, -86400000},
-        {"a date with milliseconds", At("2026-12-17T10:30:15.250"), 1797503415250},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(DateTimeToJavaTime(c.dateTime), c.javaTime) << c.what;
-        EXPECT_DOUBLE_EQ(JavaTimeToDateTime(c.javaTime), c.dateTime) << c.what;
-    }
-    // To the nearest millisecond, not truncated.
-    EXPECT_EQ(DateTimeToJavaTime(25569.0 + 0.4 / kMsPerDay), 0);
-    EXPECT_EQ(DateTimeToJavaTime(25569.0 + 0.6 / kMsPerDay), 1);
-    EXPECT_EQ(DateTimeToJavaTime(25569.0 - 0.6 / kMsPerDay), -1);
-}
-
-TEST(WireEncoding, TimeOfDayIgnoresTheDate) {
-    for (const char* day : {"1970-01-01", "2026-12-17", "1999-02-28"})
-        EXPECT_EQ(TimeToJavaTime(At((std::string(day) + "T00:00:01").c_str())), 1000) << day;
-    EXPECT_EQ(TimeToJavaTime(At("2026-12-17T23:59:59.999")), 86399999);
-}
-
 TEST(WireEncoding, DateTimeTextUsesTheProgramFormat) {
     EXPECT_EQ(DateTimeToText(At("2026-03-05T07:08:09")), QStringLiteral("05.03.2026 07:08:09"));
     EXPECT_EQ(DateTimeToQDateTime(25569.0), QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));

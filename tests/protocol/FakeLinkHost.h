@@ -6,8 +6,8 @@
 // Header-only: the fuzz targets use it too.
 #pragma once
 
+#include "FrameCodec.h"
 #include "core/ControllerLink.h"
-#include "core/FrameCodec.h"
 #include "core/LinkEnvironment.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "SimFrames.h"
 
-#include "core/FrameCodec.h"
+#include "FrameCodec.h"
 
 #include <algorithm>
 

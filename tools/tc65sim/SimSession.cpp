@@ -1,6 +1,6 @@
 #include "SimSession.h"
 
-#include "core/FrameCodec.h"
+#include "FrameCodec.h"
 
 #include <QJsonArray>
 
