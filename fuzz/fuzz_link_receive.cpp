@@ -17,6 +17,7 @@ public:
     void SetProgressPosition(int) override {}
     void AddLog(int, const QString&) override {}
     void LogRawBlock(const QString&, const QByteArray&) override {}
+    void LogPacket(const TLinkPacket&, TPacketDirection) override {}
     void RunStopCommand() override {}
     void EnableViewCommands(bool) override {}
     void SetToolButtonEnabled(TToolButton, bool) override {}

@@ -92,6 +92,8 @@ public:
     // Bytes of received messages posted to the loading thread and not yet
     // delivered.
     std::atomic<int64_t> PostedBytes{0};
+    // Notices posted to the loading thread and not yet delivered or dropped.
+    std::atomic<int> Queued{0};
 
 private:
     void CallUser(TPipeUserProc proc, const TPipeUserMethod& method);

@@ -22,7 +22,13 @@ public:
           Notice(std::move(notice)),
           Kind(kind),
           BufferSize(bufferSize),
-          Data(data, data + len) {}
+          Data(data, data + len) {
+        ++Notice->Queued;
+    }
+    TNoticeEvent(const TNoticeEvent&) = delete;
+    TNoticeEvent& operator=(const TNoticeEvent&) = delete;
+    // Delivered or not (the notifier goes at unload), it is off the queue.
+    ~TNoticeEvent() override { --Notice->Queued; }
 
     const std::shared_ptr<TChannelNotice> Notice;
     const TNoticeKind Kind;

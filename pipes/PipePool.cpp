@@ -125,16 +125,27 @@ void TPipePool::Adopt(const std::shared_ptr<TPipeChannel>& channel) {
 
 bool TPipePool::Close(int32_t handle) {
     std::shared_ptr<TPipeChannel> channel;
+    std::shared_ptr<TChannelNotice> endedNotice;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto it = channels_.find(handle);
-        if (it == channels_.end())
-            return false;
-        channel = it->second;
-        Forget(it);
-        // The channel is still counted in its worker, so the worker is there.
-        channel->Worker->Remove(handle);
+        if (it != channels_.end()) {
+            channel = it->second;
+            Forget(it);
+            // The channel is still counted in its worker, so the worker is there.
+            channel->Worker->Remove(handle);
+        } else {
+            endedNotice = TakeEndedNotice(handle);
+        }
     }
+    if (endedNotice) {
+        // It ended on its own; what it had queued goes unheard.
+        endedNotice->Close();
+        endedNotice->AwaitCallbacks();
+        return true;
+    }
+    if (!channel)
+        return false;
     // No callback starts from here; the peer reads the close at once, and a
     // callback still running (maybe in a write to this peer) ends before we
     // return.
@@ -174,6 +185,22 @@ void TPipePool::Post(std::shared_ptr<TChannelNotice> notice, TNoticeKind kind, i
     poster_(std::move(notice), kind, bufferSize, data, len);
 }
 
+void TPipePool::KeepEndedNotice(TPipeChannel& channel) {
+    std::erase_if(endedNotices_, [](const auto& entry) { return entry.second.expired(); });
+    endedNotices_[channel.Handle()] = channel.SharedNotice();
+}
+
+std::shared_ptr<TChannelNotice> TPipePool::TakeEndedNotice(int32_t handle) {
+    const auto it = endedNotices_.find(handle);
+    if (it == endedNotices_.end())
+        return nullptr;
+    std::shared_ptr<TChannelNotice> notice = it->second.lock();
+    endedNotices_.erase(it);
+    // Nothing queued: everything it had to tell has been told, and the
+    // handle is simply gone.
+    return notice && notice->Queued > 0 ? notice : nullptr;
+}
+
 void TPipePool::Forget(TChannels::iterator it) {
     if (it->second->Server()) {
         TListener& listener = *static_cast<TServerChannel&>(*it->second).Listener();
@@ -210,8 +237,13 @@ void TPipePool::CloseIfUnused(TListener& listener) {
 void TPipePool::Release(TPipeWorker& worker, TPipeChannel& channel) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = channels_.find(channel.Handle());
-    if (it != channels_.end() && it->second.get() == &channel)
-        Forget(it);  // it ended on its own: its handle goes now
+    if (it != channels_.end() && it->second.get() == &channel) {
+        // It ended on its own: its handle goes now, but the notices still
+        // queued for the loading thread stay the owner's to close.
+        if (channel.Events())
+            KeepEndedNotice(channel);
+        Forget(it);
+    }
     --worker.Assigned;
 }
 

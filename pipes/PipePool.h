@@ -66,6 +66,10 @@ private:
     int32_t NextHandle();
     void Adopt(const std::shared_ptr<TPipeChannel>& channel);
     void Forget(TChannels::iterator it);
+    // A channel of the Ex functions that ended on its own may still have
+    // notices queued; a close of its handle drops them.
+    void KeepEndedNotice(TPipeChannel& channel);
+    std::shared_ptr<TChannelNotice> TakeEndedNotice(int32_t handle);
     void CloseIfUnused(TListener& listener);
     void JoinRetired();
 
@@ -77,6 +81,7 @@ private:
     int workersStarted_ = 0;
     TChannels channels_;
     std::map<std::string, std::shared_ptr<TListener>> listeners_;
+    std::map<int32_t, std::weak_ptr<TChannelNotice>> endedNotices_;
     std::vector<std::unique_ptr<TPipeWorker>> workers_;
     std::vector<std::unique_ptr<TPipeWorker>> retired_;  // ended, not joined yet
 };

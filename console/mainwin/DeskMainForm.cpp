@@ -6,6 +6,7 @@
 #include "StartupArguments.h"
 #include "StationRoute.h"
 #include "StationSelectDialog.h"
+#include "host/VirtualPort.h"
 
 #include "AsunoSheduleForm.h"
 #include "datetime/DateTimeForm.h"
@@ -144,6 +145,8 @@ void TDeskMainForm::ReadSettings() {
     supportPage_ = ini.ReadString(u"Others", u"SupportPage", QString());
 
     ApplyLinkSettings(settings_, host_.State(), host_.PortSettings());
+    // The virtual port's pipe belongs to the device pool the command line names.
+    host_.PortSettings().Virtual.PoolNumber = DevicePoolNumber(services_.Arguments);
     ApplyFeatureSwitches();
     host_.ProtocolObject().SetMaxPacketData(kMaxPacketData);
     Command(QStringLiteral("dxBarButton28"))->setChecked(settings_.Others.LogListBox);
@@ -665,8 +668,10 @@ void TDeskMainForm::AddLog(int level, const QString& text) {
 }
 
 // The packet log window is not part of the program yet; nothing shows the
-// raw blocks.
+// raw blocks or the virtual port's records.
 void TDeskMainForm::LogRawBlock(const QString&, const QByteArray&) {}
+
+void TDeskMainForm::LogPacket(const TLinkPacket&, TPacketDirection) {}
 
 void TDeskMainForm::RunStopCommand() { autoPoll_->Stop(); }
 

@@ -22,6 +22,7 @@ public:
     void SetProgressPosition(int) override {}
     void AddLog(int, const QString& text) override { logs << text; }
     void LogRawBlock(const QString&, const QByteArray&) override {}
+    void LogPacket(const TLinkPacket&, TPacketDirection) override {}
     void RunStopCommand() override {
         if (autoPoll)
             autoPoll->Stop();

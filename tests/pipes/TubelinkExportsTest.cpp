@@ -127,7 +127,7 @@ TEST_F(TubelinkExports, AFreshProcessNumbersItsChannelsFromOneAndNeverReusesAHan
 TEST_F(TubelinkExports, TenThousandBytesReachThePythonPeerAsFourMessages) {
     const std::string name = UniqueName("chunks");
     TPeerProcess peer;
-    peer.Start(TPeerProcess::PipePeer(), {"--server", QString::fromStdString(name), "--bufsize", "2920", "--count"});
+    peer.Start(PipePeerPath(), {"--server", QString::fromStdString(name), "--bufsize", "2920", "--count"});
     ASSERT_EQ(peer.WaitForLine({"READY"}), "READY") << peer.ErrorOutput().toStdString();
     int32_t bufSize = 0;
     // The name is served under another letter case: names are case-insensitive.
@@ -149,7 +149,7 @@ TEST_F(TubelinkExports, TenThousandBytesReachThePythonPeerAsFourMessages) {
 TEST_F(TubelinkExports, TheEchoOfTheTestPeerComesBackWhole) {
     const std::string name = UniqueName("echo");
     TPeerProcess peer;
-    peer.Start(TPeerProcess::TubelinkPeer(), {"--server", QString::fromStdString(name), "--echo"});
+    peer.Start(TubelinkPeerPath(), {"--server", QString::fromStdString(name), "--echo"});
     ASSERT_TRUE(peer.WaitForLine({"READY"}).startsWith("READY")) << peer.ErrorOutput().toStdString();
     TCallRecorder calls;
     const int32_t client = ConnectNow(ClientParams(name.c_str(), &calls));
@@ -254,8 +254,7 @@ TEST_F(TubelinkExports, AMessageLongerThanTheReadersBufferBreaksBothEnds) {
         TCallRecorder calls;
         const int32_t server = CreatePipeChannel(ServerParams(name.c_str(), &calls, 100));
         TPeerProcess peer;
-        peer.Start(TPeerProcess::PipePeer(),
-                   {"--client", QString::fromStdString(name), "--send", QString(300, 'a'), "--count"});
+        peer.Start(PipePeerPath(), {"--client", QString::fromStdString(name), "--send", QString(300, 'a'), "--count"});
         ASSERT_EQ(peer.WaitForLine({"READY"}), "READY");
         ASSERT_TRUE(calls.WaitFor("left", 1));
         EXPECT_EQ(calls.Count("read"), 0u);
@@ -266,8 +265,8 @@ TEST_F(TubelinkExports, AMessageLongerThanTheReadersBufferBreaksBothEnds) {
     {
         const std::string name = UniqueName("big-out");
         TPeerProcess peer;
-        peer.Start(TPeerProcess::PipePeer(), {"--server", QString::fromStdString(name), "--bufsize", "100", "--send",
-                                              QString(300, 'b'), "--count"});
+        peer.Start(PipePeerPath(), {"--server", QString::fromStdString(name), "--bufsize", "100", "--send",
+                                    QString(300, 'b'), "--count"});
         ASSERT_EQ(peer.WaitForLine({"READY"}), "READY");
         TCallRecorder calls;
         const int32_t client = ConnectNow(ClientParams(name.c_str(), &calls));
@@ -282,7 +281,7 @@ TEST_F(TubelinkExports, AMessageLongerThanTheReadersBufferBreaksBothEnds) {
 TEST_F(TubelinkExports, ANameHasOneServingProcessAndAtMost255Instances) {
     const std::string name = UniqueName("taken");
     TPeerProcess peer;
-    peer.Start(TPeerProcess::TubelinkPeer(), {"--server", QString::fromStdString(name)});
+    peer.Start(TubelinkPeerPath(), {"--server", QString::fromStdString(name)});
     ASSERT_TRUE(peer.WaitForLine({"READY"}).startsWith("READY"));
     EXPECT_EQ(CreatePipeChannel(ServerParams(name.c_str(), nullptr)), -1);
     peer.Stop();

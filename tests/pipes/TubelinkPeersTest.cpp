@@ -30,7 +30,7 @@ TEST_F(TubelinkPeers, AnotherUsersClientIsClosedBeforeTheHelloAndUnseen) {
         const int32_t server = ex ? CreatePipeChannelEx(params) : CreatePipeChannel(params);
         ASSERT_GT(server, 0);
         TPeerProcess peer;
-        peer.Start(TPeerProcess::PipePeer(), {"--client", QString::fromStdString(name)}, {}, kNobody);
+        peer.Start(PipePeerPath(), {"--client", QString::fromStdString(name)}, {}, kNobody);
         EXPECT_EQ(peer.WaitForLine({"READY", "REFUSED"}), "REFUSED") << peer.ErrorOutput().toStdString();
         DeliverPostedEvents();
         EXPECT_TRUE(calls.Calls().empty());
@@ -41,7 +41,7 @@ TEST_F(TubelinkPeers, AnotherUsersClientIsClosedBeforeTheHelloAndUnseen) {
 TEST_F(TubelinkPeers, AnotherUsersServerIsNotConnectedTo) {
     const std::string name = UniqueName("stranger-server");
     TPeerProcess peer;
-    peer.Start(TPeerProcess::PipePeer(), {"--server", QString::fromStdString(name), "--count"}, {}, kNobody);
+    peer.Start(PipePeerPath(), {"--server", QString::fromStdString(name), "--count"}, {}, kNobody);
     ASSERT_EQ(peer.WaitForLine({"READY"}), "READY") << peer.ErrorOutput().toStdString();
     EXPECT_EQ(ConnectToPipeChannel(ClientParams(name.c_str(), nullptr), nullptr), -1);
     TCallRecorder calls;
@@ -58,19 +58,18 @@ TEST_F(TubelinkPeers, TubelinkPeersNamesFurtherTrustedUsers) {
 
     const std::string served = UniqueName("trusting-server");
     TPeerProcess server;
-    server.Start(TPeerProcess::TubelinkPeer(), {"--server", QString::fromStdString(served), "--count"}, trusting);
+    server.Start(TubelinkPeerPath(), {"--server", QString::fromStdString(served), "--count"}, trusting);
     ASSERT_TRUE(server.WaitForLine({"READY"}).startsWith("READY")) << server.ErrorOutput().toStdString();
     TPeerProcess stranger;
-    stranger.Start(TPeerProcess::PipePeer(), {"--client", QString::fromStdString(served), "--send", "0102"}, {},
-                   kNobody);
+    stranger.Start(PipePeerPath(), {"--client", QString::fromStdString(served), "--send", "0102"}, {}, kNobody);
     EXPECT_EQ(stranger.WaitForLine({"READY", "REFUSED"}), "READY");
     EXPECT_FALSE(server.WaitForLine({"READ"}).isEmpty()) << "the message arrived";
 
     const std::string offered = UniqueName("stranger-offers");
     TPeerProcess strangerServer;
-    strangerServer.Start(TPeerProcess::PipePeer(), {"--server", QString::fromStdString(offered)}, {}, kNobody);
+    strangerServer.Start(PipePeerPath(), {"--server", QString::fromStdString(offered)}, {}, kNobody);
     ASSERT_EQ(strangerServer.WaitForLine({"READY"}), "READY");
     TPeerProcess client;
-    client.Start(TPeerProcess::TubelinkPeer(), {"--client", QString::fromStdString(offered)}, trusting);
+    client.Start(TubelinkPeerPath(), {"--client", QString::fromStdString(offered)}, trusting);
     EXPECT_TRUE(client.WaitForLine({"READY"}).startsWith("READY")) << client.ErrorOutput().toStdString();
 }

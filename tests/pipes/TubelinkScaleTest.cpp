@@ -54,9 +54,8 @@ TEST(TubelinkScale, AThousandChannelsCarryEveryByteOnceAndInOrder) {
     ASSERT_TRUE(WaitUntil([] { return CountWorkers() == 0; }));
     const std::string stem = UniqueName("scale");
     TPeerProcess peer;
-    peer.Start(TPeerProcess::TubelinkPeer(),
-               {"--server", QString::fromStdString(stem), "--names", QString::number(kNames), "--instances",
-                QString::number(kInstances), "--echo"});
+    peer.Start(TubelinkPeerPath(), {"--server", QString::fromStdString(stem), "--names", QString::number(kNames),
+                                    "--instances", QString::number(kInstances), "--echo"});
     const QString ready = peer.WaitForLine({"READY"}, 60000);
     ASSERT_FALSE(ready.isEmpty()) << peer.ErrorOutput().toStdString();
     // The peer's main thread and one worker per 63 channels.

@@ -93,6 +93,38 @@ TEST_F(TubelinkThreads, NoExNoticeFollowsTheCloseEvenWhenAlreadyQueued) {
     EXPECT_EQ(calls.Kinds(), std::vector<std::string>{"came"});
 }
 
+TEST_F(TubelinkThreads, ClosingAnExChannelThatEndedOnItsOwnDropsWhatItStillHadQueued) {
+    // The server greets, says one thing and goes; the Ex client's owner,
+    // serving no events meanwhile, closes it before hearing any of it.
+    const std::string name = UniqueName("ended");
+    struct TSayAndGo {
+        std::atomic<int32_t> Handle{0};
+        static void Came(void* user) {
+            auto* self = static_cast<TSayAndGo*>(user);
+            PipeWrite(self->Handle, "bye", 3);
+            ClosePipeChannel(self->Handle);
+        }
+    } server;
+    TPipeChannelParams params{};
+    params.PipeName = name.c_str();
+    params.ClientConnected = &TSayAndGo::Came;
+    params.User = &server;
+    server.Handle = CreatePipeChannel(params);
+    ASSERT_GT(server.Handle, 0);
+
+    TCallRecorder calls;
+    const int32_t client = ConnectToPipeChannelEx(ClientParams(name.c_str(), &calls, true), nullptr);
+    ASSERT_GT(client, 0);
+    const auto deadline = QDeadlineTimer(20000);
+    while (GetAPIHandleByUserHandle(client) != 0 && !deadline.hasExpired())
+        QThread::msleep(1);
+    ASSERT_EQ(GetAPIHandleByUserHandle(client), 0) << "the channel has ended: its server went";
+    EXPECT_TRUE(ClosePipeChannel(client)) << "its connect, its message and its end were still queued";
+    DeliverPostedEvents();
+    EXPECT_TRUE(calls.Calls().empty());
+    EXPECT_FALSE(ClosePipeChannel(client));
+}
+
 TEST_F(TubelinkThreads, ADirectCallbackMayWriteAndCloseItsOwnChannel) {
     const std::string name = UniqueName("direct");
     struct TEchoServer {
