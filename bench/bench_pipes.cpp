@@ -87,6 +87,16 @@ struct TEchoServer {
     }
 };
 
+// A server record of the benchmark's buffer size with a read procedure.
+TPipeChannelParams ServerParams(const std::string& name, TPipeReadProc read, void* user) {
+    TPipeChannelParams params{};
+    params.PipeName = name.c_str();
+    params.BufSize = kBufferSize;
+    params.Read = read;
+    params.User = user;
+    return params;
+}
+
 std::string UniqueName(const char* stem) {
     static int serial = 0;
     return std::string("bench-") + stem + "-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
@@ -129,12 +139,7 @@ void RoundTripTubelink(benchmark::State& state, bool ex) {
     const auto size = static_cast<int32_t>(state.range(0));
     const std::string name = UniqueName("echo");
     TEchoServer echo;
-    TPipeChannelParams params{};
-    params.PipeName = name.c_str();
-    params.BufSize = kBufferSize;
-    params.Read = &TEchoServer::Read;
-    params.User = &echo;
-    echo.Handle = CreatePipeChannel(params);
+    echo.Handle = CreatePipeChannel(ServerParams(name, &TEchoServer::Read, &echo));
     TArrivals arrivals;
     const int32_t client = ConnectClient(name, arrivals, ex);
     if (echo.Handle <= 0 || client <= 0) {
@@ -185,11 +190,7 @@ void ThroughputPlainPair(benchmark::State& state) {
 void ThroughputTubelink(benchmark::State& state, bool ex) {
     const std::string name = UniqueName("count");
     TArrivals arrivals;
-    TPipeChannelParams params{};
-    params.PipeName = name.c_str();
-    params.BufSize = kBufferSize;
-    params.Read = &TArrivals::Read;
-    params.User = &arrivals;
+    const TPipeChannelParams params = ServerParams(name, &TArrivals::Read, &arrivals);
     const int32_t server = ex ? CreatePipeChannelEx(params) : CreatePipeChannel(params);
     TArrivals nothing;
     const int32_t client = ConnectClient(name, nothing, false);

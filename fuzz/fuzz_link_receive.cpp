@@ -1,6 +1,7 @@
 // The link host's receive path fed with outside bytes cut into receive
 // events: every byte before an online marker's event reaches the receiver
 // once, in order, in packets of 1 to 255 bytes; each marker is answered once.
+#include "SilentHostUi.h"
 #include "host/LinkHost.h"
 
 #include <QCoreApplication>
@@ -8,29 +9,6 @@
 #include <cstdlib>
 
 namespace {
-
-class TSilentUi : public ILinkHostUi {
-public:
-    void SetClockText(const QString&) override {}
-    void SetPortText(const QString&) override {}
-    void SetStatusText(const QString&) override {}
-    void SetProgressPosition(int) override {}
-    void AddLog(int, const QString&) override {}
-    void LogRawBlock(const QString&, const QByteArray&) override {}
-    void LogPacket(const TLinkPacket&, TPacketDirection) override {}
-    void RunStopCommand() override {}
-    void EnableViewCommands(bool) override {}
-    void SetToolButtonEnabled(TToolButton, bool) override {}
-    bool ContinuousButtonDown() override { return false; }
-    void ShowErrorMessage(const QString&) override {}
-    void RunPasswordDialog(TDevicePassword&) override {}
-    void SetHostEnabled(bool) override {}
-    void SetReadyIndicator(bool) override {}
-    void SetReadyIndicatorVisible(bool) override {}
-    void ShowCountdownMessage(const QString&, const QString&, const QString&, int) override { ++countdowns; }
-
-    int countdowns = 0;
-};
 
 class TQuietEnvironment : public TQtLinkEnvironment {
 public:

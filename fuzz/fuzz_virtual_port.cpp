@@ -3,6 +3,7 @@
 // (receipts, route bytes, the line watch) into the protocol's receiver.
 // Every record that arrives is in the receiver's form; no read goes past a
 // record; a message no exchange takes may ask for the receipt echo.
+#include "SilentHostUi.h"
 #include "host/LinkHost.h"
 #include "host/VirtualPortTransport.h"
 #include "protocol/SimpleProtocol.h"
@@ -14,30 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-class TSilentUi : public ILinkHostUi {
-public:
-    void SetClockText(const QString&) override {}
-    void SetPortText(const QString&) override {}
-    void SetStatusText(const QString&) override {}
-    void SetProgressPosition(int) override {}
-    void AddLog(int, const QString&) override {}
-    void LogRawBlock(const QString&, const QByteArray&) override {}
-    void LogPacket(const TLinkPacket& packet, TPacketDirection) override {
-        if (packet.Count < 0 || packet.Count > int32_t(TLinkPacket::kBytesSize))
-            std::abort();
-    }
-    void RunStopCommand() override {}
-    void EnableViewCommands(bool) override {}
-    void SetToolButtonEnabled(TToolButton, bool) override {}
-    bool ContinuousButtonDown() override { return false; }
-    void ShowErrorMessage(const QString&) override {}
-    void RunPasswordDialog(TDevicePassword&) override {}
-    void SetHostEnabled(bool) override {}
-    void SetReadyIndicator(bool) override {}
-    void SetReadyIndicatorVisible(bool) override {}
-    void ShowCountdownMessage(const QString&, const QString&, const QString&, int) override {}
-};
 
 void CheckReceived(const TLinkPacket& packet) {
     if (packet.Count < 0 || packet.Count > int32_t(TLinkPacket::kBytesSize))

@@ -105,8 +105,7 @@ TEST_F(TubelinkThreads, ClosingAnExChannelThatEndedOnItsOwnDropsWhatItStillHadQu
             ClosePipeChannel(self->Handle);
         }
     } server;
-    TPipeChannelParams params{};
-    params.PipeName = name.c_str();
+    TPipeChannelParams params = ServerParams(name.c_str(), nullptr);
     params.ClientConnected = &TSayAndGo::Came;
     params.User = &server;
     server.Handle = CreatePipeChannel(params);
@@ -136,8 +135,7 @@ TEST_F(TubelinkThreads, ADirectCallbackMayWriteAndCloseItsOwnChannel) {
                 ClosePipeChannel(self->handle);
         }
     } echo;
-    TPipeChannelParams params{};
-    params.PipeName = name.c_str();
+    TPipeChannelParams params = ServerParams(name.c_str(), nullptr);
     params.Read = &TEchoServer::Read;
     params.User = &echo;
     echo.handle = CreatePipeChannel(params);
