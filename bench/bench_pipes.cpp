@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,21 +28,31 @@ namespace {
 constexpr int32_t kBufferSize = 65535;
 constexpr int kBatch = 32;  // messages per throughput iteration
 
-// Bytes that arrived, with a wait for more.
+// Bytes that arrived, with a wait for more. Waiting blocks in the kernel,
+// as a reader of the plain socket pair does, instead of spinning.
 struct TArrivals {
-    std::atomic<int64_t> Bytes{0};
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    int64_t Bytes = 0;
 
     void Add(int64_t count) {
-        Bytes += count;
-        Bytes.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            Bytes += count;
+        }
+        Changed.notify_all();
     }
     // Ex callbacks arrive only while this thread serves its events.
     void WaitFor(int64_t total, bool serveEvents) {
-        for (int64_t seen; (seen = Bytes.load()) < total;) {
-            if (serveEvents)
+        std::unique_lock<std::mutex> lock(Mutex);
+        while (Bytes < total) {
+            if (serveEvents) {
+                lock.unlock();
                 QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            else
-                Bytes.wait(seen);
+                lock.lock();
+            } else {
+                Changed.wait(lock);
+            }
         }
     }
     static void Read(void* user, const void*, int32_t len) { static_cast<TArrivals*>(user)->Add(len); }
@@ -52,30 +64,39 @@ public:
     explicit TBatchWriter(std::function<void()> writeBatch)
         : writeBatch_(std::move(writeBatch)), thread_([this] { Run(); }) {}
     ~TBatchWriter() {
-        stop_ = true;
-        Go();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        asked_.notify_one();
         thread_.join();
     }
     void Go() {
-        ++requested_;
-        requested_.notify_one();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++requested_;
+        }
+        asked_.notify_one();
     }
 
 private:
     void Run() {
-        for (int64_t done = 0;;) {
-            for (int64_t asked; (asked = requested_.load()) == done;)
-                requested_.wait(asked);
-            if (stop_)
-                return;
+        for (int64_t done = 0;; ++done) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                asked_.wait(lock, [&] { return stop_ || requested_ > done; });
+                if (stop_)
+                    return;
+            }
             writeBatch_();
-            ++done;
         }
     }
 
     std::function<void()> writeBatch_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int64_t> requested_{0};
+    std::mutex mutex_;
+    std::condition_variable asked_;
+    bool stop_ = false;
+    int64_t requested_ = 0;
     std::thread thread_;
 };
 

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A full socket ends the write early, whole messages only.
         const auto chunk = static_cast<int32_t>(capacity);
         const auto sent =
-            static_cast<size_t>(WriteMessages(pair.fd[0], data + pos, static_cast<int32_t>(size - pos), chunk, 0));
+            static_cast<size_t>(WriteMessages(pair.fd[0], data + pos, static_cast<int32_t>(size - pos), chunk));
         Check(sent % capacity == 0 || pos + sent == size);
         for (size_t at = pos; at < pos + sent; at += capacity)
             written.emplace_back(reinterpret_cast<const char*>(data + at), std::min(capacity, pos + sent - at));

@@ -153,7 +153,7 @@ int32_t TPipeChannel::Write(const uint8_t* data, int32_t len) {
         socket = socket_;
         chunk = bufferSize_;
     }
-    return WriteMessages(socket->Fd(), data, len, chunk, kWriteStallMs);
+    return WriteMessages(socket->Fd(), data, len, chunk);
 }
 
 int32_t TPipeChannel::BufferSize() {
@@ -346,7 +346,7 @@ void TClientChannel::ReadHello(IChannelHost& host) {
     if (read.Kind == TReadKind::WouldBlock)
         return;
     const auto bufferSize = read.Kind == TReadKind::Message ? ParseHello(buffer, read.Size) : std::optional<int32_t>();
-    if (!bufferSize || !FitSendBuffer(socket->Fd(), *bufferSize)) {
+    if (!bufferSize || !PrepareConnection(socket->Fd(), *bufferSize)) {
         Fail(host);
         return;
     }
@@ -363,7 +363,7 @@ void TClientChannel::Fail(IChannelHost& host) {
 
 TAcceptStep AcceptClient(int listenerFd, int32_t bufferSize, const TTrustedPeers& peers,
                          std::shared_ptr<TSocket>& socket) {
-    const int fd = accept4(listenerFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int fd = accept4(listenerFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
         switch (errno) {
         case EAGAIN: return TAcceptStep::Empty;
@@ -375,7 +375,7 @@ TAcceptStep AcceptClient(int listenerFd, int32_t bufferSize, const TTrustedPeers
     auto accepted = std::make_shared<TSocket>(fd);
     // A client that gave up while it waited in the queue is no client: it
     // must not show as connected and gone again.
-    if (!peers.TrustsPeerOf(fd) || PeerHungUp(fd) || !FitSendBuffer(fd, bufferSize))
+    if (!peers.TrustsPeerOf(fd) || PeerHungUp(fd) || !PrepareConnection(fd, bufferSize))
         return TAcceptStep::Dropped;
     const auto hello = MakeHello(bufferSize);
     if (send(fd, hello.data(), hello.size(), MSG_DONTWAIT | MSG_NOSIGNAL) != static_cast<ssize_t>(hello.size()))
@@ -411,7 +411,6 @@ std::shared_ptr<TSocket> ConnectNow(const std::string& address, const TTrustedPe
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     if (ConnectSocket(fd, address) != 0 || !peers.TrustsPeerOf(fd))
         return nullptr;
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     std::array<uint8_t, kHelloSize> hello{};
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
@@ -422,7 +421,7 @@ std::shared_ptr<TSocket> ConnectNow(const std::string& address, const TTrustedPe
         if (read.Kind == TReadKind::WouldBlock)
             continue;
         const auto size = read.Kind == TReadKind::Message ? ParseHello(hello.data(), read.Size) : std::nullopt;
-        if (!size || !FitSendBuffer(fd, *size))
+        if (!size || !PrepareConnection(fd, *size))
             return nullptr;
         bufferSize = *size;
         return socket;

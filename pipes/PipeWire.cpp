@@ -1,5 +1,6 @@
 #include "PipeWire.h"
 
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 namespace tubelink {
@@ -82,6 +82,8 @@ unsigned FillAddress(const std::string& addressName, sockaddr_un& address) {
     return static_cast<unsigned>(offsetof(sockaddr_un, sun_path) + 1 + length);
 }
 
+namespace {
+
 bool FitSendBuffer(int fd, int32_t bufferSize) {
     const int needed = bufferSize + kSendBufferSlack;
     int current = 0;
@@ -92,6 +94,19 @@ bool FitSendBuffer(int fd, int32_t bufferSize) {
         return false;
     size = sizeof current;
     return getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &current, &size) == 0 && current >= needed;
+}
+
+}  // namespace
+
+bool PrepareConnection(int fd, int32_t bufferSize) {
+    if (!FitSendBuffer(fd, bufferSize))
+        return false;
+    // A blocking send wakes as soon as the peer has taken a message; waiting
+    // for POLLOUT would let the whole queue run dry first.
+    const timeval stall{kWriteStallMs / 1000, (kWriteStallMs % 1000) * 1000};
+    const int flags = fcntl(fd, F_GETFL);
+    return setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &stall, sizeof stall) == 0 && flags >= 0 &&
+           fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 std::array<uint8_t, kHelloSize> MakeHello(int32_t bufferSize) {
@@ -159,30 +174,15 @@ TReadResult ReadMessage(int fd, uint8_t* buffer, size_t capacity) {
     return ClassifyRead(facts, capacity);
 }
 
-int32_t WriteMessages(int fd, const uint8_t* data, int32_t len, int32_t chunk, int stallMs) {
-    using Clock = std::chrono::steady_clock;
+int32_t WriteMessages(int fd, const uint8_t* data, int32_t len, int32_t chunk) {
     int32_t sent = 0;
-    auto deadline = Clock::now() + std::chrono::milliseconds(stallMs);
     while (sent < len) {
         const size_t size = static_cast<size_t>(std::min(chunk, len - sent));
-        const ssize_t result = send(fd, data + sent, size, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (result >= 0) {
+        const ssize_t result = send(fd, data + sent, size, MSG_NOSIGNAL);
+        if (result >= 0)
             sent += static_cast<int32_t>(result);
-            deadline = Clock::now() + std::chrono::milliseconds(stallMs);
-            continue;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            break;  // the peer left or the channel was closed
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            break;  // the peer has stopped reading
-        pollfd state{fd, POLLOUT, 0};
-        if (poll(&state, 1, static_cast<int>(left)) < 0 && errno != EINTR)
-            break;
-        if (state.revents & (POLLHUP | POLLERR | POLLNVAL))
-            break;
+        else if (errno != EINTR)
+            break;  // the peer left or stopped reading, or the channel was closed
     }
     return sent;
 }

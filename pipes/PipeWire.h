@@ -40,9 +40,11 @@ std::optional<std::string> AddressName(const char* pipeName);
 bool ValidUtf8(const uint8_t* bytes, size_t size);
 // Fills the abstract address for an address name; returns its length.
 unsigned FillAddress(const std::string& addressName, sockaddr_un& address);
-// Makes sure one message of bufferSize bytes fits into the socket's send
-// buffer; false when the system will not allow it.
-bool FitSendBuffer(int fd, int32_t bufferSize);
+// Readies a connected socket for its messages: one message of bufferSize
+// bytes must fit into its send buffer (false when the system will not allow
+// it), and a send blocks, but for at most kWriteStallMs. Reads never block:
+// they ask not to.
+bool PrepareConnection(int fd, int32_t bufferSize);
 
 std::array<uint8_t, kHelloSize> MakeHello(int32_t bufferSize);
 // The buffer size of a hello: exactly kHelloSize bytes, the magic, and a size
@@ -82,11 +84,12 @@ struct TReadFacts {
 // The rule behind ReadMessage.
 TReadResult ClassifyRead(const TReadFacts& facts, size_t capacity);
 
-// Sends len bytes as messages of at most chunk bytes each, waiting at most
-// stallMs whenever the peer's queue is full; returns the bytes sent.
-int32_t WriteMessages(int fd, const uint8_t* data, int32_t len, int32_t chunk, int stallMs);
+// Sends len bytes as messages of at most chunk bytes each; returns the bytes
+// sent. Each send waits for room as the socket allows (PrepareConnection:
+// kWriteStallMs), so a peer that stops reading ends the write early.
+int32_t WriteMessages(int fd, const uint8_t* data, int32_t len, int32_t chunk);
 
-// How long a write waits for a peer that does not read before it gives up.
+// How long a send waits for a peer that does not read before it gives up.
 constexpr int kWriteStallMs = 3000;
 
 }  // namespace tubelink

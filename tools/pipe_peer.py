@@ -345,11 +345,11 @@ class LineOwner:
         else:
             route, req, pkt = self.last_request[0], 0, 0
         for start in range(0, len(data), PACKET_BYTES):
-            piece = data[start : start + PACKET_BYTES]
-            if is_frame and start == 0 and len(piece) > 9 and self.faults.take("garbleRoute"):
+            chunk = data[start : start + PACKET_BYTES]
+            if is_frame and start == 0 and len(chunk) > 9 and self.faults.take("garbleRoute"):
                 self.log("fault", fault="garbleRoute")
-                piece = piece[:1] + b"\xff\xff" + piece[3:]
-            self.send_record(3, piece, route, req, pkt)
+                chunk = chunk[:1] + b"\xff\xff" + chunk[3:]
+            self.send_record(3, chunk, route, req, pkt)
 
     def send_record(self, kind, data, route=0, req=0, pkt=0):
         with self.lock:

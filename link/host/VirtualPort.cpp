@@ -190,7 +190,7 @@ void TVirtualPort::Receive(const uint8_t* data, int32_t len) {
         if (!record) {
             // A Count beyond the packet's bytes would have the receiver read
             // past them: the record goes, the rest of the message is read on.
-            Report(TVirtualPortStatus::PieceDropped);
+            Report(TVirtualPortStatus::RecordDropped);
             if (!*alive)
                 return;
             continue;
@@ -212,7 +212,7 @@ void TVirtualPort::Receive(const uint8_t* data, int32_t len) {
         }
     }
     if (offset < size)
-        Report(TVirtualPortStatus::PieceDropped);
+        Report(TVirtualPortStatus::RecordDropped);
 }
 
 bool TVirtualPort::SendPacket(const TLinkPacket& packet) {

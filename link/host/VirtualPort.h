@@ -48,7 +48,7 @@ QString VirtualPortPipeName(int portNumber, int poolNumber);
 
 // What the port reports besides the records.
 enum class TVirtualPortStatus : uint8_t {
-    PieceDropped = 1,   // a piece shorter than a record, or a record with an impossible Count, was dropped
+    RecordDropped = 1,  // a rest shorter than a record, or a record with an impossible Count, was dropped
     ConnectFailed = 2,  // a client's connect failed; it tries again shortly
     Connected = 8,      // the client is connected
     ServerLost = 9,     // the client lost its server; it connects again at once

@@ -110,7 +110,7 @@ void TVirtualPortTransport::Received(TLinkPacket& packet, bool& answer) {
 }
 
 void TVirtualPortTransport::OnStatus(TVirtualPortStatus status) {
-    if (status == TVirtualPortStatus::PieceDropped)
+    if (status == TVirtualPortStatus::RecordDropped)
         host_.AddLogLine(DateTimeToLogText(host_.Environment().Now()) +
                          QStringLiteral(": Виртуальный порт: отброшена неполная или повреждённая запись"));
 }

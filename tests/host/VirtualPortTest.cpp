@@ -259,7 +259,7 @@ TEST_F(VirtualPortTest, WholeRecordsArePassedOnAndTheRestIsDropped) {
         for (const TLinkPacket& packet : packets)
             delivered.push_back(PacketBytes(packet));
         EXPECT_EQ(delivered, c.Delivered);
-        EXPECT_EQ(Count(TVirtualPortStatus::PieceDropped), c.Dropped);
+        EXPECT_EQ(Count(TVirtualPortStatus::RecordDropped), c.Dropped);
     }
 }
 
@@ -472,7 +472,7 @@ TEST_F(VirtualPortHostTest, RecordsReachTheReceiverInTheFormItReads) {
         {"kind 2 as well", DataPacket(lpkReceived2, garbled, 0xA1AA),
          Bytes({0x02, 0xA1, 0xAA, 0x81, 0x86, 0x80, 0xC1, 0xC2, 0xC3, 0xC4, 0x03})},
         {"nine bytes keep their route bytes", DataPacket(lpkReceived, garbled.left(9), 0x1AAA), garbled.left(9)},
-        {"a piece that does not begin a frame keeps its bytes", DataPacket(lpkReceived, garbled.mid(1), 0x1AAA),
+        {"a chunk that does not begin a frame keeps its bytes", DataPacket(lpkReceived, garbled.mid(1), 0x1AAA),
          garbled.mid(1)},
     };
     for (const auto& c : cases) {

@@ -139,7 +139,7 @@ TEST(PipeWire, AnOversizedMessageIsNeverDeliveredInPart) {
 TEST(PipeWire, WritesAreCutIntoMessagesOfTheBufferSize) {
     TSocketPair pair;
     const std::vector<uint8_t> data(10000, 0x5A);
-    ASSERT_EQ(WriteMessages(pair.fd[0], data.data(), 10000, 2920, kWriteStallMs), 10000);
+    ASSERT_EQ(WriteMessages(pair.fd[0], data.data(), 10000, 2920), 10000);
     std::vector<size_t> sizes;
     std::vector<uint8_t> buffer(4096);
     for (TReadResult read; (read = ReadMessage(pair.fd[1], buffer.data(), buffer.size())).Kind == TReadKind::Message;)
@@ -152,8 +152,11 @@ TEST(PipeWire, AWriteToAPeerThatStopsReadingGivesUpWithTheCountSent) {
     const int32_t chunk = 65535;
     const std::vector<uint8_t> data(64 * chunk, 1);
     // Nobody reads: the socket takes a few messages, then the write waits its
-    // stall time and reports what went out, whole messages only.
-    const int32_t sent = WriteMessages(pair.fd[0], data.data(), static_cast<int32_t>(data.size()), chunk, 50);
+    // stall time (50 ms here) and reports what went out, whole messages only.
+    ASSERT_TRUE(PrepareConnection(pair.fd[0], chunk));
+    const timeval stall{0, 50000};
+    setsockopt(pair.fd[0], SOL_SOCKET, SO_SNDTIMEO, &stall, sizeof stall);
+    const int32_t sent = WriteMessages(pair.fd[0], data.data(), static_cast<int32_t>(data.size()), chunk);
     EXPECT_GT(sent, 0);
     EXPECT_LT(sent, static_cast<int32_t>(data.size()));
     EXPECT_EQ(sent % chunk, 0);
@@ -164,5 +167,5 @@ TEST(PipeWire, AWriteEndsAtOnceWhenThePeerHasLeft) {
     close(pair.fd[1]);
     pair.fd[1] = -1;
     const uint8_t byte = 1;
-    EXPECT_EQ(WriteMessages(pair.fd[0], &byte, 1, 16, kWriteStallMs), 0);
+    EXPECT_EQ(WriteMessages(pair.fd[0], &byte, 1, 16), 0);
 }

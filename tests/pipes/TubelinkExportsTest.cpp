@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -276,6 +282,51 @@ TEST_F(TubelinkExports, AMessageLongerThanTheReadersBufferBreaksBothEnds) {
         EXPECT_TRUE(peer.WaitForEvents("disconnect", 1));
         EXPECT_FALSE(ClosePipeChannel(client)) << "the client closed itself";
     }
+}
+
+TEST_F(TubelinkExports, AWriteToAPeerThatStopsReadingEndsWithWhatWentOutAndACloseCutsItShort) {
+    // A server on the wire form that greets and then never reads.
+    const std::string name = UniqueName("deaf");
+    const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string abstractName = "tubelink/" + name;
+    std::memcpy(address.sun_path + 1, abstractName.data(), abstractName.size());
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + abstractName.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    std::thread greeter([listener] {
+        const int peer = accept(listener, nullptr, nullptr);
+        const uint8_t hello[] = {'T', 'U', 'B', 'E', 0xFF, 0xFF, 0, 0};
+        send(peer, hello, sizeof hello, 0);
+        // Reads nothing; closes only when the test shuts the listener.
+        accept(listener, nullptr, nullptr);
+        close(peer);
+    });
+    const int32_t client = ConnectNow(ClientParams(name.c_str(), nullptr));
+    ASSERT_GT(client, 0);
+    const std::vector<char> data(64 * 65535, 'd');
+    const int32_t sent = PipeWrite(client, data.data(), int32_t(data.size()));
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, int32_t(data.size()));
+    EXPECT_EQ(sent % 65535, 0) << "whole messages only";
+
+    // A writer waiting for room wakes when its channel is closed, long
+    // before the peer would have been given up.
+    std::atomic<int32_t> more{-1};
+    QElapsedTimer waited;
+    waited.start();
+    std::thread writer([&] { more = PipeWrite(client, data.data(), int32_t(data.size())); });
+    const auto limit = QDeadlineTimer(20000);
+    while (waited.elapsed() < 100 && !limit.hasExpired())
+        QThread::msleep(5);  // let the writer reach its wait
+    EXPECT_TRUE(ClosePipeChannel(client));
+    writer.join();
+    EXPECT_LT(waited.elapsed(), 2500);
+    EXPECT_EQ(more, 0);
+    shutdown(listener, SHUT_RDWR);
+    close(listener);
+    greeter.join();
 }
 
 TEST_F(TubelinkExports, ANameHasOneServingProcessAndAtMost255Instances) {
