@@ -1,7 +1,8 @@
 // The link host's receive path fed with outside bytes cut into receive
 // events: every byte before an online marker's event reaches the receiver
 // once, in order, in packets of 1 to 255 bytes; each marker is answered once.
-#include "SilentHostUi.h"
+#include "../tests/common/RecordingLinkUi.h"
+
 #include "host/LinkHost.h"
 
 #include <QCoreApplication>
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
 
-    TSilentUi ui;
+    TRecordingUi ui;
     TQuietEnvironment env;
     TLinkHost host(ui, env);
     auto owned = std::make_unique<TScriptedLine>();
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         line.readyRead();
     }
     Check(delivered == expected);
-    Check(ui.countdowns == markers);
+    Check(ui.countdowns.size() == size_t(markers));
     Check(line.written == QByteArray("\x06\x02\xEE\x39\x03", 5).repeated(markers));
     return 0;
 }

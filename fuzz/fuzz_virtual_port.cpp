@@ -3,7 +3,8 @@
 // (receipts, route bytes, the line watch) into the protocol's receiver.
 // Every record that arrives is in the receiver's form; no read goes past a
 // record; a message no exchange takes may ask for the receipt echo.
-#include "SilentHostUi.h"
+#include "../tests/common/RecordingLinkUi.h"
+
 #include "host/LinkHost.h"
 #include "host/VirtualPortTransport.h"
 #include "protocol/SimpleProtocol.h"
@@ -37,7 +38,7 @@ struct TRig {
     }
     TVirtualPort& Port() { return *static_cast<TVirtualPortTransport*>(host.Transport())->Port(); }
 
-    TSilentUi ui;
+    TRecordingUi ui;
     TQtLinkEnvironment env;
     TLinkHost host{ui, env};
 };
@@ -64,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rig.Port().Receive(data + 1, static_cast<int32_t>(size - 1));
     rig.host.SetReceiver(nullptr);
     QCoreApplication::sendPostedEvents();
+    rig.ui = TRecordingUi();  // what it recorded would pile up over the run
     return 0;
 }

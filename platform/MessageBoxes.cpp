@@ -16,13 +16,3 @@ bool IMessageBoxes::AskYesNo(const QString& text) {
 void IMessageBoxes::ShowErrorMessage(const QString& text) {
     Show({QString(), text, TMessageIcon::Error, TMessageButtons::Ok});
 }
-
-TMessageAnswer TScriptedMessageBoxes::Show(const TMessageBoxRequest& request) {
-    shown_.push_back(request);
-    if (!script_.empty()) {
-        TMessageAnswer answer = script_.front();
-        script_.pop_front();
-        return answer;
-    }
-    return request.Buttons == TMessageButtons::YesNo ? TMessageAnswer::No : TMessageAnswer::Ok;
-}

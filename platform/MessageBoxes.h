@@ -1,12 +1,9 @@
 // Message boxes behind an interface, so that the logic that asks or reports
-// can run in tests with a scripted answerer. The QMessageBox implementation
-// lives in widgets/QtMessageBoxes.h.
+// can run in tests with a scripted answerer (tests/common). The QMessageBox
+// implementation lives in widgets/QtMessageBoxes.h.
 #pragma once
 
 #include <QString>
-
-#include <deque>
-#include <vector>
 
 enum class TMessageIcon { None, Information, Warning, Error, Question };
 enum class TMessageButtons { Ok, YesNo };
@@ -33,19 +30,4 @@ public:
     bool AskYesNo(const QString& text);  // true only for Yes
     // The link's error box: no title text, error icon.
     void ShowErrorMessage(const QString& text);
-};
-
-// Records every box and answers from a script; an unscripted question is
-// answered No, an unscripted OK box Ok.
-class TScriptedMessageBoxes : public IMessageBoxes {
-public:
-    TMessageAnswer Show(const TMessageBoxRequest& request) override;
-
-    void Answer(TMessageAnswer answer) { script_.push_back(answer); }
-    const std::vector<TMessageBoxRequest>& Shown() const { return shown_; }
-    void Clear() { shown_.clear(); }
-
-private:
-    std::deque<TMessageAnswer> script_;
-    std::vector<TMessageBoxRequest> shown_;
 };

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev
   libqt6opengl6-dev libgl-dev
-  qt6-qpa-plugins libqt6svg6
+  qt6-qpa-plugins libqt6svg6 qt6-translations-l10n
   pxlib-dev libxlsxwriter-dev libfreexl-dev libminizip-dev qtkeychain-qt6-dev
   googletest libgmock-dev libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev

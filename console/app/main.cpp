@@ -8,16 +8,9 @@
 
 #include "widgets/QtMessageBoxes.h"
 
-#include <QLocale>
-
 int main(int argc, char** argv) {
     TQtMessageBoxes exceptionBoxes;
     TDeskApplication app(argc, argv, exceptionBoxes);
-    app.setApplicationName(kProgramTitle);
-    app.setApplicationDisplayName(kProgramTitle);
-    // Numbers with the decimal comma, dates as dd.MM.yyyy and times as
-    // HH:mm:ss wherever the program shows them in the locale's form.
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     TDeskServices services;
     services.ProgramFolder = QCoreApplication::applicationDirPath();

@@ -37,6 +37,7 @@ TDateTimeForm::TDateTimeForm(const TDeviceWindowContext& context, ILocalClock& c
     layout->addWidget(NewStationPanel(state.Station.Name));
     layout->addWidget(deviceBox_);
     layout->addWidget(computerBox_);
+    logic_.SetShowClocks([this] { ShowDeviceDateTime(); });
     ShowDeviceDateTime();
 }
 
@@ -53,10 +54,7 @@ void TDateTimeForm::ReadFromDevice() {
         ShowDeviceDateTime();
 }
 
-void TDateTimeForm::WriteToDevice() {
-    if (logic_.Write())
-        ShowDeviceDateTime();
-}
+void TDateTimeForm::WriteToDevice() { logic_.Write(); }
 
 TClockTexts TDateTimeForm::ShownTexts() const {
     return {deviceLabel_->text(), deviceBox_->title(), computerLabel_->text(), computerBox_->title()};

@@ -19,7 +19,15 @@ private:
 
 TDateTimeWindow::TDateTimeWindow(IControllerLink& link, IMessageBoxes& messages, ILocalClock& clock,
                                  const TSelectedState& state, const TDeviceDateTime& opened)
-    : link_(link), messages_(messages), clock_(clock), state_(state), device_(opened) {}
+    : link_(link), messages_(messages), clock_(clock), state_(state) {
+    TakeRead(opened);
+}
+
+void TDateTimeWindow::TakeRead(const TDeviceDateTime& read) {
+    device_ = read;
+    computer_ = clock_.Now();
+    computerDaylight_ = clock_.IsDaylightSaving();
+}
 
 bool TDateTimeWindow::Read() {
     TBusyScope busy(busy_);
@@ -28,7 +36,7 @@ bool TDateTimeWindow::Read() {
         return false;
     // The controller may have changed to or from summer time since the window
     // opened; the write must follow the clock as it is now.
-    device_ = read;
+    TakeRead(read);
     return true;
 }
 
@@ -42,16 +50,18 @@ bool TDateTimeWindow::Write() {
         return false;
     const TDeviceDateTime read = ReadDeviceDateTime(link_, state_, messages_);
     if (read.HasValue())
-        device_ = read;
+        TakeRead(read);
+    if (showClocks_)
+        showClocks_();
     messages_.ShowInfo(QStringLiteral("Дата и время установлены."));
     return true;
 }
 
-TClockTexts TDateTimeWindow::Texts() {
+TClockTexts TDateTimeWindow::Texts() const {
     TClockTexts texts;
     texts.device = DateTimeToQDateTime(device_.DateTime).toString(kClockFormat);
     texts.deviceCaption = QStringLiteral("Устройство") + (device_.SummerTimeNow ? kSummerTimeMark : QString());
-    texts.computer = clock_.Now().toString(kClockFormat);
-    texts.computerCaption = QStringLiteral("Компьютер") + (clock_.IsDaylightSaving() ? kSummerTimeMark : QString());
+    texts.computer = computer_.toString(kClockFormat);
+    texts.computerCaption = QStringLiteral("Компьютер") + (computerDaylight_ ? kSummerTimeMark : QString());
     return texts;
 }

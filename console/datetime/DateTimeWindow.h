@@ -5,6 +5,8 @@
 
 #include "datetime/DeviceClock.h"
 
+#include <functional>
+
 struct TClockTexts {
     QString device;           // the controller's clock
     QString deviceCaption;    // "Устройство", marked on summer time
@@ -22,19 +24,29 @@ public:
     // that gives a value. True when it did.
     bool Read();
     // Asks for the password, waits for the next whole second and writes it;
-    // after the controller's acknowledgement reads the clock again. True
-    // when the clock was set.
+    // after the controller's acknowledgement reads the clock again and has
+    // the clocks shown before it says so. True when the clock was set.
     bool Write();
+    // How the window shows Texts() now.
+    void SetShowClocks(std::function<void()> show) { showClocks_ = std::move(show); }
 
     bool Busy() const { return busy_; }
     const TDeviceDateTime& Device() const { return device_; }
-    TClockTexts Texts();
+    // Both clocks as they stood at the latest read that gave a value.
+    TClockTexts Texts() const;
 
 private:
+    void TakeRead(const TDeviceDateTime& read);
+
     IControllerLink& link_;
     IMessageBoxes& messages_;
     ILocalClock& clock_;
     TSelectedState state_;
     TDeviceDateTime device_;
+    // The computer's clock at the moment of the device read: read later (after
+    // a box the operator held open) it would show an offset that is not there.
+    QDateTime computer_;
+    bool computerDaylight_ = false;
+    std::function<void()> showClocks_;
     bool busy_ = false;
 };

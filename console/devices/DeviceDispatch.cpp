@@ -1,15 +1,19 @@
 #include "devices/DeviceDispatch.h"
 
+#include "devices/ConsoleTrace.h"
+
 void TDeviceDispatch::OnActive(const std::function<void(IDeviceForm&)>& operation) {
     if (frame_.ChildCount() == 0)
         return;
     IFrameChild* child = frame_.ActiveChild();
     if (!child)
         return;
-    if (IDeviceForm* form = child->DeviceForm())
+    if (IDeviceForm* form = child->DeviceForm()) {
         operation(*form);
-    else
-        frame_.ShowPlainMessage(kCommandNotSupported);
+        return;
+    }
+    qCDebug(lcDeskConsole) << "command refused: the active child is no device window";
+    frame_.ShowPlainMessage(kCommandNotSupported);
 }
 
 void TDeviceDispatch::Refresh() {
@@ -20,10 +24,12 @@ void TDeviceDispatch::Refresh() {
     IFrameChild* child = frame_.ActiveChild();
     if (!child)
         return;
-    if (IDeviceForm* form = child->DeviceForm())
+    if (IDeviceForm* form = child->DeviceForm()) {
         form->ReadFromDevice();
-    else
-        frame_.ShowStatusText(kCommandNotSupported);
+        return;
+    }
+    qCDebug(lcDeskConsole) << "refresh refused: the active child is no device window";
+    frame_.ShowStatusText(kCommandNotSupported);
 }
 
 void TDeviceDispatch::Write() {
@@ -66,13 +72,19 @@ void TAutoPoll::Start() {
 }
 
 void TAutoPoll::PollChild(IFrameChild& child) {
-    if (child.IsMinimised())
+    if (child.IsMinimised()) {
+        qCDebug(lcDeskConsole) << "auto-poll passes over a minimised child";
         return;
+    }
     IDeviceForm* form = child.DeviceForm();
-    if (!form)
+    if (!form) {
+        qCDebug(lcDeskConsole) << "auto-poll passes over a child that is no device window";
         frame_.ShowStatusText(kCommandNotSupported);
-    else if (form->MayAutoPoll())
+    } else if (!form->MayAutoPoll()) {
+        qCDebug(lcDeskConsole) << "auto-poll passes over a window that is busy or holds unsaved input";
+    } else {
         form->ReadFromDevice();
+    }
 }
 
 void TAutoPoll::Tick() {

@@ -1,5 +1,7 @@
 #include "devices/DeviceWindow.h"
 
+#include "devices/ConsoleTrace.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -25,7 +27,17 @@ QLabel* TDeviceWindow::NewStationPanel(const QString& stationName) {
     return panel;
 }
 
-bool DeviceWindowMayClose(IControllerLink& link) { return !link.GetBusy() && !link.GetSelectedState()->ContinuousPoll; }
+bool DeviceWindowMayClose(IControllerLink& link) {
+    if (link.GetBusy()) {
+        qCDebug(lcDeskConsole) << "close refused: a request runs";
+        return false;
+    }
+    if (link.GetSelectedState()->ContinuousPoll) {
+        qCDebug(lcDeskConsole) << "close refused: continuous polling is on";
+        return false;
+    }
+    return true;
+}
 
 QMdiSubWindow* AddDeviceWindow(QMdiArea& frame, TDeviceWindow* window) {
     QMdiSubWindow* child = frame.addSubWindow(window);

@@ -58,7 +58,7 @@ TEventsForm::TEventsForm(const TDeviceWindowContext& context, const QString& cap
     layout->addWidget(grid_, 1);
 
     askFileName_ = [this](uint8_t format, const QString& proposed) {
-        return AskExportFileName(this, format, proposed);
+        return AskExportFileName(this, format, proposed, QStringLiteral("Экспорт событий в файл"));
     };
 }
 

@@ -1,5 +1,6 @@
 #include "export/ExportDialog.h"
 
+#include "export/DialogFolder.h"
 #include "export/ExportTable.h"
 
 #include <QFileDialog>
@@ -15,6 +16,8 @@ QString ExportFilter(uint8_t format) {
 }
 
 QString AskExportFileName(QWidget* parent, uint8_t format, const QString& proposedName, const QString& title) {
-    const QString chosen = QFileDialog::getSaveFileName(parent, title, proposedName, ExportFilter(format));
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent, title, DialogStartPath(proposedName), ExportFilter(format));
+    RememberDialogFolder(chosen);
     return chosen.isEmpty() ? QString() : WithExportExtension(chosen, format);
 }

@@ -13,6 +13,6 @@ class QWidget;
 // each followed by "Все файлы".
 QString ExportFilter(uint8_t format);
 
-// Empty when the operator cancelled.
-QString AskExportFileName(QWidget* parent, uint8_t format, const QString& proposedName,
-                          const QString& title = QString());
+// Empty when the operator cancelled. The dialog starts where DialogStartPath
+// says.
+QString AskExportFileName(QWidget* parent, uint8_t format, const QString& proposedName, const QString& title);

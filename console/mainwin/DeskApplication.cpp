@@ -2,10 +2,30 @@
 
 #include "ConsoleUtilities.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
+bool InstallQtTranslations(QCoreApplication& app) {
+    // "qt_ru" names the catalogues of the modules the program uses.
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Russian), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
 TDeskApplication::TDeskApplication(int& argc, char** argv, IMessageBoxes& boxes)
-    : QApplication(argc, argv), boxes_(boxes) {}
+    : QApplication(argc, argv), boxes_(boxes) {
+    setApplicationName(kProgramTitle);
+    // Numbers with the decimal comma, dates as dd.MM.yyyy and times as
+    // HH:mm:ss wherever the program shows them in the locale's form.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    InstallQtTranslations(*this);  // before any window
+}
 
 bool TDeskApplication::notify(QObject* receiver, QEvent* event) {
     try {

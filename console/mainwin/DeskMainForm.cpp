@@ -1,48 +1,42 @@
 #include "DeskMainForm.h"
 
-#include "Documentation.h"
 #include "LinkSettings.h"
 #include "PasswordDialog.h"
-#include "StartupArguments.h"
 #include "StationRoute.h"
 #include "StationSelectDialog.h"
 #include "host/VirtualPort.h"
 
-#include "AsunoSheduleForm.h"
-#include "datetime/DateTimeForm.h"
 #include "devices/MdiChildFrame.h"
 #include "devices/QtPollTimer.h"
-#include "events/EventsForm.h"
-#include "forms/DeviceForm.h"
 #include "messages/TC65Consts.h"
-#include "params/ParamsForm.h"
+#include "params/ParamsWindowLogic.h"
 #include "protocol/SimpleProtocol.h"
 #include "widgets/QtMessageBoxes.h"
 
-#include <QActionGroup>
+#include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenuBar>
+#include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QToolButton>
 #include <QUrl>
 
 namespace {
 
-constexpr uint8_t kLogLevel = 1;
 constexpr int kLogPaneHeight = 51;
 constexpr int kSplitterMinimum = 30;
 constexpr std::array<int, 5> kStatusPanelWidths = {70, 200, 250, 250, 50};
+
+// The two items whose text or look the window changes while it runs.
+const QString kRouteItem = QStringLiteral("dxBarButton1");
+const QString kReadyItem = QStringLiteral("dxbState");
 
 template <typename T>
 T& OrOwn(T* given, std::unique_ptr<T>& own, std::unique_ptr<T> fallback) {
@@ -50,17 +44,6 @@ T& OrOwn(T* given, std::unique_ptr<T>& own, std::unique_ptr<T> fallback) {
         return *given;
     own = std::move(fallback);
     return *own;
-}
-
-QIcon ReadyIcon(bool ready) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(ready ? QColor(40, 180, 60) : QColor(160, 160, 160));
-    painter.setPen(QPen(QColor(90, 90, 90), 1.5));
-    painter.drawEllipse(QRectF(4, 4, 24, 24));
-    return QIcon(pixmap);
 }
 
 // The userware start writes its AT command straight to the serial line: a
@@ -85,19 +68,17 @@ private:
     TLinkHost& host_;
 };
 
-// The names of the items that mirror the command model.
-const QHash<TConsoleCommand, QString>& CommandItemNames() {
-    static const QHash<TConsoleCommand, QString> names = {
-        {TConsoleCommand::Write, QStringLiteral("dxBarLargeButton5")},
-        {TConsoleCommand::Refresh, QStringLiteral("dxBarLargeButton3")},
-        {TConsoleCommand::Stop, QStringLiteral("dxBarLargeButton2")},
-        {TConsoleCommand::Save, QStringLiteral("dxBarLargeButton4")},
-        {TConsoleCommand::Print, QStringLiteral("dxBarLargeButton6")},
-        {TConsoleCommand::Preview, QStringLiteral("dxBarLargeButton7")},
-        {TConsoleCommand::AutoPoll, QStringLiteral("dxBarLargeButton1")},
-        {TConsoleCommand::Controller, QStringLiteral("dxBarButton63")},
+// The tool bars, top to bottom.
+const std::vector<TBarRow>& BarRows() {
+    static const std::vector<TBarRow> bars = {
+        {TBarId::Requests, QStringLiteral("Панель запросов"), QStringLiteral("RequestsBar"), true, false},
+        {TBarId::Object, QStringLiteral("Панель объекта"), QStringLiteral("ObjectBar"), false, false},
+        // The device commands that have no menu item: hidden at start, shown
+        // from the context menu of the tool-bar area.
+        {TBarId::DeviceCommands, QStringLiteral("Команды устройства"), QStringLiteral("DeviceCommandsBar"), false,
+         true},
     };
-    return names;
+    return bars;
 }
 
 }  // namespace
@@ -108,19 +89,26 @@ TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
       boxes_(OrOwn<IMessageBoxes>(services_.Boxes, ownBoxes_, std::make_unique<TQtMessageBoxes>(this))),
       passwords_(OrOwn<IPasswordStore>(services_.Passwords, ownPasswords_, std::make_unique<TKeyringPasswordStore>())),
       starter_(OrOwn<IProgramStarter>(services_.Starter, ownStarter_, std::make_unique<TQtProgramStarter>())),
-      host_(*this, environment_),
-      routeSetup_(host_) {
+      linkUi_(commands_, boxes_, [this](TDevicePassword& password) { RunPasswordDialog(password); }),
+      host_(linkUi_, environment_),
+      routeSetup_(host_),
+      startup_(host_, *this, boxes_, starter_, {services_.ProgramFolder, services_.Arguments}) {
     setObjectName(QStringLiteral("DeskMainForm"));
     setWindowTitle(kProgramTitle);
     environment_.SetErrorBox([this](const QString& text) { boxes_.ShowErrorMessage(text); });
     host_.SetRouteSetup(&routeSetup_);
 
+    ReadSettings();
     BuildWindow();
     BuildDeviceCommands();
+    bars_.Build(BarRows(), CommandRows(), {!settings_.Others.DisableExclusive, settings_.Others.AsunoMode});
+    linkUi_.Attach({this, statusPanels_[0], statusPanels_[1], statusPanels_[3], progressBar_, bars_.Action(kReadyItem),
+                    log_.get(), autoPoll_.get()});
+    commands_.SetChangeHandler([this](TConsoleCommand command, bool enabled) { MirrorCommandState(command, enabled); });
+    for (int command = 0; command < int(TConsoleCommand::Count_); ++command)
+        MirrorCommandState(TConsoleCommand(command), commands_.IsEnabled(TConsoleCommand(command)));
     SetReadyIndicator(false);
-    ReadSettings();
-    log_ = std::make_unique<TLoger>(QString(), logLines_.get());
-    UpdateRouteCommand();
+    ApplySettings();
 
     startTimer_.setSingleShot(true);
     startTimer_.setInterval(kStartDelayMs);
@@ -132,6 +120,7 @@ TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
 TDeskMainForm::~TDeskMainForm() {
     // The link may still report while the widgets go; it must find nothing.
     host_.State().LinkClosing = true;
+    linkUi_.Attach({});
     host_.ClosePort();
 }
 
@@ -143,28 +132,22 @@ void TDeskMainForm::ReadSettings() {
     ini.Load(settingsPath_);  // a missing file gives every default
     settings_ = ReadDeskSettings(ini, services_.ProgramFolder);
     supportPage_ = ini.ReadString(u"Others", u"SupportPage", QString());
+}
 
+void TDeskMainForm::ApplySettings() {
     ApplyLinkSettings(settings_, host_.State(), host_.PortSettings());
     // The virtual port's pipe belongs to the device pool the command line names.
     host_.PortSettings().Virtual.PoolNumber = DevicePoolNumber(services_.Arguments);
-    ApplyFeatureSwitches();
+    openers_->SetSettings({!settings_.Others.DisableExclusive, supportPage_});
+    // The lighting parameters exist only in the lighting mode.
+    SetAsunoMode(settings_.Others.AsunoMode);
     host_.ProtocolObject().SetMaxPacketData(kMaxPacketData);
-    Command(QStringLiteral("dxBarButton28"))->setChecked(settings_.Others.LogListBox);
     ApplyLogPane(settings_.Others.LogListBox);
-    Command(QStringLiteral("NRefreshSave"))->setChecked(settings_.Others.NRefreshSave);
 
     const auto& view = settings_.View;
     setGeometry(view.Left, view.Top, view.Width, view.Height);
     if (view.Maximize)
         setWindowState(windowState() | Qt::WindowMaximized);
-}
-
-void TDeskMainForm::ApplyFeatureSwitches() {
-    serviceRows_ = !settings_.Others.DisableExclusive;
-    // The lighting parameters and the schedule window exist only in the
-    // lighting mode.
-    SetAsunoMode(settings_.Others.AsunoMode);
-    Command(QStringLiteral("dxBarButtonAsunoShedule"))->setVisible(settings_.Others.AsunoMode);
 }
 
 void TDeskMainForm::ApplyLogPane(bool shown) { logListBox_->setVisible(shown); }
@@ -182,6 +165,7 @@ void TDeskMainForm::BuildWindow() {
     logListBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     logListBox_->setMinimumHeight(kSplitterMinimum);
     logLines_ = std::make_unique<TPlainTextLogLines>(logListBox_);
+    log_ = std::make_unique<TLoger>(QString(), logLines_.get());
 
     splitter_ = new QSplitter(Qt::Vertical, this);
     splitter_->setObjectName(QStringLiteral("Splitter1"));
@@ -193,269 +177,10 @@ void TDeskMainForm::BuildWindow() {
     splitter_->setSizes({600, kLogPaneHeight});
     setCentralWidget(splitter_);
 
-    BuildMenus();
-    BuildToolBars();
-    BuildStatusBar();
-}
-
-QAction* TDeskMainForm::AddCommand(QMenu* menu, const QString& name, const QString& caption,
-                                   std::function<void()> handler) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    if (menu)
-        menu->addAction(action);
-    if (handler)
-        connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
-    return action;
-}
-
-QAction* TDeskMainForm::Command(const QString& name) const { return findChild<QAction*>(name); }
-
-QMenu* TDeskMainForm::Menu(const QString& title) const {
-    for (QMenu* menu : mainMenus_)
-        if (menu->title() == title)
-            return menu;
-    return nullptr;
-}
-
-void TDeskMainForm::BuildMenus() {
-    QMenuBar* bar = menuBar();
-    QMenu* control = bar->addMenu(QStringLiteral("Управление"));
-    QMenu* tools = bar->addMenu(QStringLiteral("Инструменты"));
-    QMenu* settings = bar->addMenu(QStringLiteral("Настройки"));
-    QMenu* view = bar->addMenu(QStringLiteral("Вид"));
-    helpMenu_ = bar->addMenu(QStringLiteral("П&омощь"));
-    mainMenus_ = {control, tools, settings, view, helpMenu_};
-    tools->setObjectName(QStringLiteral("mTools"));
-    helpMenu_->setObjectName(QStringLiteral("N11"));
-
-    BuildControlMenu(control);
-
-    // The port dialog is not part of the program yet; its item stays off.
-    AddCommand(settings, QStringLiteral("N8"), QStringLiteral("Пароль"), [this] { PasswordClick(); });
-    AddCommand(settings, QStringLiteral("ComMnu"), QStringLiteral("Настройка порта"))->setEnabled(false);
-    AddCommand(settings, QStringLiteral("N3"), QStringLiteral("Положить трубку"), [this] { host_.HangUp(); });
-    AddCommand(settings, QStringLiteral("dxBarButton64"), QStringLiteral("Освободить порт"),
-               [this] { host_.ClosePort(); });
-    settings->addSeparator();
-    QAction* refresh = AddCommand(settings, QStringLiteral("NRefreshSave"), QStringLiteral("Обновление при записи"));
-    refresh->setCheckable(true);
-    connect(refresh, &QAction::toggled, this,
-            [this](bool checked) { host_.State().SelectedState.RefreshAfterWrite = checked; });
-
-    QAction* logPane = AddCommand(view, QStringLiteral("dxBarButton28"), QStringLiteral("Панель ЛОГа"));
-    logPane->setCheckable(true);
-    connect(logPane, &QAction::toggled, this, &TDeskMainForm::ApplyLogPane);
-    view->addSeparator();
-    AddCommand(view, QStringLiteral("N29"), QStringLiteral("Окна каскадом"), [this] { mdiArea_->cascadeSubWindows(); });
-    AddCommand(view, QStringLiteral("N30"), QStringLiteral("Окна сверху-вниз"),
-               [this] { TileChildren(TTileDirection::TopToBottom); });
-    AddCommand(view, QStringLiteral("dxBarButton35"), QStringLiteral("Окна слева-направо"),
-               [this] { TileChildren(TTileDirection::LeftToRight); });
-    view->addSeparator();
-    QAction* next = AddCommand(view, QStringLiteral("dxBarButton36"), QStringLiteral("Следующее"),
-                               [this] { mdiArea_->activateNextSubWindow(); });
-    next->setShortcut(Qt::Key_F6);
-    AddCommand(view, QStringLiteral("N34"), QStringLiteral("Закрыть все окна"), [this] { CloseAllChildren(); });
-
-    AddCommand(helpMenu_, QStringLiteral("About"), QStringLiteral("О программе"), [this] { AboutClick(); });
-}
-
-void TDeskMainForm::BuildToolBars() {
-    QToolBar* requests = addToolBar(QStringLiteral("Панель запросов"));
-    requests->setObjectName(QStringLiteral("RequestsBar"));
-    requests->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    requests->setMovable(false);
-    auto add = [&](const QString& name, const QString& caption, QKeySequence key, std::function<void()> handler) {
-        QAction* action = AddCommand(nullptr, name, caption, std::move(handler));
-        action->setShortcut(key);
-        requests->addAction(action);
-        return action;
-    };
-    add(QStringLiteral("dxBarLargeButton5"), QStringLiteral("Запись"), Qt::Key_F2, [this] { dispatch_->Write(); });
-    add(QStringLiteral("dxBarLargeButton3"), QStringLiteral("Обновить"), Qt::Key_F5, [this] { dispatch_->Refresh(); });
-    add(QStringLiteral("dxBarLargeButton2"), QStringLiteral("Стоп"), Qt::Key_F12, [this] {
-        autoPoll_->Stop();
-    })->setEnabled(false);
-    requests->addSeparator();
-
-    // "Сохранить" opens its menu of export formats; "Как XML" is never shown.
-    QAction* save = add(QStringLiteral("dxBarLargeButton4"), QStringLiteral("Сохранить"), {}, {});
-    auto* formats = new QMenu(this);
-    formats->setObjectName(QStringLiteral("dxBarPopupMenu2"));
-    const std::pair<const char*, TExportFormat> exports[] = {{"dxBarButton29", efText},
-                                                             {"dxBarButton30", efHtml},
-                                                             {"dxBarButton31", efSpreadsheet},
-                                                             {"dxBarButton69", efXml}};
-    const QString exportCaptions[] = {QStringLiteral("Как текст"), QStringLiteral("Файл HTML"),
-                                      QStringLiteral("Таблица Excel"), QStringLiteral("Как XML")};
-    for (size_t i = 0; i < std::size(exports); ++i) {
-        const TExportFormat format = exports[i].second;
-        AddCommand(formats, QLatin1String(exports[i].first), exportCaptions[i], [this, format] {
-            dispatch_->Export(format);
-        })->setVisible(format != efXml);
-    }
-    save->setMenu(formats);
-    if (auto* button = qobject_cast<QToolButton*>(requests->widgetForAction(save)))
-        button->setPopupMode(QToolButton::InstantPopup);
-    requests->addSeparator();
-    add(QStringLiteral("dxBarLargeButton6"), QStringLiteral("Печать"), {}, [this] { dispatch_->Print(); });
-    add(QStringLiteral("dxBarLargeButton7"), QStringLiteral("Просмотр"), {}, [this] { dispatch_->Preview(); });
-    requests->addSeparator();
-
-    // "Автоопрос" with its drop-down of periods, one checked.
-    QAction* autoPoll = add(QStringLiteral("dxBarLargeButton1"), QStringLiteral("Автоопрос"), Qt::Key_F9,
-                            [this] { autoPoll_->Start(); });
-    auto* periods = new QMenu(this);
-    periods->setObjectName(QStringLiteral("dxBarPopupMenu1"));
-    auto* periodGroup = new QActionGroup(periods);
-    for (size_t i = 0; i < AutoPollPeriods().size(); ++i) {
-        QAction* period = periods->addAction(AutoPollPeriods()[i].caption);
-        period->setObjectName(QStringLiteral("AutoPollPeriod%1").arg(i));
-        period->setCheckable(true);
-        period->setChecked(i == 0);
-        periodGroup->addAction(period);
-        connect(period, &QAction::triggered, this, [this, i] { autoPoll_->SelectPeriod(i); });
-    }
-    autoPoll->setMenu(periods);
-    if (auto* button = qobject_cast<QToolButton*>(requests->widgetForAction(autoPoll)))
-        button->setPopupMode(QToolButton::MenuButtonPopup);
-    auto* spacer = new QWidget(requests);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    requests->addWidget(spacer);
-    QAction* state =
-        add(QStringLiteral("dxbState"), QStringLiteral("Готовность"), {}, [this] { SetReadyIndicator(false); });
-    state->setVisible(false);
-
-    addToolBarBreak();
-    QToolBar* object = addToolBar(QStringLiteral("Панель объекта"));
-    object->setObjectName(QStringLiteral("ObjectBar"));
-    object->setMovable(false);
-    object->addAction(AddCommand(nullptr, QStringLiteral("dxBarButton63"), QStringLiteral("Контроллер"),
-                                 [this] { ControllerClick(); }));
-    stationName_ = new QLabel(kNoStationCaption, object);
+    stationName_ = new QLabel(kNoStationCaption, this);
     stationName_->setObjectName(QStringLiteral("dxBarStatic3"));
     stationName_->setContentsMargins(8, 0, 8, 0);
-    object->addWidget(stationName_);
-    object->addSeparator();
-    // The route list dialog is not part of the program yet: the button shows
-    // the chosen route.
-    object->addAction(AddCommand(nullptr, QStringLiteral("dxBarButton1"), kRouteCaption));
-
-    // The device commands that have no menu item: hidden at start, shown from
-    // the context menu of the tool-bar area.
-    QToolBar* device = addToolBar(QStringLiteral("Команды устройства"));
-    device->setObjectName(QStringLiteral("DeviceCommandsBar"));
-    device->addAction(AddDeviceCommand(nullptr, QStringLiteral("dxBarButtonGC"), QStringLiteral("Сборка мусора"),
-                                       &TDeviceCommands::GarbageCollection));
-    device->addAction(AddDeviceCommand(nullptr, QStringLiteral("dxBarButtonPowerOff"), QStringLiteral("Выключение"),
-                                       &TDeviceCommands::PowerOff));
-    device->addAction(AddDeviceCommand(nullptr, QStringLiteral("dxBarButtonRestart"), QStringLiteral("Перезагрузка"),
-                                       &TDeviceCommands::Restart));
-    device->addAction(AddDeviceCommand(nullptr, QStringLiteral("dxBarButtonSetEthalon"),
-                                       QStringLiteral("Принять параметры как эталонные"),
-                                       &TDeviceCommands::SetEthalon));
-    device->addAction(AddCommand(nullptr, QStringLiteral("dxBarButtonStartApp"),
-                                 QStringLiteral("Запуск (только через COM-порт)"),
-                                 [this] { deviceCommands_->StartUserware(*commandPort_); }));
-    device->hide();
-}
-
-QAction* TDeskMainForm::AddDeviceCommand(QMenu* menu, const QString& name, const QString& caption,
-                                         void (TDeviceCommands::*command)()) {
-    return AddCommand(menu, name, caption, [this, command] { ((*deviceCommands_).*command)(); });
-}
-
-void TDeskMainForm::BuildControlMenu(QMenu* control) {
-    AddCommand(control, QStringLiteral("N10"), QStringLiteral("Дата и время"),
-               [this] { ShowDateTimeForm(*mdiArea_, DeviceContext(), localClock_); });
-    AddDeviceCommand(control, QStringLiteral("dxBarButtonTimeSync"), QStringLiteral("Синхронизация по серверам"),
-                     &TDeviceCommands::TimeSync);
-    AddDeviceCommand(control, QStringLiteral("dxbItvSetTime"), QStringLiteral("Установка времени на ИТВ"),
-                     &TDeviceCommands::ItvSetTime);
-    control->addSeparator();
-    AddCommand(control, QStringLiteral("dxBarButtonParams"), QStringLiteral("Параметры и статистика"), [this] {
-        ShowParamsForm(*mdiArea_, DeviceContext(), serviceRows_, host_.State().SelectedState, supportPage_,
-                       ParamsEnvironment());
-    });
-    control->addSeparator();
-    QMenu* registrators = control->addMenu(QStringLiteral("Регистраторы"));
-    registrators->setObjectName(QStringLiteral("dxBarSubItemRegistrators"));
-    BuildRegistratorsMenu(registrators);
-    control->addSeparator();
-    AddDeviceCommand(control, QStringLiteral("dxBarButtonReboot"), QStringLiteral("Горячий перезапуск"),
-                     &TDeviceCommands::HotRestart);
-    AddDeviceCommand(control, QStringLiteral("dxBarSubItemToggleSim"), QStringLiteral("Переключение SIM-карты"),
-                     &TDeviceCommands::ToggleSim);
-    control->addSeparator();
-    AddCommand(control, QStringLiteral("dxBarButtonAsunoShedule"), QStringLiteral("АСУ НО Расписание"),
-               [this] { ShowAsunoShedule(); });
-    control->addSeparator();
-    AddDeviceCommand(control, QStringLiteral("dxBarButtonColdReset"), QStringLiteral("Холодный перезапуск"),
-                     &TDeviceCommands::ColdReset);
-}
-
-void TDeskMainForm::BuildRegistratorsMenu(QMenu* registrators) {
-    struct TRegistratorItem {
-        const char* name;
-        QString caption;
-        std::vector<uint8_t> numbers;
-    };
-    const TRegistratorItem items[] = {
-        {"dxBarButtonReg0", QStringLiteral("Включение, выключение, перезапуск"), {0}},
-        {"dxBarButtonReg1", QStringLiteral("Установка и коррекция времени"), {1}},
-        {"dxBarButtonReg2", QStringLiteral("Связь и обмен данными"), {2}},
-        {"dxBarButtonReg3", QStringLiteral("Конфигурирование"), {3}},
-        {"dxBarButtonReg4", QStringLiteral("Телесигнализация и телеуправление"), {4}},
-        {"dxBarButtonReg5", QStringLiteral("Служебные события"), {5}},
-        {"dxRegistrAsuno6", QStringLiteral("События АСУНО"), {6}},
-        {"dxBarButtonRegAll", QStringLiteral("Все регистраторы"), {0, 1, 2, 3, 4, 5}},
-    };
-    for (const TRegistratorItem& item : items) {
-        if (item.numbers.size() > 1)
-            registrators->addSeparator();
-        AddCommand(registrators, QLatin1String(item.name), item.caption,
-                   [this, caption = item.caption, numbers = item.numbers] {
-                       ShowEventsForm(*mdiArea_, DeviceContext(), caption, numbers);
-                   });
-    }
-    registrators->addSeparator();
-    AddDeviceCommand(registrators, QStringLiteral("dxBarButtonRegClear"), QStringLiteral("Очистка регистраторов"),
-                     &TDeviceCommands::ClearRegistrators);
-}
-
-void TDeskMainForm::BuildDeviceCommands() {
-    frame_ = std::make_unique<TMdiChildFrame>(
-        *mdiArea_, TMdiChildFrame::TFrameUi{
-                       [this](const QString& text) {
-                           boxes_.Show({kProgramTitle, text});
-                       },
-                       [this](const QString& text) { SetStatusText(text); }, [](int) {},  // no plug-ins are loaded
-                   });
-    dispatch_ = std::make_unique<TDeviceDispatch>(*frame_);
-    pollTimer_ = std::make_unique<TQtPollTimer>([this] { autoPoll_->Tick(); });
-    autoPoll_ = std::make_unique<TAutoPoll>(*frame_, *pollTimer_, host_, commands_);
-    commandPort_ = std::make_unique<THostSerialCommandPort>(host_);
-    deviceCommands_ = std::make_unique<TDeviceCommands>(TDeviceCommandHost{
-        host_, boxes_, host_.State().ProtocolSettings, [this](bool ready) { SetReadyIndicator(ready); },
-        [this] { return SetEthalonSettings(host_, host_.State().SelectedState, boxes_); }});
-    commands_.SetChangeHandler([this](TConsoleCommand command, bool enabled) { MirrorCommandState(command, enabled); });
-}
-
-TParamsEnvironment TDeskMainForm::ParamsEnvironment() {
-    TParamsEnvironment environment;
-    environment.LinkSettings = &host_.State().ProtocolSettings;
-    return environment;
-}
-
-void TDeskMainForm::MirrorCommandState(TConsoleCommand command, bool enabled) {
-    const int menu = int(command) - int(TConsoleCommand::MenuControl);
-    if (menu >= 0 && menu < int(mainMenus_.size()))
-        mainMenus_[size_t(menu)]->menuAction()->setEnabled(enabled);
-    else if (command == TConsoleCommand::Route)
-        UpdateRouteCommand();
-    else if (QAction* action = Command(CommandItemNames().value(command)))
-        action->setEnabled(enabled);
+    BuildStatusBar();
 }
 
 void TDeskMainForm::BuildStatusBar() {
@@ -483,150 +208,225 @@ void TDeskMainForm::BuildStatusBar() {
     statusPanels_[0]->setAlignment(Qt::AlignCenter);
 }
 
-QString TDeskMainForm::StatusPanelText(int panel) const { return statusPanels_.at(size_t(panel))->text(); }
-QString TDeskMainForm::StationCaption() const { return stationName_->text(); }
-
-// ------------------------------------------------------------------ start-up
-
-void TDeskMainForm::StartTimerTimer() {
-    startTimer_.stop();
-    if (host_.State().LinkClosing) {
-        close();
-        return;
-    }
-    const QString folder = host_.State().PathCollection.ConfigDB;
-    bool stopped = false;
-    std::optional<TStancDescription> station = ChooseStationFromArguments(stopped);
-    // An Id that names no station loads none and shows no dialog.
-    const std::optional<int32_t> id = StationIdArgument(services_.Arguments);
-    if (!stopped && (!id || *id < 0)) {
-        station = RunStationDialog();
-        stopped = !station || !CheckStationType(*station, false);
-    }
-    if (stopped) {
-        // Handed over: the window is closing. Otherwise the program stays
-        // usable without a station, with its tables and documentation.
-        if (!host_.State().LinkClosing) {
-            SetDatabasePath(folder);
-            BuildDocumentationMenu();
-        }
-        return;
-    }
-    try {
-        if (station)
-            LoadStationRoute(*station);
-    } catch (const std::exception&) {
-        boxes_.ShowError(kDatabaseErrorText);
-    }
-    host_.AskPassword(false);
-    SetDatabasePath(folder);
-    BuildDocumentationMenu();
-    if (host_.LineAbilities().OpensAtStart)
-        host_.OpenPort();
-}
-
-std::optional<TStancDescription> TDeskMainForm::ChooseStationFromArguments(bool& stopped) {
-    const std::optional<int32_t> id = StationIdArgument(services_.Arguments);
-    if (!id || *id < 0)
-        return std::nullopt;
-    std::optional<TStancDescription> station;
-    try {
-        TStationChooser chooser(host_.State().PathCollection.ConfigDB, services_.ProgramFolder, boxes_);
-        station = chooser.Find(*id);
-    } catch (const std::exception&) {
-        return std::nullopt;  // an unreadable table counts as an unknown station
-    }
-    if (station && !CheckStationType(*station, false)) {
-        stopped = true;
-        return std::nullopt;
-    }
-    return station;
-}
-
-std::optional<TStancDescription> TDeskMainForm::RunStationDialog() {
-    TStationChooser chooser(host_.State().PathCollection.ConfigDB, services_.ProgramFolder, boxes_);
-    if (services_.SelectStation)
-        return services_.SelectStation(chooser);
-    return SelectStation(chooser, boxes_, this);
-}
-
-bool TDeskMainForm::CheckStationType(const TStancDescription& station, bool ask) {
-    if (station.Typ == kOwnStationType)
-        return true;
-    if (ask && boxes_.Show({QStringLiteral("Предупреждение"),
-                            QStringLiteral("Выбранная станция другого типа. Загрузить для нее программу?"),
-                            TMessageIcon::Warning, TMessageButtons::YesNo}) != TMessageAnswer::Yes)
-        return false;
-    host_.ClosePort();
-    const TProgramStart start = HandOverStart(station, services_.ProgramFolder);
-    if (starter_.StartDetached(start)) {
-        close();
-        return false;
-    }
-    // Closing after a failed start would leave the operator with nothing:
-    // say so and stay.
-    boxes_.ShowError(HandOverFailedText(start.Program));
-    return false;
-}
-
-void TDeskMainForm::LoadStationRoute(const TStancDescription& station) {
-    host_.State().SelectedState.Station = station;
-    if (station.Num < 0)
-        return;
-    stationName_->setText(station.Name);
-    const TStationRoute route = ReadStationRoute(host_.State().PathCollection.ConfigDB, station.Id);
-    Command(QStringLiteral("dxBarButton1"))->setText(route.RouteCaption);
-    TNetConnectData& net = host_.PortSettings().Net;
-    if (net.IPAddress != route.Net.IPAddress || net.IPPort != route.Net.IPPort) {
-        // A connection still open to the last station's address must be made again.
-        if (host_.LineAbilities().FollowsStationAddress)
-            host_.ClosePort();
-        net = route.Net;
-    }
-    UpdateRouteCommand();
-}
-
-void TDeskMainForm::SetDatabasePath(const QString& folder) {
-    TPathCollection& paths = host_.State().PathCollection;
-    paths.ConfigDB = folder;
-    paths.Path3.clear();
-}
-
-void TDeskMainForm::BuildDocumentationMenu() {
-    for (const TDocumentItem& item : DocumentationItems(services_.ProgramFolder)) {
-        if (item.BeginGroup)
-            helpMenu_->addSeparator();
-        auto* action = helpMenu_->addAction(item.Caption);
-        action->setObjectName(QStringLiteral("Document"));
-        action->setData(item.Path);
-        connect(action, &QAction::triggered, this, [this, path = item.Path] {
-            if (services_.OpenDocument)
-                services_.OpenDocument(path);
-            else
-                QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        });
-    }
-}
-
-void TDeskMainForm::UpdateRouteCommand() {
-    const bool stationLoaded = host_.State().SelectedState.Station.Num >= 0;
-    Command(QStringLiteral("dxBarButton1"))->setEnabled(stationLoaded && commands_.IsEnabled(TConsoleCommand::Route));
+void TDeskMainForm::BuildDeviceCommands() {
+    frame_ = std::make_unique<TMdiChildFrame>(
+        *mdiArea_, TMdiChildFrame::TFrameUi{
+                       [this](const QString& text) {
+                           boxes_.Show({kProgramTitle, text});
+                       },
+                       [this](const QString& text) { linkUi_.SetStatusText(text); }, [](int) {},  // no plug-ins yet
+                   });
+    dispatch_ = std::make_unique<TDeviceDispatch>(*frame_);
+    pollTimer_ = std::make_unique<TQtPollTimer>([this] { autoPoll_->Tick(); });
+    autoPoll_ = std::make_unique<TAutoPoll>(*frame_, *pollTimer_, host_, commands_);
+    commandPort_ = std::make_unique<THostSerialCommandPort>(host_);
+    deviceCommands_ = std::make_unique<TDeviceCommands>(TDeviceCommandHost{
+        host_, boxes_, host_.State().ProtocolSettings, [this](bool ready) { SetReadyIndicator(ready); },
+        [this] { return SetEthalonSettings(host_, host_.State().SelectedState, boxes_); }});
+    openers_ = std::make_unique<TWindowOpeners>(*mdiArea_, host_, boxes_);
 }
 
 // ----------------------------------------------------------------- commands
 
-void TDeskMainForm::ControllerClick() {
-    const std::optional<TStancDescription> station = RunStationDialog();
-    if (!station || !CheckStationType(*station, true))
-        return;
-    try {
-        LoadStationRoute(*station);
-    } catch (const std::exception&) {
-        boxes_.ShowError(kDatabaseErrorText);
-    }
+std::function<void()> TDeskMainForm::DeviceCommand(void (TDeviceCommands::*command)()) {
+    return [this, command] { ((*deviceCommands_).*command)(); };
 }
 
-void TDeskMainForm::PasswordClick() { RunPasswordDialog(host_.State().DevicePassword); }
+// Every command of the window, in the order of its menu or bar. A row that
+// opens a menu is that menu; the rows of a menu follow in any place.
+std::vector<TCommandRow> TDeskMainForm::CommandRows() {
+    using C = TConsoleCommand;
+    using M = TMenuId;
+    using B = TBarId;
+    using D = TDeviceCommands;
+    // clang-format off
+    std::vector<TCommandRow> rows = {
+        // The menu bar.
+        {.Name = "mControl", .Caption = "Управление", .Menu = M::MenuBar, .Enabling = C::MenuControl,
+         .Opens = M::Control},
+        {.Name = "mTools", .Caption = "Инструменты", .Menu = M::MenuBar, .Enabling = C::MenuTools, .Opens = M::Tools},
+        {.Name = "mSettings", .Caption = "Настройки", .Menu = M::MenuBar, .Enabling = C::MenuSettings,
+         .Opens = M::Settings},
+        {.Name = "mView", .Caption = "Вид", .Menu = M::MenuBar, .Enabling = C::MenuView, .Opens = M::View},
+        {.Name = "N11", .Caption = "П&омощь", .Menu = M::MenuBar, .Enabling = C::MenuHelp, .Opens = M::Help},
+
+        // "Управление"
+        {.Name = "N10", .Caption = "Дата и время", .Menu = M::Control,
+         .Action = [this] { openers_->DateTime(); }},
+        {.Name = "dxBarButtonTimeSync", .Caption = "Синхронизация по серверам", .Menu = M::Control,
+         .Action = DeviceCommand(&D::TimeSync)},
+        {.Name = "dxbItvSetTime", .Caption = "Установка времени на ИТВ", .Menu = M::Control,
+         .Action = DeviceCommand(&D::ItvSetTime)},
+        {.Name = "dxBarButtonParams", .Caption = "Параметры и статистика", .Menu = M::Control, .BeginGroup = true,
+         .Action = [this] { openers_->Params(); }},
+        {.Name = "dxBarSubItemRegistrators", .Caption = "Регистраторы", .Menu = M::Control, .BeginGroup = true,
+         .Opens = M::Registrators},
+        {.Name = "dxBarButtonReboot", .Caption = "Горячий перезапуск", .Menu = M::Control, .BeginGroup = true,
+         .Action = DeviceCommand(&D::HotRestart)},
+        {.Name = "dxBarSubItemToggleSim", .Caption = "Переключение SIM-карты", .Menu = M::Control,
+         .Action = DeviceCommand(&D::ToggleSim)},
+        {.Name = "dxBarButtonAsunoShedule", .Caption = "АСУ НО Расписание", .Menu = M::Control, .BeginGroup = true,
+         .Action = [this] { openers_->AsunoShedule(); }, .Feature = TFeature::Lighting},
+        {.Name = "dxBarButtonColdReset", .Caption = "Холодный перезапуск", .Menu = M::Control, .BeginGroup = true,
+         .Action = DeviceCommand(&D::ColdReset)},
+
+        // "Настройки"
+        {.Name = "N8", .Caption = "Пароль", .Menu = M::Settings,
+         .Action = [this] { RunPasswordDialog(host_.State().DevicePassword); }},
+        {.Name = "N3", .Caption = "Положить трубку", .Menu = M::Settings,
+         .Action = [this] { host_.HangUp(); }},
+        {.Name = "dxBarButton64", .Caption = "Освободить порт", .Menu = M::Settings,
+         .Action = [this] { host_.ClosePort(); }},
+        {.Name = "NRefreshSave", .Caption = "Обновление при записи", .Menu = M::Settings, .BeginGroup = true,
+         .Kind = TItemKind::Check, .Checked = settings_.Others.NRefreshSave,
+         .Toggled = [this](bool checked) { host_.State().SelectedState.RefreshAfterWrite = checked; }},
+
+        // "Вид"
+        {.Name = "dxBarButton28", .Caption = "Панель ЛОГа", .Menu = M::View,
+         .Kind = TItemKind::Check, .Checked = settings_.Others.LogListBox,
+         .Toggled = [this](bool checked) { ApplyLogPane(checked); }},
+        {.Name = "N29", .Caption = "Окна каскадом", .Menu = M::View, .BeginGroup = true,
+         .Action = [this] { mdiArea_->cascadeSubWindows(); }},
+        {.Name = "N30", .Caption = "Окна сверху-вниз", .Menu = M::View,
+         .Action = [this] { TileChildren(TTileDirection::TopToBottom); }},
+        {.Name = "dxBarButton35", .Caption = "Окна слева-направо", .Menu = M::View,
+         .Action = [this] { TileChildren(TTileDirection::LeftToRight); }},
+        {.Name = "dxBarButton36", .Caption = "Следующее", .Menu = M::View, .BeginGroup = true, .Shortcut = Qt::Key_F6,
+         .Action = [this] { mdiArea_->activateNextSubWindow(); }},
+        {.Name = "N34", .Caption = "Закрыть все окна", .Menu = M::View,
+         .Action = [this] { CloseAllChildren(); }},
+
+        // "Помощь"; the documentation items follow at start-up.
+        {.Name = "About", .Caption = "О программе", .Menu = M::Help,
+         .Action = [this] { AboutClick(); }},
+
+        // "Панель запросов"
+        {.Name = "dxBarLargeButton5", .Caption = "Запись", .Bar = B::Requests, .Shortcut = Qt::Key_F2,
+         .Enabling = C::Write, .Action = [this] { dispatch_->Write(); }},
+        {.Name = "dxBarLargeButton3", .Caption = "Обновить", .Bar = B::Requests, .Shortcut = Qt::Key_F5,
+         .Enabling = C::Refresh, .Action = [this] { dispatch_->Refresh(); }},
+        {.Name = "dxBarLargeButton2", .Caption = "Стоп", .Bar = B::Requests, .Shortcut = Qt::Key_F12,
+         .Enabling = C::Stop, .Action = [this] { autoPoll_->Stop(); }},
+        {.Name = "dxBarLargeButton4", .Caption = "Сохранить", .Bar = B::Requests, .BeginGroup = true,
+         .Enabling = C::Save, .Opens = M::ExportFormats},
+        {.Name = "dxBarLargeButton6", .Caption = "Печать", .Bar = B::Requests, .BeginGroup = true,
+         .Enabling = C::Print, .Action = [this] { dispatch_->Print(); }},
+        {.Name = "dxBarLargeButton7", .Caption = "Просмотр", .Bar = B::Requests,
+         .Enabling = C::Preview, .Action = [this] { dispatch_->Preview(); }},
+        {.Name = "dxBarLargeButton1", .Caption = "Автоопрос", .Bar = B::Requests, .BeginGroup = true,
+         .Shortcut = Qt::Key_F9, .Enabling = C::AutoPoll, .Action = [this] { autoPoll_->Start(); },
+         .Opens = M::AutoPollPeriods},
+        // In colour while the controller is ready; shown on the serial port only.
+        {.Name = kReadyItem, .Caption = "Готовность", .Bar = B::Requests,
+         .Action = [this] { SetReadyIndicator(false); }, .Hidden = true, .RightAligned = true},
+
+        // "Панель объекта". The route list dialog is not part of the program
+        // yet: "Маршрут" only shows the route chosen.
+        {.Name = "dxBarButton63", .Caption = "Контроллер", .Bar = B::Object,
+         .Enabling = C::Controller, .Action = [this] { startup_.ChangeStation(); }},
+        {.Name = "dxBarStatic3", .Bar = B::Object, .Widget = stationName_},
+        {.Name = kRouteItem, .Caption = kRouteCaption, .Bar = B::Object, .BeginGroup = true,
+         .Enabling = C::Route},
+
+        // The device commands on no menu.
+        {.Name = "dxBarButtonGC", .Caption = "Сборка мусора", .Bar = B::DeviceCommands,
+         .Action = DeviceCommand(&D::GarbageCollection)},
+        {.Name = "dxBarButtonPowerOff", .Caption = "Выключение", .Bar = B::DeviceCommands,
+         .Action = DeviceCommand(&D::PowerOff)},
+        {.Name = "dxBarButtonRestart", .Caption = "Перезагрузка", .Bar = B::DeviceCommands,
+         .Action = DeviceCommand(&D::Restart)},
+        {.Name = "dxBarButtonSetEthalon", .Caption = "Принять параметры как эталонные", .Bar = B::DeviceCommands,
+         .Action = DeviceCommand(&D::SetEthalon)},
+        {.Name = "dxBarButtonStartApp", .Caption = "Запуск (только через COM-порт)", .Bar = B::DeviceCommands,
+         .Action = [this] { deviceCommands_->StartUserware(*commandPort_); }},
+    };
+    // clang-format on
+    for (std::vector<TCommandRow> more : {RegistratorRows(), ExportRows(), AutoPollRows()})
+        std::ranges::move(more, std::back_inserter(rows));
+    return rows;
+}
+
+// "Регистраторы": each command opens the events of its registrators under
+// its own caption.
+std::vector<TCommandRow> TDeskMainForm::RegistratorRows() {
+    struct TRegistrator {
+        const char* name;
+        QString caption;
+        std::vector<uint8_t> numbers;
+    };
+    const TRegistrator registrators[] = {
+        {"dxBarButtonReg0", QStringLiteral("Включение, выключение, перезапуск"), {0}},
+        {"dxBarButtonReg1", QStringLiteral("Установка и коррекция времени"), {1}},
+        {"dxBarButtonReg2", QStringLiteral("Связь и обмен данными"), {2}},
+        {"dxBarButtonReg3", QStringLiteral("Конфигурирование"), {3}},
+        {"dxBarButtonReg4", QStringLiteral("Телесигнализация и телеуправление"), {4}},
+        {"dxBarButtonReg5", QStringLiteral("Служебные события"), {5}},
+        {"dxRegistrAsuno6", QStringLiteral("События АСУНО"), {6}},
+        {"dxBarButtonRegAll", QStringLiteral("Все регистраторы"), {0, 1, 2, 3, 4, 5}},
+    };
+    std::vector<TCommandRow> rows;
+    for (const TRegistrator& r : registrators)
+        rows.push_back({.Name = QLatin1String(r.name),
+                        .Caption = r.caption,
+                        .Menu = TMenuId::Registrators,
+                        .BeginGroup = r.numbers.size() > 1,
+                        .Action = [this, r] { openers_->Events(r.caption, r.numbers); }});
+    rows.push_back({.Name = "dxBarButtonRegClear",
+                    .Caption = "Очистка регистраторов",
+                    .Menu = TMenuId::Registrators,
+                    .BeginGroup = true,
+                    .Action = DeviceCommand(&TDeviceCommands::ClearRegistrators)});
+    return rows;
+}
+
+// The drop-down of "Сохранить": the export formats of the active child;
+// "Как XML" is never shown.
+std::vector<TCommandRow> TDeskMainForm::ExportRows() {
+    struct TExport {
+        const char* name;
+        QString caption;
+        TExportFormat format;
+    };
+    const TExport exports[] = {
+        {"dxBarButton29", QStringLiteral("Как текст"), efText},
+        {"dxBarButton30", QStringLiteral("Файл HTML"), efHtml},
+        {"dxBarButton31", QStringLiteral("Таблица Excel"), efSpreadsheet},
+        {"dxBarButton69", QStringLiteral("Как XML"), efXml},
+    };
+    std::vector<TCommandRow> rows;
+    for (const TExport& e : exports)
+        rows.push_back({.Name = QLatin1String(e.name),
+                        .Caption = e.caption,
+                        .Menu = TMenuId::ExportFormats,
+                        .Action = [this, format = e.format] { dispatch_->Export(format); },
+                        .Feature = e.format == efXml ? TFeature::Never : TFeature::Always});
+    return rows;
+}
+
+// The drop-down of "Автоопрос": its periods, one checked ("Непрерывно" at start).
+std::vector<TCommandRow> TDeskMainForm::AutoPollRows() {
+    std::vector<TCommandRow> rows;
+    for (size_t i = 0; i < AutoPollPeriods().size(); ++i)
+        rows.push_back({.Name = QStringLiteral("AutoPollPeriod%1").arg(i),
+                        .Caption = AutoPollPeriods()[i].caption,
+                        .Menu = TMenuId::AutoPollPeriods,
+                        .Action = [this, i] { autoPoll_->SelectPeriod(i); },
+                        .Kind = TItemKind::Radio,
+                        .Checked = i == 0});
+    return rows;
+}
+
+void TDeskMainForm::MirrorCommandState(TConsoleCommand command, bool enabled) {
+    if (command == TConsoleCommand::Route)
+        UpdateRouteCommand();
+    else
+        bars_.SetGroupEnabled(command, enabled);
+}
+
+void TDeskMainForm::UpdateRouteCommand() {
+    bars_.SetGroupEnabled(TConsoleCommand::Route,
+                          startup_.StationLoaded() && commands_.IsEnabled(TConsoleCommand::Route));
+}
 
 void TDeskMainForm::TileChildren(TTileDirection direction) {
     QList<QMdiSubWindow*> children;
@@ -651,39 +451,7 @@ void TDeskMainForm::CloseAllChildren() {
         active->close();
 }
 
-void TDeskMainForm::ShowAsunoShedule() { ShowAsunoSheduleForm(mdiArea_, &host_, host_.State().SelectedState); }
-
 void TDeskMainForm::AboutClick() { QMessageBox::about(this, QStringLiteral("О программе"), kProgramTitle); }
-
-// ---------------------------------------------------------------- link host
-
-void TDeskMainForm::SetClockText(const QString& text) { statusPanels_[0]->setText(text); }
-void TDeskMainForm::SetPortText(const QString& text) { statusPanels_[1]->setText(text); }
-void TDeskMainForm::SetStatusText(const QString& text) { statusPanels_[3]->setText(text); }
-void TDeskMainForm::SetProgressPosition(int percent) { progressBar_->setValue(percent); }
-
-void TDeskMainForm::AddLog(int level, const QString& text) {
-    if (log_)
-        log_->Add(text, static_cast<uint8_t>(level));
-}
-
-// The packet log window is not part of the program yet; nothing shows the
-// raw blocks or the virtual port's records.
-void TDeskMainForm::LogRawBlock(const QString&, const QByteArray&) {}
-
-void TDeskMainForm::LogPacket(const TLinkPacket&, TPacketDirection) {}
-
-void TDeskMainForm::RunStopCommand() { autoPoll_->Stop(); }
-
-void TDeskMainForm::EnableViewCommands(bool enabled) { commands_.EnableViewCommands(enabled); }
-
-void TDeskMainForm::SetToolButtonEnabled(TToolButton button, bool enabled) {
-    commands_.SetToolButtonEnabled(button, enabled);
-}
-
-bool TDeskMainForm::ContinuousButtonDown() { return AutoPollPeriods()[autoPoll_->SelectedPeriod()].continuous; }
-
-void TDeskMainForm::ShowErrorMessage(const QString& text) { boxes_.ShowErrorMessage(text); }
 
 void TDeskMainForm::RunPasswordDialog(TDevicePassword& password) {
     if (services_.AskPassword)
@@ -692,30 +460,49 @@ void TDeskMainForm::RunPasswordDialog(TDevicePassword& password) {
         AskControllerPassword(password, passwords_, settings_.Others.DefaultPassword, boxes_, this);
 }
 
-void TDeskMainForm::SetHostEnabled(bool enabled) { setEnabled(enabled); }
+QString TDeskMainForm::StatusPanelText(int panel) const { return statusPanels_.at(size_t(panel))->text(); }
+QString TDeskMainForm::StationCaption() const { return stationName_->text(); }
 
-void TDeskMainForm::SetReadyIndicator(bool ready) {
-    ready_ = ready;
-    Command(QStringLiteral("dxbState"))->setIcon(ReadyIcon(ready));
+// ------------------------------------------------------------------ start-up
+
+void TDeskMainForm::StartTimerTimer() {
+    startTimer_.stop();
+    if (host_.State().LinkClosing)
+        close();
+    else
+        startup_.Start();
 }
 
-void TDeskMainForm::SetReadyIndicatorVisible(bool visible) { Command(QStringLiteral("dxbState"))->setVisible(visible); }
+std::optional<TStancDescription> TDeskMainForm::SelectStation(TStationChooser& chooser) {
+    if (services_.SelectStation)
+        return services_.SelectStation(chooser);
+    return ::SelectStation(chooser, boxes_, this);
+}
 
-void TDeskMainForm::ShowCountdownMessage(const QString& text, const QString& caption, const QString& buttonText,
-                                         int seconds) {
-    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton, this);
-    QPushButton* button = box.addButton(buttonText, QMessageBox::AcceptRole);
-    int left = seconds;
-    QTimer tick;
-    auto show = [&] { button->setText(QStringLiteral("%1 (%2)").arg(buttonText).arg(left)); };
-    connect(&tick, &QTimer::timeout, &box, [&] {
-        if (--left <= 0)
-            box.accept();
-        show();
-    });
-    show();
-    tick.start(1000);
-    box.exec();
+void TDeskMainForm::ShowStation(const QString& name) {
+    stationName_->setText(name);
+    UpdateRouteCommand();
+}
+
+void TDeskMainForm::ShowRoute(const QString& caption) { bars_.Action(kRouteItem)->setText(caption); }
+
+void TDeskMainForm::ShowDocuments(const std::vector<TDocumentItem>& items) {
+    QMenu* help = bars_.Menu(TMenuId::Help);
+    for (const TDocumentItem& item : items) {
+        if (item.BeginGroup)
+            help->addSeparator();
+        QAction* action = help->addAction(item.Caption);
+        action->setObjectName(QStringLiteral("Document"));
+        action->setData(item.Path);
+        connect(action, &QAction::triggered, this, [this, path = item.Path] { OpenDocument(path); });
+    }
+}
+
+void TDeskMainForm::OpenDocument(const QString& path) {
+    if (services_.OpenDocument)
+        services_.OpenDocument(path);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 // ------------------------------------------------------------------ closing
@@ -723,7 +510,7 @@ void TDeskMainForm::ShowCountdownMessage(const QString& text, const QString& cap
 void TDeskMainForm::closeEvent(QCloseEvent* event) {
     TLinkState& state = host_.State();
     if (!state.LinkClosing) {
-        RunStopCommand();  // ends auto-poll, asks a running request to stop
+        linkUi_.RunStopCommand();  // ends auto-poll, asks a running request to stop
         if (state.ModemSettings.ModemState == msConnected)
             routeSetup_.CloseRoute();
     }
@@ -747,8 +534,7 @@ void TDeskMainForm::WriteSettings() {
     const QRect bounds = isMaximized() ? normalGeometry() : geometry();
     settings_.View = {bounds.left(), bounds.top(), bounds.height(), bounds.width(), isMaximized()};
     CollectLinkSettings(host_.State(), host_.PortSettings(), settings_);
-    settings_.Others.LogListBox = Command(QStringLiteral("dxBarButton28"))->isChecked();
-    settings_.Others.NRefreshSave = Command(QStringLiteral("NRefreshSave"))->isChecked();
+    settings_.Others.LogListBox = !logListBox_->isHidden();
 
     TIniFile ini;
     ini.Load(settingsPath_);  // keys we never write keep what the file holds

@@ -1,46 +1,43 @@
-// The main window: a multiple-document frame with the menus, the two tool
-// bars, the status bar and the log pane. It hosts the controller link (it
-// owns the link host and gives it its visible side), reads the settings at
-// creation, runs the start-up from a one-shot timer (station, route,
-// password, port) and writes the settings back when it closes.
+// The main window: a multiple-document frame with the menus, the tool bars,
+// the status bar and the log pane. It wires the program together: the link
+// host with its visible side (TMainLinkUi), the commands built from one
+// table (TCommandBars), the window openers, the device commands and
+// auto-poll, and the start-up (TStartupLogic) run from a one-shot timer. It
+// reads the settings at creation and writes them back when it closes.
 #pragma once
 
+#include "CommandBars.h"
+#include "DeskApplication.h"
 #include "DeskSettings.h"
 #include "HandOver.h"
 #include "Loger.h"
+#include "MainLinkUi.h"
 #include "MessageBoxes.h"
 #include "PasswordStore.h"
+#include "StartupLogic.h"
 #include "StationChoice.h"
 #include "WindowArrangement.h"
-#include "datetime/DeviceClock.h"
+#include "WindowOpeners.h"
 #include "devices/CommandStates.h"
 #include "devices/DeviceCommands.h"
 #include "devices/DeviceDispatch.h"
-#include "devices/DeviceWindow.h"
 #include "host/LinkHost.h"
 #include "route/Chanels.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QAction;
 class QLabel;
 class QMdiArea;
-class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QSplitter;
-class QToolBar;
 class TMdiChildFrame;
-struct TParamsEnvironment;
 class TQtPollTimer;
-
-inline const QString kProgramTitle = QStringLiteral("Оперативный сбор Tessor ТС65, Tessor ТС65i, QXR-TC65");
 
 // What the window takes from the program around it. Empty members mean the
 // real thing: message boxes, the keyring, the dialogs, QProcess and the
@@ -57,7 +54,7 @@ struct TDeskServices {
     bool StartTimer = true;  // false: the caller runs StartTimerTimer itself
 };
 
-class TDeskMainForm : public QMainWindow, public ILinkHostUi {
+class TDeskMainForm : public QMainWindow, private IStartupUi {
     Q_OBJECT
 public:
     static constexpr int kStartDelayMs = 100;
@@ -68,80 +65,53 @@ public:
 
     TLinkHost& Host() { return host_; }
     IControllerLink& Link() { return host_; }
+    ILinkHostUi& LinkUi() { return linkUi_; }
     const TDeskSettings& Settings() const { return settings_; }
     // The parameter window shows its service rows unless "DisableExclusive".
-    bool ServiceRows() const { return serviceRows_; }
+    bool ServiceRows() const { return openers_->Settings().ServiceRows; }
     QMdiArea* MdiArea() const { return mdiArea_; }
     // A menu or tool-bar command by its object name ("N8", "dxBarButton1" ...).
-    QAction* Command(const QString& name) const;
-    QMenu* Menu(const QString& title) const;
+    QAction* Command(const QString& name) const { return bars_.Action(name); }
+    QMenu* Menu(TMenuId menu) const { return bars_.Menu(menu); }
     QString StationCaption() const;
     QString StatusPanelText(int panel) const;
-    bool ReadyIndicator() const { return ready_; }
+    bool ReadyIndicator() const { return linkUi_.ReadyIndicator(); }
 
-    // The start-up: station from the command line or the dialog, route,
-    // password, database folder, documentation menu, serial port.
+    // The start-up timer's tick: the start-up, or the retry of a refused close.
     void StartTimerTimer();
-    // The station has been chosen: true for a station of our type; another
-    // type is handed over to its configurator (asked first when ask is set).
-    bool CheckStationType(const TStancDescription& station, bool ask);
-    void LoadStationRoute(const TStancDescription& station);
-    void SetDatabasePath(const QString& folder);
-    void BuildDocumentationMenu();
-
     // The ready indicator "Готовность" (in colour when ready).
-    void SetReadyIndicator(bool ready) override;
+    void SetReadyIndicator(bool ready) { linkUi_.SetReadyIndicator(ready); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // ILinkHostUi
-    void SetClockText(const QString& text) override;
-    void SetPortText(const QString& text) override;
-    void SetStatusText(const QString& text) override;
-    void SetProgressPosition(int percent) override;
-    void AddLog(int level, const QString& text) override;
-    void LogRawBlock(const QString& direction, const QByteArray& bytes) override;
-    void LogPacket(const TLinkPacket& packet, TPacketDirection direction) override;
-    void RunStopCommand() override;
-    void EnableViewCommands(bool enabled) override;
-    void SetToolButtonEnabled(TToolButton button, bool enabled) override;
-    bool ContinuousButtonDown() override;
-    void ShowErrorMessage(const QString& text) override;
-    void RunPasswordDialog(TDevicePassword& password) override;
-    void SetHostEnabled(bool enabled) override;
-    void SetReadyIndicatorVisible(bool visible) override;
-    void ShowCountdownMessage(const QString& text, const QString& caption, const QString& buttonText,
-                              int seconds) override;
+    // IStartupUi
+    std::optional<TStancDescription> SelectStation(TStationChooser& chooser) override;
+    void ShowStation(const QString& name) override;
+    void ShowRoute(const QString& caption) override;
+    void ShowDocuments(const std::vector<TDocumentItem>& items) override;
+    void CloseWindow() override { close(); }
 
-    void BuildWindow();
-    void BuildMenus();
-    void BuildToolBars();
-    void BuildStatusBar();
-    QAction* AddCommand(QMenu* menu, const QString& name, const QString& caption, std::function<void()> handler = {});
     void ReadSettings();
-    void ApplyFeatureSwitches();
-    void ApplyLogPane(bool shown);
-
-    std::optional<TStancDescription> ChooseStationFromArguments(bool& stopped);
-    std::optional<TStancDescription> RunStationDialog();
-    void ControllerClick();
-    void PasswordClick();
+    void BuildWindow();
+    void BuildStatusBar();
     void BuildDeviceCommands();
-    void BuildControlMenu(QMenu* control);
-    void BuildRegistratorsMenu(QMenu* registrators);
-    QAction* AddDeviceCommand(QMenu* menu, const QString& name, const QString& caption,
-                              void (TDeviceCommands::*command)());
+    std::vector<TCommandRow> CommandRows();
+    std::vector<TCommandRow> RegistratorRows();
+    std::vector<TCommandRow> AutoPollRows();
+    std::vector<TCommandRow> ExportRows();
+    std::function<void()> DeviceCommand(void (TDeviceCommands::*command)());
+    void ApplySettings();
+    void ApplyLogPane(bool shown);
+    void RunPasswordDialog(TDevicePassword& password);
     void MirrorCommandState(TConsoleCommand command, bool enabled);
-    TDeviceWindowContext DeviceContext() { return {host_, boxes_}; }
-    TParamsEnvironment ParamsEnvironment();
+    void UpdateRouteCommand();
+    void OpenDocument(const QString& path);
     void TileChildren(TTileDirection direction);
     void CloseAllChildren();
-    void ShowAsunoShedule();
     void AboutClick();
     void WriteSettings();
-    void UpdateRouteCommand();
 
     TDeskServices services_;
     std::unique_ptr<IMessageBoxes> ownBoxes_;
@@ -151,27 +121,26 @@ private:
     IPasswordStore& passwords_;
     IProgramStarter& starter_;
 
+    TCommandStates commands_;
+    TMainLinkUi linkUi_;
     TQtLinkEnvironment environment_;
     TLinkHost host_;
     TChanelsObject routeSetup_;
+    TStartupLogic startup_;
     TDeskSettings settings_;
     QString settingsPath_;
-    bool serviceRows_ = true;
-    // The contact page that the newer-userware warning names ("SupportPage" of
-    // [Others]).
     QString supportPage_;
-    bool ready_ = false;
+    TCommandBars bars_{*this};
 
-    // The commands on the child windows, auto-poll and the one-shot device
-    // commands; they need the frame, so they come after the widgets.
-    TCommandStates commands_;
+    // The frame's children, the commands on them, auto-poll and the one-shot
+    // device commands; they need the frame, so they come after the widgets.
     std::unique_ptr<TMdiChildFrame> frame_;
     std::unique_ptr<TDeviceDispatch> dispatch_;
     std::unique_ptr<TQtPollTimer> pollTimer_;
     std::unique_ptr<TAutoPoll> autoPoll_;
     std::unique_ptr<TDeviceCommands> deviceCommands_;
     std::unique_ptr<ISerialCommandPort> commandPort_;
-    TSystemLocalClock localClock_;
+    std::unique_ptr<TWindowOpeners> openers_;
 
     QMdiArea* mdiArea_ = nullptr;
     QSplitter* splitter_ = nullptr;
@@ -181,7 +150,5 @@ private:
     std::array<QLabel*, 5> statusPanels_{};
     QProgressBar* progressBar_ = nullptr;
     QLabel* stationName_ = nullptr;
-    QMenu* helpMenu_ = nullptr;
-    std::vector<QMenu*> mainMenus_;
     QTimer startTimer_;
 };

@@ -16,6 +16,8 @@
 // This program is the configurator of this station type.
 inline constexpr uint8_t kOwnStationType = 10;
 
+inline const QString kDatabaseErrorText = QStringLiteral("Ошибка работы с базой данных");
+
 inline const QString kNoConfiguratorText =
     QStringLiteral("Для выбранного типа контроллера отсутствует программа конфигуратор!");
 

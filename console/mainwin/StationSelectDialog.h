@@ -9,8 +9,6 @@
 class QStandardItemModel;
 class QTableView;
 
-inline const QString kDatabaseErrorText = QStringLiteral("Ошибка работы с базой данных");
-
 class TStancSelectForm : public QDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "params/ParamsForm.h"
 
+#include "export/DialogFolder.h"
 #include "validate/ParamValidator.h"
 
 #include <QCheckBox>
@@ -27,7 +28,8 @@ QString FilterOf(uint8_t format) {
 }
 
 QString AskExportFile(QWidget* owner, uint8_t format, bool& includeSecrets) {
-    QFileDialog dialog(owner, QStringLiteral("Экспорт конфигурации в файл"), owner->windowTitle(), FilterOf(format));
+    QFileDialog dialog(owner, QStringLiteral("Экспорт конфигурации в файл"), DialogStartPath(owner->windowTitle()),
+                       FilterOf(format));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // Passwords leave the program only when the operator says so here.
@@ -37,6 +39,7 @@ QString AskExportFile(QWidget* owner, uint8_t format, bool& includeSecrets) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     includeSecrets = secrets->isChecked();
+    RememberDialogFolder(dialog.selectedFiles().first());
     return dialog.selectedFiles().first();
 }
 
@@ -50,9 +53,12 @@ TParamsDialogs TParamsDialogs::Standard() {
     };
     dialogs.ExportFileName = AskExportFile;
     dialogs.ImportFileName = [](QWidget* owner) {
-        return QFileDialog::getOpenFileName(owner, QStringLiteral("Импорт конфигурации из файла"),
-                                            owner->windowTitle() + QStringLiteral(".xls"),
-                                            QStringLiteral("Таблица Excel (*.xls *.xlsx);;Все файлы (*.*)"));
+        const QString chosen =
+            QFileDialog::getOpenFileName(owner, QStringLiteral("Импорт конфигурации из файла"),
+                                         DialogStartPath(owner->windowTitle() + QStringLiteral(".xls")),
+                                         QStringLiteral("Таблица Excel (*.xls *.xlsx);;Все файлы (*.*)"));
+        RememberDialogFolder(chosen);
+        return chosen;
     };
     return dialogs;
 }

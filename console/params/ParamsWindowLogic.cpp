@@ -334,15 +334,21 @@ void TParamsWindowLogic::ImportFile(const QString& path) {
 }
 
 QString NewerUserwareWarning(const QString& supportPage) {
+    // The sentence that points to the support page would point nowhere
+    // without one.
+    const QString contact = supportPage.isEmpty()
+                                ? QString()
+                                : QStringLiteral(
+                                      "Для получения последней версии программы свяжитесь со службой технической\r"
+                                      "поддержки, используя контактную информацию, приведённую на странице\r"
+                                      "\r") +
+                                      supportPage + QStringLiteral("\r");
     return QStringLiteral(
                "Встроенное ПО (userware) Tessor ТС65 выпущено позднее данной программы.\r"
-               "Попытка настройки контроллера может привести к его неработоспособности.\r"
-               "Для получения последней версии программы свяжитесь со службой технической\r"
-               "поддержки, используя контактную информацию, приведённую на странице\r"
-               "\r") +
-           supportPage +
+               "Попытка настройки контроллера может привести к его неработоспособности.\r") +
+           contact +
            QStringLiteral(
-               "\r\r"
+               "\r"
                "Вы действительно хотите настроить контроллер при помощи данной программы,\r"
                "несмотря на предупреждение? Соглашаясь, Вы принимаете на себя всю полноту\r"
                "ответственности за возможные последствия.");

@@ -1,6 +1,7 @@
 #include "messages/TC65.h"
 
 #include "asuno/AsunoWire.h"
+#include "core/LinkTrace.h"
 #include "messages/TC65Consts.h"
 
 #include <QRegularExpression>
@@ -123,7 +124,12 @@ std::unique_ptr<TC65Response> TC65Request::Execute(IControllerLink& link, const 
     query.Data = Message(password ? password->Password : 0);
 
     TDataReceiv answer;
-    if (link.OpenChannel(state.Station, query, answer) < 0 || !traits.AnswerExpected)
+    const int opened = link.OpenChannel(state.Station, query, answer);
+    if (opened < 0) {
+        qCDebug(lcDeskLink) << "request" << int(Kind) << int(Code) << "got no answer: channel result" << opened;
+        return nullptr;
+    }
+    if (!traits.AnswerExpected)
         return nullptr;
 
     std::vector<uint8_t> bytes;
@@ -133,11 +139,17 @@ std::unique_ptr<TC65Response> TC65Request::Execute(IControllerLink& link, const 
     if (!response->BadFormat && response->Status != rsError && (response->Kind != Kind || response->Code != Code))
         response->BadFormat = true;
     if (response->BadFormat) {
+        qCDebug(lcDeskLink) << "request" << int(Kind) << int(Code) << "dropped a malformed answer of"
+                            << answer.Data.size() - 1 << "bytes, kind" << int(response->Kind) << "code"
+                            << int(response->Code);
         link.AddLogLine(QStringLiteral("Неверный формат ответа."));
         return nullptr;
     }
-    if (response->Status == rsError)
+    if (response->Status == rsError) {
+        qCDebug(lcDeskLink) << "request" << int(Kind) << int(Code) << "refused by the controller: error"
+                            << int(response->ErrorCode);
         link.AddLogLine(TC65ErrorText(response->ErrorCode) + QLatin1Char('.'));
+    }
     return response;
 }
 

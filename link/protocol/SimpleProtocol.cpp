@@ -1,9 +1,12 @@
 #include "SimpleProtocol.h"
 
 #include "FrameCodec.h"
+#include "ProtocolTrace.h"
 
 #include <algorithm>
 #include <exception>
+
+Q_LOGGING_CATEGORY(lcDeskProtocol, "desk.protocol", QtWarningMsg)
 
 namespace {
 
@@ -27,6 +30,11 @@ uint8_t NextPacketNo(uint8_t packetNo) {
 int CeilDiv(int value, int divisor) { return (value + divisor - 1) / divisor; }
 
 QString Hex2(uint8_t value) { return BytesToHexText(&value, 1, QChar(0)); }
+
+// A stored frame (positions 1..length) as hex, for the trace.
+QString FrameText(const std::array<uint8_t, 256>& frame, int length) {
+    return BytesToHexText(frame.data() + 1, length, QLatin1Char(' '));
+}
 
 bool IsReceivedKind(uint8_t kind) { return kind == lpkReceived2 || kind == lpkReceived || kind == lpkReceipt; }
 
@@ -60,11 +68,15 @@ bool TSimpleProtocolObject::SetMaxPacketData(int value) {
 
 void TSimpleProtocolObject::Exchange(const TStancDescription& station, const TSimpleOrbelineQuery& query,
                                      TDataReceiv& answer) {
-    if (link_.GetBusy())
-        return;  // a window message served during a running exchange asked for another one
+    if (link_.GetBusy()) {
+        // A window message served during a running exchange asked for another one.
+        qCDebug(lcDeskProtocol) << "request refused: another exchange is running";
+        return;
+    }
     answer.Result = 0;
     answer.Data.assign(1, 0);
     if (const QString reason = RefusalReason(station, query); !reason.isEmpty()) {
+        qCDebug(lcDeskProtocol) << "request refused:" << reason.mid(2);
         Log(reason);
         answer.Result = -1;
         return;
@@ -167,8 +179,12 @@ void TSimpleProtocolObject::RunWaitLoop() {
                 DropPartialAnswer();
                 return;
             }
-            if (link_.GetAbort() || WaitDeadlineEnds())
+            if (link_.GetAbort()) {
+                qCDebug(lcDeskProtocol) << "exchange aborted in state" << int(state_);
                 return;  // an abort leaves Result as it is: the caller reports the abort
+            }
+            if (WaitDeadlineEnds())
+                return;
         }
     } catch (const std::exception& error) {
         Log(QStringLiteral(": Сбой обмена с контроллером: %1").arg(QString::fromUtf8(error.what())));
@@ -190,6 +206,8 @@ bool TSimpleProtocolObject::WaitDeadlineEnds() {
         return false;
     }
     SetResult(0);
+    qCDebug(lcDeskProtocol) << "exchange ends:" << (state_ == psWaitReceipt ? "no receipt" : "no answer packet")
+                            << "in time, request" << Hex2(requestNo_);
     link_.SetStatusText((state_ == psWaitReceipt ? QStringLiteral("Вышло время ожидания квитанции (Станция ")
                                                  : QStringLiteral("Вышло время ожидания пакета (Станция ")) +
                         station_.Name);
@@ -214,6 +232,8 @@ bool TSimpleProtocolObject::SendFirstPacket(bool isNew) {
     const TProtocolState entered = state_;
     TLinkPacket outgoing = packets_.front();  // a receipt handled during the send dequeues the original
     if (!link_.TransmitPacket(outgoing)) {
+        qCDebug(lcDeskProtocol) << "exchange ends: the port did not take packet" << int(outgoing.PacketNo)
+                                << "of request" << Hex2(requestNo_);
         Log(QStringLiteral(": Ошибка передачи данных в порт"));
         state_ = psStopped;
         return false;
@@ -270,12 +290,19 @@ bool TSimpleProtocolObject::ExchangeRunning() const {
 // ---------------------------------------------------------------- receiving
 
 void TSimpleProtocolObject::ReceivePacket(const TLinkPacket& packet) {
-    if (!IsReceivedKind(packet.Kind) || packet.Count <= 0 || packet.Count > int(TLinkPacket::kBytesSize))
+    if (!IsReceivedKind(packet.Kind) || packet.Count <= 0 || packet.Count > int(TLinkPacket::kBytesSize)) {
+        qCDebug(lcDeskProtocol) << "block dropped: kind" << int(packet.Kind) << "with" << packet.Count << "bytes";
         return;
-    for (int i = 0; i < packet.Count; ++i) {
-        if (!ProcessByte(packet, packet.Bytes[i]))
-            return;  // the exchange failed: the rest of the block is dropped
     }
+    strayBytes_ = 0;
+    for (int i = 0; i < packet.Count; ++i) {
+        if (!ProcessByte(packet, packet.Bytes[i])) {
+            qCDebug(lcDeskProtocol) << "rest of the block dropped:" << packet.Count - i - 1 << "bytes";
+            return;  // the exchange failed
+        }
+    }
+    if (strayBytes_ > 0)
+        qCDebug(lcDeskProtocol) << strayBytes_ << "bytes outside a frame dropped";
 }
 
 bool TSimpleProtocolObject::ProcessByte(const TLinkPacket& packet, uint8_t byte) {
@@ -289,15 +316,19 @@ bool TSimpleProtocolObject::ProcessByte(const TLinkPacket& packet, uint8_t byte)
         if (inFrame_)
             return FrameComplete(packet);
         rxCount_ = 0;
+        ++strayBytes_;
         return true;
     default: StoreFrameByte(byte); return true;
     }
 }
 
 void TSimpleProtocolObject::StoreFrameByte(uint8_t byte) {
-    if (!inFrame_)
+    if (!inFrame_) {
+        ++strayBytes_;
         return;
+    }
     if (rxCount_ >= kMaxFrameBytes) {
+        qCDebug(lcDeskProtocol) << "frame dropped: longer than" << kMaxFrameBytes << "bytes";
         Log(QStringLiteral("Размер пакета больше 255 байт!!!"));
         inFrame_ = false;
         rxCount_ = 0;
@@ -309,6 +340,8 @@ void TSimpleProtocolObject::StoreFrameByte(uint8_t byte) {
 void TSimpleProtocolObject::ReceiptArrived() {
     if (state_ == psWaitReceipt && !packets_.empty())
         PacketDelivered();
+    else
+        qCDebug(lcDeskProtocol) << "receipt dropped: none awaited in state" << int(state_);
 }
 
 // Returns false when the exchange failed and the rest of the block is to be dropped.
@@ -319,18 +352,26 @@ bool TSimpleProtocolObject::FrameComplete(const TLinkPacket& packet) {
     inFrame_ = false;
     rxCount_ = 0;
     const bool receiptSent = link_.TransmitTicket(&packet);
-    if (!ExchangeRunning())
-        return true;  // the answer is complete or the exchange failed: later frames change nothing
+    if (!ExchangeRunning()) {
+        // The answer is complete or the exchange failed: later frames change nothing.
+        qCDebug(lcDeskProtocol) << "frame dropped: no exchange waits for it:" << FrameText(frame, length);
+        return true;
+    }
     if (!receiptSent) {
+        qCDebug(lcDeskProtocol) << "exchange ends: the receipt could not be sent";
         state_ = psStopped;
         Log(QStringLiteral(": Не удалось отправить квитанцию."));
         SetResult(0);
         return false;
     }
-    if (std::equal(frame.begin() + 1, frame.begin() + 1 + length, prevFrame_.begin() + 1))
-        return true;  // a repetition: the controller missed our receipt
+    if (std::equal(frame.begin() + 1, frame.begin() + 1 + length, prevFrame_.begin() + 1)) {
+        qCDebug(lcDeskProtocol) << "frame dropped: a repetition (the controller missed our receipt)";
+        return true;
+    }
     prevFrame_ = frame;
     if (length < kMinAnswerFrame) {
+        qCDebug(lcDeskProtocol) << "frame of" << length
+                                << "bytes is too short for an answer:" << FrameText(frame, length);
         SetResult(0);
         return true;
     }
@@ -338,6 +379,11 @@ bool TSimpleProtocolObject::FrameComplete(const TLinkPacket& packet) {
         return false;
     if (AddressedToExchange(frame))
         AcceptAnswerFrame(frame, length);
+    else
+        qCDebug(lcDeskProtocol).noquote()
+            << "frame dropped: route" << FrameText(frame, 2) << "request" << Hex2(frame[3])
+            << "is not the awaited route" << Hex2(uint8_t(answerRoute_ >> 8)) + Hex2(uint8_t(answerRoute_)) << "request"
+            << Hex2(requestNo_) << "in state" << int(state_);
     return true;
 }
 
@@ -345,6 +391,9 @@ bool TSimpleProtocolObject::CrcMatches(const TFrameBuffer& frame, int length) {
     const uint16_t crc = FrameCrc(frame.data() + 3, length - 4);
     if (uint8_t(crc) == frame[length - 1] && uint8_t(crc >> 8) == frame[length])
         return true;
+    qCDebug(lcDeskProtocol).noquote() << "frame dropped: check" << Hex2(frame[length]) + Hex2(frame[length - 1])
+                                      << "where" << Hex2(uint8_t(crc >> 8)) + Hex2(uint8_t(crc))
+                                      << "was due:" << FrameText(frame, length);
     link_.SetStatusText(QStringLiteral("Ошибка CRC"));
     Log(QStringLiteral(": Ошибка CRC принятого пакета (макет %1, пакет %2)").arg(Hex2(frame[3]), Hex2(frame[4])));
     SetResult(0);
@@ -375,6 +424,7 @@ void TSimpleProtocolObject::AcceptAnswerFrame(const TFrameBuffer& frame, int len
         if (answer_->Result == 1)
             HandleErrorAnswer(answer_->Data[1]);
     } else {
+        qCDebug(lcDeskProtocol) << "exchange ends: packet code" << Hex2(uint8_t(code)) << "out of order";
         Log(QStringLiteral(": Нарушен порядок пакетов в ответе (макет %1, ожидается пакет %2 или %3, пришёл пакет %4)")
                 .arg(Hex2(requestNo_), Hex2(uint8_t(packetNo_ + kMoreFollowCode)), Hex2(uint8_t(packetNo_ + kLastCode)),
                      Hex2(uint8_t(code))));
@@ -393,6 +443,7 @@ bool TSimpleProtocolObject::AppendAnswerData(const TFrameBuffer& frame, int leng
     UnpackSevenBit(data.data() + start, count);
     data.resize(start + count);
     if (data.size() - 1 > size_t(kMaxAnswerBytes)) {
+        qCDebug(lcDeskProtocol) << "exchange ends: the answer grew past" << kMaxAnswerBytes << "bytes";
         Log(QStringLiteral(": Ответ контроллера больше %1 байт, приём прерван").arg(kMaxAnswerBytes));
         data.assign(1, 0);
         SetResult(-1);
@@ -410,6 +461,7 @@ void TSimpleProtocolObject::HandleErrorAnswer(uint8_t code) {
     const bool isKnown = known != std::end(kErrorAnswers);
     const QString text = isKnown ? QString::fromUtf8(known->text) : QStringLiteral("Ошибка в канале $") + Hex2(code);
     const bool boxed = isKnown ? known->boxed : true;
+    qCDebug(lcDeskProtocol) << "the controller's link layer refused the request: code" << Hex2(code);
     Log(QStringLiteral(": ") + text);
     const TSelectedState* selected = link_.GetSelectedState();
     if (boxed && selected && selected->ErrorDialog) {

@@ -96,6 +96,7 @@ private:
     int donePackets_ = 0;
     int receiptSendsLeft_ = 0;
     TFrameBuffer rxFrame_{};
+    int strayBytes_ = 0;               // bytes of the block being read that stood outside a frame
     TFrameBuffer prevFrame_{};         // the last complete frame, to drop repetitions
     std::deque<TLinkPacket> packets_;  // undelivered request packets; the first is in flight
     TStancDescription station_;

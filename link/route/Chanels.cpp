@@ -1,6 +1,7 @@
 #include "Chanels.h"
 
 #include "StationTables.h"
+#include "core/LinkTrace.h"
 
 #include <exception>
 
@@ -27,16 +28,20 @@ bool TChanelsObject::OpenRoute(TStancDescription& station) {
     link_.GetPathCollection(paths);
     try {
         return BuildRoute(paths.ConfigDB, station);
-    } catch (const std::exception&) {
-        return false;  // a missing table or field, a damaged file: no route, no message here
+    } catch (const std::exception& error) {
+        // A missing table or field, a damaged file: no route, no message here.
+        qCDebug(lcDeskLink) << "no route to station" << station.Id << "- the tables cannot be read:" << error.what();
+        return false;
     }
 }
 
 bool TChanelsObject::BuildRoute(const QString& folder, TStancDescription& station) {
     TModemSettings& modem = *link_.GetModemSettings();
     auto route = FindChosenRoute(folder, station.Id);
-    if (!route)
+    if (!route) {
+        qCDebug(lcDeskLink) << "no route to station" << station.Id << "- none chosen in Path.db";
         return false;
+    }
     station.Address = static_cast<uint16_t>(ParseRouteText(route->Path));
     modem.Telefon = route->Telefon;
     modem.Dgi = static_cast<uint16_t>(ParseRouteText(route->DGI));
@@ -44,8 +49,10 @@ bool TChanelsObject::BuildRoute(const QString& folder, TStancDescription& statio
     // A station that has left the table cannot be served with another
     // station's number and type.
     auto row = FindStationRow(folder, station.Id);
-    if (!row)
+    if (!row) {
+        qCDebug(lcDeskLink) << "no route to station" << station.Id << "- it is no longer in Stanc.db";
         return false;
+    }
     station.Num = row->Num;
     station.Typ = row->Typ;
 
@@ -57,8 +64,10 @@ bool TChanelsObject::BuildRoute(const QString& folder, TStancDescription& statio
     if (modem.ModemState == msConnected && LineTelefon == modem.Telefon && LineDgi == modem.Dgi)
         return true;
     Dial();
-    if (modem.ModemState != msConnected)
+    if (modem.ModemState != msConnected) {
+        qCDebug(lcDeskLink) << "no route to station" << station.Id << "- the dial-up did not connect";
         return false;
+    }
     LineTelefon = modem.Telefon;
     LineDgi = modem.Dgi;
     return true;

@@ -1,9 +1,13 @@
 #include "QtMessageBoxes.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,12 +22,32 @@ QMessageBox::Icon ToQt(TMessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// Texts broken into lines by hand (the program's texts end lines with a
+// carriage return) keep their lines: the box widens to the longest one, as
+// far as the screen allows, instead of wrapping them again at its own width.
+void KeepHardLineBreaks(QMessageBox& box, const QString& text) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (lines.size() < 2 || !label)
+        return;
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    const QScreen* screen = box.screen();
+    const int room = screen ? screen->availableGeometry().width() * 3 / 4 : widest;
+    label->setMinimumWidth(std::min(widest + 2, room));
+}
+
 }  // namespace
 
 TMessageAnswer TQtMessageBoxes::Show(const TMessageBoxRequest& request) {
     const bool yesNo = request.Buttons == TMessageButtons::YesNo;
-    QMessageBox box(ToQt(request.Icon), request.Caption, request.Text,
+    QString text = request.Text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(ToQt(request.Icon), request.Caption, text,
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent_);
+    box.setTextFormat(Qt::PlainText);
+    KeepHardLineBreaks(box, text);
     int pressed = box.exec();
     if (!yesNo)
         return TMessageAnswer::Ok;

@@ -1,7 +1,7 @@
 #include "FakeClock.h"
 #include "FakeLink.h"
-#include "FakeMessages.h"
 #include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
 #include "WireBytes.h"
 #include "datetime/DateTimeWindow.h"
 #include "datetime/DeviceClock.h"
@@ -69,11 +69,11 @@ TEST(ClockRead, OutcomesOfTheAnswer) {
     };
     for (const auto& c : cases) {
         TFakeLink link;
-        TFakeMessages messages;
+        TScriptedMessageBoxes messages;
         link.answer = [&](const TBytes&) { return c.answer; };
         const TDeviceDateTime read = ReadDeviceDateTime(link, link.selected, messages);
         EXPECT_EQ(read.HasValue(), c.hasValue) << c.name;
-        EXPECT_EQ(messages.shown, c.shown) << c.name;
+        EXPECT_EQ(messages.Lines(), c.shown) << c.name;
         EXPECT_EQ(link.abort, !c.hasValue) << c.name;
         ASSERT_EQ(link.requests.size(), 1u);
         EXPECT_EQ(link.requests[0], TBytes({0, 0, 1, 2, 3, 4, 0x00, 0x44, 0x45})) << c.name;
@@ -138,10 +138,10 @@ TEST(ClockWrite, OnlyTheNoDataAcknowledgementCountsAsSuccess) {
     };
     for (const auto& c : cases) {
         TFakeLink link;
-        TFakeMessages messages;
+        TScriptedMessageBoxes messages;
         link.answer = [&](const TBytes&) { return c.answer; };
         EXPECT_EQ(SetDeviceDateTime(link, link.selected, 25569.5, messages), c.ok) << c.name;
-        EXPECT_EQ(messages.shown, c.shown) << c.name;
+        EXPECT_EQ(messages.Lines(), c.shown) << c.name;
         ASSERT_EQ(link.requests.size(), 1u);
         EXPECT_EQ(link.requests[0], Concat({{0, 2, 1, 2, 3, 4, 0}, BigEndian(43200000, 8)})) << c.name;
     }
@@ -176,7 +176,7 @@ protected:
     }
 
     TFakeLink link_;
-    TFakeMessages messages_;
+    TScriptedMessageBoxes messages_;
     TFakeClock clock_;
     bool enabled_ = true;
     bool now_ = true;
@@ -187,8 +187,42 @@ TEST_F(DateTimeWindowTest, WriteFollowsTheSummerFlagsOfTheLatestRead) {
     ASSERT_TRUE(window.Read());  // the controller has gone over to summer time since
     EXPECT_TRUE(window.Write());
     EXPECT_EQ(WrittenTime(), QDateTime(QDate(2026, 7, 1), QTime(9, 0, 1, 0), Qt::UTC));
-    EXPECT_EQ(messages_.shown, QStringList{QStringLiteral("info: Дата и время установлены.")});
+    EXPECT_EQ(messages_.Lines(), QStringList{QStringLiteral("info: Дата и время установлены.")});
     EXPECT_EQ(link_.requests.size(), 3u) << "read, write, read again";
+}
+
+// The operator reads the box at leisure; the clocks shown are those of the
+// re-read, shown before the box, not a computer time taken when it closed.
+TEST_F(DateTimeWindowTest, ClocksAfterAWriteComeFromTheReReadAndShowBeforeTheBox) {
+    struct TSlowOperator : TScriptedMessageBoxes {
+        TFakeClock* clock = nullptr;
+        QStringList* events = nullptr;
+        TMessageAnswer Show(const TMessageBoxRequest& request) override {
+            *events << QStringLiteral("box");
+            clock->now = clock->now.addSecs(7);
+            return TScriptedMessageBoxes::Show(request);
+        }
+    } slow;
+    QStringList events;
+    slow.clock = &clock_;
+    slow.events = &events;
+    QString computerAtReRead;
+    const auto answer = link_.answer;
+    link_.answer = [&](const TBytes& request) {
+        if (link_.requests.size() == 2)  // the write, then the re-read
+            computerAtReRead = clock_.now.toString("dd.MM.yyyy HH:mm:ss.zzz");
+        return answer(request);
+    };
+    TDateTimeWindow window(link_, slow, clock_, link_.selected, Opened(false, false));
+    TClockTexts shown;
+    window.SetShowClocks([&] {
+        events << QStringLiteral("clocks");
+        shown = window.Texts();
+    });
+    ASSERT_TRUE(window.Write());
+    EXPECT_EQ(events, (QStringList{"clocks", "box"}));
+    EXPECT_EQ(shown.computer, computerAtReRead);
+    EXPECT_EQ(window.Texts().computer, computerAtReRead) << "the box held open moves nothing";
 }
 
 TEST_F(DateTimeWindowTest, FailedReadKeepsTheFlagsAndTheShownTime) {
@@ -204,7 +238,7 @@ TEST_F(DateTimeWindowTest, NoPasswordNoWrite) {
     TDateTimeWindow window(link_, messages_, clock_, link_.selected, Opened(false, false));
     EXPECT_FALSE(window.Write());
     EXPECT_TRUE(link_.requests.empty());
-    EXPECT_TRUE(messages_.shown.isEmpty());
+    EXPECT_TRUE(messages_.Lines().isEmpty());
     EXPECT_EQ(link_.passwordAsked, 1);
 }
 
@@ -213,7 +247,7 @@ TEST_F(DateTimeWindowTest, RefusedWriteShowsTheErrorAndReadsNothing) {
     TDateTimeWindow window(link_, messages_, clock_, link_.selected, Opened(false, false));
     EXPECT_FALSE(window.Write());
     EXPECT_EQ(link_.requests.size(), 1u);
-    EXPECT_EQ(messages_.shown, QStringList{QStringLiteral("error: Неверный пароль.")});
+    EXPECT_EQ(messages_.Lines(), QStringList{QStringLiteral("error: Неверный пароль.")});
 }
 
 TEST_F(DateTimeWindowTest, CaptionsMarkSummerTime) {

@@ -1,6 +1,6 @@
 #include "FakeLink.h"
-#include "FakeMessages.h"
 #include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
 #include "WireBytes.h"
 #include "datetime/DeviceClock.h"
 #include "devices/DeviceCommands.h"
@@ -16,7 +16,7 @@ enum class TOutcome { Accepted, Refused, Silent };
 struct TCommandCase {
     const char* name;
     void (TDeviceCommands::*run)();
-    std::deque<bool> answers;  // to the questions, in order
+    std::vector<bool> answers;  // to the questions, in order
     TOutcome outcome;
     std::vector<TBytes> requests;  // kind and code of each request sent
     std::vector<int> attempts;     // DataAttempts in force at each request
@@ -39,8 +39,8 @@ class DeviceCommandsTest : public ::testing::TestWithParam<TCommandCase> {};
 TEST_P(DeviceCommandsTest, QuestionsRequestsAndMessages) {
     const TCommandCase& c = GetParam();
     TFakeLink link;
-    TFakeMessages messages;
-    messages.answers = c.answers;
+    TScriptedMessageBoxes messages;
+    messages.AnswerYesNo(c.answers);
     link.settings.DataAttempts = 5;
     link.answer = [&](const TBytes& request) -> std::optional<TBytes> {
         switch (c.outcome) {
@@ -69,7 +69,7 @@ TEST_P(DeviceCommandsTest, QuestionsRequestsAndMessages) {
     EXPECT_EQ(kindsAndCodes, c.requests);
     EXPECT_EQ(link.attemptsSeen, c.attempts);
     EXPECT_EQ(link.settings.DataAttempts, 5) << "restored";
-    EXPECT_EQ(messages.shown, c.shown);
+    EXPECT_EQ(messages.Lines(), c.shown);
     EXPECT_EQ(ready, c.readyIndicator);
 }
 
@@ -214,7 +214,7 @@ TEST(CommandRoutines, OutcomeMessagesAndRequestBytes) {
     for (const auto& routine : routines) {
         for (const TOutcome outcome : {TOutcome::Accepted, TOutcome::Refused, TOutcome::Silent}) {
             TFakeLink link;
-            TFakeMessages messages;
+            TScriptedMessageBoxes messages;
             link.answer = [&](const TBytes& request) -> std::optional<TBytes> {
                 if (outcome == TOutcome::Accepted)
                     return Answer(request[0], request[1], {1});
@@ -226,7 +226,7 @@ TEST(CommandRoutines, OutcomeMessagesAndRequestBytes) {
             const QStringList expected = outcome == TOutcome::Accepted  ? routine.acceptedShown
                                          : outcome == TOutcome::Refused ? QStringList{kRefusedText}
                                                                         : QStringList{};
-            EXPECT_EQ(messages.shown, expected) << routine.name << int(outcome);
+            EXPECT_EQ(messages.Lines(), expected) << routine.name << int(outcome);
             EXPECT_EQ(link.requests, std::vector<TBytes>{routine.request}) << routine.name;
         }
     }
@@ -282,7 +282,7 @@ TEST(StartUserware, WritesTheAtCommandOnlyOnALineToTheModule) {
     };
     for (const auto& c : cases) {
         TFakeLink link;
-        TFakeMessages messages;
+        TScriptedMessageBoxes messages;
         TFakeSerial serial;
         serial.reachesModule = c.reachesModule;
         serial.open = c.open;
@@ -294,7 +294,7 @@ TEST(StartUserware, WritesTheAtCommandOnlyOnALineToTheModule) {
         EXPECT_EQ(serial.written.size(), c.written.isEmpty() ? 0 : 18) << c.name;
         EXPECT_EQ(link.log, QStringList{c.logged}) << c.name;
         EXPECT_TRUE(link.requests.empty());
-        EXPECT_TRUE(messages.shown.isEmpty());
+        EXPECT_TRUE(messages.Lines().isEmpty());
     }
 }
 

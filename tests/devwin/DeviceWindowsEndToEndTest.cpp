@@ -1,11 +1,10 @@
 // The device windows, their commands and the auto-poll over the program's
 // own link host and protocol, on TCP to the controller simulator running in
 // its own process.
-#include "ConsoleHostUi.h"
 #include "ExternalTool.h"
-#include "FakeMessages.h"
 #include "HostTestSupport.h"
 #include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
 #include "SimProcess.h"
 #include "WidgetApplication.h"
 #include "datetime/DateTimeForm.h"
@@ -14,6 +13,7 @@
 #include "devices/QtPollTimer.h"
 #include "events/EventsForm.h"
 #include "host/LinkHost.h"
+#include "mainwin/MainLinkUi.h"
 #include "messages/TC65.h"
 #include "protocol/SimpleProtocol.h"
 
@@ -50,7 +50,7 @@ protected:
         station.Address = 0x1AAA;
         station.NetId = 0;
         station.Typ = 10;
-        ui_.autoPoll = &autoPoll_;
+        UseAutoPoll(autoPoll_);
     }
     ~DeviceWindowsEndToEnd() override {
         host_.State().SelectedState.ContinuousPoll = false;
@@ -82,10 +82,16 @@ protected:
 
     TDeviceWindowContext Context() { return {host_, messages_}; }
 
-    TConsoleHostUi ui_;
+    // Stop, the enabling and the log as the main window wires them.
+    void UseAutoPoll(TAutoPoll& autoPoll) { ui_.Attach({.Log = &log_, .AutoPoll = &autoPoll}); }
+
+    TCommandStates commands_;
+    TScriptedMessageBoxes messages_;
+    TStringListLogLines logLines_;
+    TLoger log_{QString(), &logLines_};
+    TMainLinkUi ui_{commands_, messages_, [](TDevicePassword& password) { password.Entered = true; }};
     TQtLinkEnvironment env_;
     TLinkHost host_{ui_, env_};
-    TFakeMessages messages_;
     TSimProcess sim_;
     QMdiArea frame_;
     TMdiChildFrame children_{frame_, {}};
@@ -95,7 +101,7 @@ protected:
         void Stop() override { active = false; }
         bool active = false;
     } manualTimer_;
-    TAutoPoll autoPoll_{children_, manualTimer_, host_, ui_.commands};
+    TAutoPoll autoPoll_{children_, manualTimer_, host_, commands_};
     TAutoPoll* continuous_ = nullptr;
 };
 
@@ -113,14 +119,14 @@ TEST_F(DeviceWindowsEndToEnd, DateTimeWindowReadsThenSetsTheClockAtAWholeSecond)
         TSimProcess sim;
         StartSimulator(sim, QStringLiteral(R"({"clock": "2020-01-01T00:00:00.000", "params": {%1}})").arg(c.flags));
         TSystemLocalClock clock;
-        ASSERT_EQ(ShowDateTimeForm(frame_, Context(), clock), 0) << ui_.errors.join('\n').toStdString();
+        ASSERT_EQ(ShowDateTimeForm(frame_, Context(), clock), 0) << messages_.Lines().join('\n').toStdString();
         auto* form = dynamic_cast<TDateTimeForm*>(frame_.subWindowList().back()->widget());
         ASSERT_NE(form, nullptr);
         EXPECT_TRUE(form->ShownTexts().device.startsWith("01.01.2020 00:00:0"));
 
-        messages_.shown.clear();
+        messages_.Clear();
         form->WriteToDevice();
-        EXPECT_EQ(messages_.shown, QStringList{QStringLiteral("info: Дата и время установлены.")}) << c.flags;
+        EXPECT_EQ(messages_.Lines(), QStringList{QStringLiteral("info: Дата и время установлены.")}) << c.flags;
 
         const auto writes = Requests(sim, "0002");
         ASSERT_EQ(writes.size(), 1u);
@@ -167,7 +173,7 @@ TEST_F(DeviceWindowsEndToEnd, AllRegistratorsStopAtAnErrorAndExportReadsBack) {
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(requests[size_t(i)].startsWith(QStringLiteral("010%1").arg(i)))
             << requests[size_t(i)].toStdString();
-    EXPECT_EQ(messages_.shown, QStringList{QStringLiteral("error: Операция не поддерживается.")});
+    EXPECT_EQ(messages_.Lines(), QStringList{QStringLiteral("error: Операция не поддерживается.")});
 
     const auto* model = form->Grid()->model();
     ASSERT_EQ(model->rowCount(), 4);
@@ -203,7 +209,7 @@ TEST_F(DeviceWindowsEndToEnd, OneShotCommandsAsTheSimulatorSeesThem) {
     struct Case {
         const char* name;
         void (TDeviceCommands::*run)();
-        std::deque<bool> answers;
+        std::vector<bool> answers;
         const char* prefix;  // kind and code in hex
         size_t requests;
         int questions;
@@ -228,8 +234,8 @@ TEST_F(DeviceWindowsEndToEnd, OneShotCommandsAsTheSimulatorSeesThem) {
     TDeviceCommands commands(TDeviceCommandHost{host_, messages_, host_.State().ProtocolSettings,
                                                 [&](bool value) { ready.push_back(value); }, setEthalon});
     for (const auto& c : cases) {
-        messages_.shown.clear();
-        messages_.answers = c.answers;
+        messages_.Clear();
+        messages_.AnswerYesNo(c.answers);
         const size_t before = Requests(c.prefix).size();
         (commands.*c.run)();
         EXPECT_EQ(host_.State().ProtocolSettings.DataAttempts, 3) << c.name;
@@ -237,9 +243,9 @@ TEST_F(DeviceWindowsEndToEnd, OneShotCommandsAsTheSimulatorSeesThem) {
             << c.name;
         ServeEventsFor(100);
         EXPECT_EQ(Requests(c.prefix).size(), before + c.requests) << c.name;
-        EXPECT_EQ(messages_.shown.filter(QRegularExpression("^ask: ")).size(), c.questions) << c.name;
-        EXPECT_EQ(messages_.shown.filter(QRegularExpression("^error: ")).size(), 0)
-            << c.name << messages_.shown.join('\n').toStdString();
+        EXPECT_EQ(messages_.Lines().filter(QRegularExpression("^ask: ")).size(), c.questions) << c.name;
+        EXPECT_EQ(messages_.Lines().filter(QRegularExpression("^error: ")).size(), 0)
+            << c.name << messages_.Lines().join('\n').toStdString();
     }
     EXPECT_EQ(ready, std::vector<bool>({false, false, false})) << "hot restart, cold reset, SIM switch";
 
@@ -254,7 +260,8 @@ TEST_F(DeviceWindowsEndToEnd, OneShotCommandsAsTheSimulatorSeesThem) {
     } serial(host_);
     const size_t before = sim_.Log("in").size();
     commands.StartUserware(serial);
-    EXPECT_TRUE(ui_.logs.last().endsWith(QStringLiteral("Запуск клиентского ПО возможен только через COM-порт.")));
+    EXPECT_TRUE(
+        logLines_.Lines().last().endsWith(QStringLiteral("Запуск клиентского ПО возможен только через COM-порт.")));
     EXPECT_EQ(sim_.Log("in").size(), before);
 }
 
@@ -290,9 +297,9 @@ TEST_F(DeviceWindowsEndToEnd, AutoPollReadsVisiblePollableWindowsUntilStop) {
     // Continuous polling on the real timer: windows stay open while it runs,
     // and "Стоп" ends it.
     TQtPollTimer timer([this] { continuous_->Tick(); });
-    TAutoPoll continuous(children_, timer, host_, ui_.commands);
+    TAutoPoll continuous(children_, timer, host_, commands_);
     continuous_ = &continuous;
-    ui_.autoPoll = &continuous;
+    UseAutoPoll(continuous);
     continuous.SelectPeriod(0);
     continuous.Start();
     ASSERT_TRUE(WaitUntil([&] { return Requests("0000").size() >= 6; }));
@@ -304,11 +311,11 @@ TEST_F(DeviceWindowsEndToEnd, AutoPollReadsVisiblePollableWindowsUntilStop) {
     ServeEventsFor(600);
     EXPECT_EQ(Requests("0000").size(), afterStop);
     EXPECT_FALSE(host_.GetSelectedState()->ContinuousPoll);
-    EXPECT_TRUE(ui_.commands.IsEnabled(TConsoleCommand::Refresh));
-    EXPECT_TRUE(ui_.commands.IsEnabled(TConsoleCommand::MenuControl));
+    EXPECT_TRUE(commands_.IsEnabled(TConsoleCommand::Refresh));
+    EXPECT_TRUE(commands_.IsEnabled(TConsoleCommand::MenuControl));
     EXPECT_TRUE(Requests("0300").empty());
     EXPECT_EQ(Requests("0102").size(), 1u);
-    ui_.autoPoll = &autoPoll_;
+    UseAutoPoll(autoPoll_);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "FakeLink.h"
 #include "QtPrinters.h"
+#include "TraceCapture.h"
+#include "core/LinkTrace.h"
+#include "devices/ConsoleTrace.h"
 #include "devices/DeviceDispatch.h"
 #include "devices/DeviceWindow.h"
+#include "protocol/ProtocolTrace.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -162,6 +166,7 @@ TEST_F(DispatchFixture, PeriodsAndTheirTimerIntervals) {
 }
 
 TEST_F(DispatchFixture, TickReadsOnlyVisibleWindowsItMayPoll) {
+    TTraceCapture trace;
     AddForm("date");
     AddForm("minimised", true);
     AddForm("commands", false, false);  // reading sends commands or would lose input
@@ -173,6 +178,8 @@ TEST_F(DispatchFixture, TickReadsOnlyVisibleWindowsItMayPoll) {
     poll_.Tick();
     EXPECT_THAT(frame_.journal, ElementsAre("date.read", "status:" + kUnsupported, "events.read", "plugins:13"));
     EXPECT_TRUE(timer_.active);
+    // The trace says why each of the other four was passed over.
+    EXPECT_EQ(trace.Lines("desk.console").filter("auto-poll passes over").size(), 4);
 }
 
 TEST_F(DispatchFixture, StopDuringAReadEndsTheTickAndLeavesTheTimerOff) {
@@ -284,13 +291,32 @@ TEST(DeviceWindowClose, RefusedWhileBusyOrContinuouslyPolling) {
         bool busy;
         bool continuous;
         bool mayClose;
-    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
+        const char* trace;
+    } cases[] = {{false, false, true, ""},
+                 {true, false, false, "close refused: a request runs"},
+                 {false, true, false, "close refused: continuous polling is on"},
+                 {true, true, false, "close refused: a request runs"}};
     for (const auto& c : cases) {
+        TTraceCapture trace;
         TFakeLink link;
         link.busy = c.busy;
         link.selected.ContinuousPoll = c.continuous;
         EXPECT_EQ(DeviceWindowMayClose(link), c.mayClose) << c.busy << c.continuous;
+        EXPECT_EQ(trace.Lines("desk.console"), *c.trace ? QStringList{c.trace} : QStringList{});
     }
+}
+
+// The traces are for developers who ask for them: nothing is said by default.
+TEST(DeveloperTrace, OffUnlessSwitchedOn) {
+    for (const QLoggingCategory* category : {&lcDeskLink(), &lcDeskProtocol(), &lcDeskConsole()}) {
+        EXPECT_FALSE(category->isDebugEnabled()) << category->categoryName();
+        EXPECT_FALSE(category->isInfoEnabled()) << category->categoryName();
+    }
+    TFakeLink link;
+    link.busy = true;
+    TTraceCapture trace(QStringLiteral("desk.protocol.debug=true"));
+    DeviceWindowMayClose(link);
+    EXPECT_TRUE(trace.Lines("desk.console").isEmpty());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "FakeLink.h"
-#include "FakeMessages.h"
 #include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
 #include "WireBytes.h"
 #include "events/EventLog.h"
 
@@ -90,7 +90,7 @@ protected:
     }
 
     TFakeLink link_;
-    TFakeMessages messages_;
+    TScriptedMessageBoxes messages_;
     uint8_t failing_ = 3;
 };
 
@@ -102,7 +102,7 @@ TEST_F(EventLogRead, AllRegistratorsStopAtTheFirstFailure) {
     EXPECT_EQ(log.Rows()[0].Code, 5003u) << "newest first";
     EXPECT_EQ(log.Rows()[2].Code, 5001u);
     EXPECT_EQ(log.Rows()[0].Description, QStringLiteral("Перезагрузка"));
-    EXPECT_EQ(messages_.shown, QStringList{QStringLiteral("error: Устройство находится в состоянии перезагрузки.")});
+    EXPECT_EQ(messages_.Lines(), QStringList{QStringLiteral("error: Устройство находится в состоянии перезагрузки.")});
     EXPECT_TRUE(link_.abort);
 }
 
@@ -114,7 +114,7 @@ TEST_F(EventLogRead, EveryReadReplacesTheRowsAndEmptyAnswersShowNothing) {
     link_.answer = [](const TBytes& request) { return std::optional<TBytes>(Answer(1, request[1])); };
     log.Read(QDateTime::currentDateTime());
     EXPECT_TRUE(log.Rows().empty());
-    EXPECT_TRUE(messages_.shown.isEmpty());
+    EXPECT_TRUE(messages_.Lines().isEmpty());
     EXPECT_FALSE(link_.abort);
 }
 

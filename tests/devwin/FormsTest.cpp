@@ -1,17 +1,20 @@
 #include "FakeClock.h"
 #include "FakeLink.h"
-#include "FakeMessages.h"
 #include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
 #include "WidgetApplication.h"
 #include "WireBytes.h"
 #include "datetime/DateTimeForm.h"
 #include "devices/MdiChildFrame.h"
 #include "events/EventsForm.h"
 #include "events/TimeIntervalDialog.h"
+#include "export/ExportDialog.h"
+#include "params/ParamsForm.h"
 #include "widgets/QtMessageBoxes.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -43,7 +46,7 @@ protected:
     TDeviceWindowContext Context() { return {link_, messages_}; }
 
     TFakeLink link_;
-    TFakeMessages messages_;
+    TScriptedMessageBoxes messages_;
     TFakeClock clock_;
     QMdiArea frame_;
 };
@@ -56,7 +59,7 @@ TEST_F(FormsTest, DateTimeWindowOpensOnlyAfterAGoodRead) {
     link_.answer = [](const TBytes&) { return std::optional<TBytes>(Answer(0, 0, TBytes(14, 0))); };
     EXPECT_EQ(ShowDateTimeForm(frame_, Context(), clock_), 1);
     EXPECT_TRUE(frame_.subWindowList().isEmpty());
-    EXPECT_EQ(messages_.shown.size(), 1);
+    EXPECT_EQ(messages_.Lines().size(), 1);
 
     link_.answer = [](const TBytes&) { return std::optional<TBytes>(ClockAnswer(true)); };
     ASSERT_EQ(ShowDateTimeForm(frame_, Context(), clock_), 0);
@@ -77,7 +80,7 @@ TEST_F(FormsTest, OperationsNotOfferedSayIt) {
     form.Print();
     form.Preview();
     const QString info = QStringLiteral("info: Форма не поддерживает данную операцию.");
-    EXPECT_EQ(messages_.shown, QStringList({info, info, info}));
+    EXPECT_EQ(messages_.Lines(), QStringList({info, info, info}));
 }
 
 TEST_F(FormsTest, DeviceWindowStaysOpenWhileBusyOrContinuouslyPolling) {
@@ -230,6 +233,77 @@ TEST_F(FormsTest, MessageBoxesCarryTheirCaptionsAndOnlyYesAgrees) {
     EXPECT_EQ(caption, QStringLiteral("Подтверждение"));
     AnswerNextBox(QMessageBox::No, caption);
     EXPECT_FALSE(boxes.AskYesNo("q"));
+}
+
+// Runs the next file dialog: notes the folder it starts in and its title,
+// then chooses the file given, or cancels when none is given.
+struct TFileDialogSeen {
+    QString folder, title;
+};
+void ChooseInNextFileDialog(const QString& file, TFileDialogSeen& seen, int triesLeft = 500) {
+    QTimer::singleShot(10, [file, &seen, triesLeft] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (triesLeft > 0)
+                ChooseInNextFileDialog(file, seen, triesLeft - 1);
+            return;
+        }
+        seen = {dialog->directory().absolutePath(), dialog->windowTitle()};
+        if (file.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+// The export and import dialogs start in the documents folder, then where
+// the operator chose last, never in the folder the program was started from.
+TEST_F(FormsTest, FileDialogsStartInTheFolderUsedLastElseTheDocuments) {
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("Documents");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+
+    TFileDialogSeen seen;
+    ChooseInNextFileDialog({}, seen);
+    EXPECT_TRUE(AskExportFileName(nullptr, efText, "Журнал", "Экспорт событий в файл").isEmpty());
+    EXPECT_EQ(seen.folder, QDir(home.path()).filePath("Documents"));
+    EXPECT_EQ(seen.title, "Экспорт событий в файл");
+
+    QTemporaryDir chosen;
+    ChooseInNextFileDialog(chosen.filePath("events.txt"), seen);
+    EXPECT_EQ(AskExportFileName(nullptr, efText, "Журнал", "Экспорт событий в файл"), chosen.filePath("events.txt"));
+
+    QWidget owner;
+    owner.setWindowTitle("Параметры и статистика");
+    ChooseInNextFileDialog({}, seen);
+    TParamsDialogs::Standard().ImportFileName(&owner);
+    EXPECT_EQ(seen.folder, chosen.path());
+    EXPECT_EQ(seen.title, "Импорт конфигурации из файла");
+}
+
+// A text broken into lines by hand keeps them: the box is as wide as the
+// longest line instead of wrapping them again.
+TEST_F(FormsTest, MessageBoxesKeepTheirTextsHardLineBreaks) {
+    const QString text = NewerUserwareWarning(QStringLiteral("http://support.invalid/"));
+    int widest = 0;
+    int labelWidth = 0;
+    QTimer::singleShot(10, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        for (const QString& line : text.split('\r'))
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        labelWidth = label->width();
+        EXPECT_FALSE(label->text().contains('\r'));
+        box->button(QMessageBox::No)->click();
+    });
+    TQtMessageBoxes boxes;
+    boxes.AskYesNo(text);
+    EXPECT_GT(widest, 0);
+    EXPECT_GE(labelWidth, widest);
 }
 
 }  // namespace

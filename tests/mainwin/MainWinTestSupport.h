@@ -6,6 +6,7 @@
 #include "mainwin/DeskMainForm.h"
 
 #include "PasswordStore.h"
+#include "ScriptedMessageBoxes.h"
 #include "StationFixtures.h"
 #include "TestApplication.h"
 #include "WidgetApplication.h"

@@ -39,93 +39,49 @@ protected:
     TProgramFolder folder;
 };
 
-TEST_F(MainWindowStartup, StationIdsOnTheCommandLine) {
+// The start-up itself is TStartupLogic's; the window shows what it reports
+// and runs it again from "Контроллер".
+TEST_F(MainWindowStartup, StartUpReachesTheToolBarAndTheHelpMenu) {
     struct Case {
         QStringList args;
-        QString caption;  // station name on the tool bar
-        int stationDialogs;
+        QString station;
+        QString route;
         bool routeEnabled;
     };
     const Case cases[] = {
-        {{"1"}, "Котельная №1", 0, true},
-        {{"$3"}, "Подстанция Северная", 0, true},
-        {{"42"}, "Не выбран", 0, false},  // unknown: no station, no dialog
-        {{"-devpool", "2"}, "Не выбран", 1, false},
-        {{"-1"}, "Не выбран", 1, false},
+        {{"1"}, "Котельная №1", "Маршрут  -  Прямой по TCP", true},
+        {{}, "Не выбран", "Маршрут", false},  // the dialog cancelled
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         TMainWindowRig rig(folder, c.args);
         rig.window->StartTimerTimer();
-        EXPECT_EQ(rig.window->StationCaption(), c.caption);
-        EXPECT_EQ(rig.stationDialogs, c.stationDialogs);
+        EXPECT_EQ(rig.window->StationCaption(), c.station);
+        EXPECT_EQ(rig.window->Command("dxBarButton1")->text(), c.route);
         EXPECT_EQ(rig.window->Command("dxBarButton1")->isEnabled(), c.routeEnabled);
-        EXPECT_EQ(rig.passwordDialogs, c.stationDialogs ? 0 : 1);  // the cancelled dialog ends the start-up
-        EXPECT_TRUE(rig.starter.starts.empty());
         EXPECT_EQ(DocumentCaptions(*rig.window), QStringList{"manual.pdf"});
+        rig.window->findChildren<QAction*>("Document").first()->trigger();
+        EXPECT_EQ(rig.openedDocuments, std::vector<QString>{QDir(folder.Path()).filePath("Doc/manual.pdf")});
+
+        rig.dialogChoice = 3;
+        rig.window->Command("dxBarButton63")->trigger();
+        EXPECT_EQ(rig.window->StationCaption(), "Подстанция Северная");
+        EXPECT_EQ(rig.window->Command("dxBarButton1")->text(), "Маршрут  -  Модем");
+        EXPECT_TRUE(rig.window->Command("dxBarButton1")->isEnabled());
         EXPECT_TRUE(rig.boxes.Shown().empty());
     }
 }
 
-TEST_F(MainWindowStartup, LoadedStationShowsItsRouteAndAddress) {
-    TMainWindowRig rig(folder, {"3"});
-    rig.window->StartTimerTimer();
-    EXPECT_EQ(rig.window->Command("dxBarButton1")->text(), "Маршрут  -  Модем");
-    const TSelectedState& selected = *rig.window->Link().GetSelectedState();
-    EXPECT_EQ(selected.Station.Id, 3);
-    EXPECT_EQ(selected.Station.Num, 103);
-    EXPECT_EQ(rig.window->Host().PortSettings().Net.IPAddress, "");
-    EXPECT_EQ(rig.window->Host().PortSettings().Net.IPPort, 0);
-    EXPECT_EQ(rig.window->Link().GetPasswordPtr()->Password, 777);
-    EXPECT_TRUE(rig.window->Link().GetPasswordPtr()->Entered);
-
-    TMainWindowRig first(folder, {"1"});
-    first.window->StartTimerTimer();
-    EXPECT_EQ(first.window->Command("dxBarButton1")->text(), "Маршрут  -  Прямой по TCP");
-    EXPECT_EQ(first.window->Host().PortSettings().Net.IPAddress, "127.0.0.1");
-    EXPECT_EQ(first.window->Host().PortSettings().Net.IPPort, 4711);
-}
-
-TEST_F(MainWindowStartup, StationWithoutChosenRoute) {
-    TStationFixture fixture = SampleStationFixture({});
-    fixture.Routes.clear();
-    folder.WriteTables(fixture);
-    TMainWindowRig rig(folder, {"1"});
-    rig.window->StartTimerTimer();
-    EXPECT_EQ(rig.window->Command("dxBarButton1")->text(), "Маршрут не задан");
-}
-
-TEST_F(MainWindowStartup, CancelledDialogStillSetsTheFolderAndTheDocuments) {
-    TMainWindowRig rig(folder, {});
-    rig.window->StartTimerTimer();
-    EXPECT_EQ(rig.stationDialogs, 1);
-    EXPECT_EQ(rig.passwordDialogs, 0);
-    EXPECT_EQ(rig.window->StationCaption(), "Не выбран");
-    EXPECT_FALSE(rig.window->Command("dxBarButton1")->isEnabled());
-    TPathCollection paths;
-    rig.window->Link().GetPathCollection(paths);
-    EXPECT_EQ(paths.ConfigDB, folder.Data());
-    EXPECT_EQ(DocumentCaptions(*rig.window), QStringList{"manual.pdf"});
-    rig.window->findChildren<QAction*>("Document").first()->trigger();
-    EXPECT_EQ(rig.openedDocuments, std::vector<QString>{QDir(folder.Path()).filePath("Doc/manual.pdf")});
-}
-
-TEST_F(MainWindowStartup, DialogChoiceLoadsTheStation) {
-    TMainWindowRig rig(folder, {});
-    rig.dialogChoice = 1;
-    rig.window->StartTimerTimer();
-    EXPECT_EQ(rig.window->StationCaption(), "Котельная №1");
-    EXPECT_EQ(rig.passwordDialogs, 1);
-    EXPECT_TRUE(rig.window->Command("dxBarButton1")->isEnabled());
-}
-
 TEST_F(MainWindowStartup, OtherTypeIsHandedOverToItsConfiguratorAndTheWindowCloses) {
     // The configurator of type 3 is a script that records its folder and
-    // arguments.
+    // arguments. The detached script may still be writing while the test
+    // looks, so the record appears under its name only when it is whole.
     const QString record = QDir(folder.Path()).filePath("handed-over.txt");
-    folder.WriteProgram(
-        "other/tc3conf",
-        QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > '%1'\n").arg(record).toUtf8());
+    folder.WriteProgram("other/tc3conf",
+                        QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > '%1.part'\n"
+                                       "mv '%1.part' '%1'\n")
+                            .arg(record)
+                            .toUtf8());
     TMainWindowRig rig(folder, {"2"});
     TQtProgramStarter real;
     rig.starter.forward = &real;
@@ -135,45 +91,10 @@ TEST_F(MainWindowStartup, OtherTypeIsHandedOverToItsConfiguratorAndTheWindowClos
     EXPECT_EQ(rig.passwordDialogs, 0);
     EXPECT_FALSE(rig.window->isVisible());
     EXPECT_TRUE(rig.boxes.Shown().empty());
-    ASSERT_TRUE(WaitUntil([&] { return QFile(record).size() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(record); }));
     QFile file(record);
     file.open(QIODevice::ReadOnly);
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QDir(folder.Path()).filePath("other") + "\n[2]\n");
-}
-
-TEST_F(MainWindowStartup, HandOverThatCannotStartSaysSoAndStays) {
-    folder.WriteProgram("other/tc3conf", "#!/bin/sh\n");
-    TMainWindowRig rig(folder, {"2"});
-    rig.starter.result = false;
-    rig.window->show();
-    rig.window->StartTimerTimer();
-    EXPECT_TRUE(rig.window->isVisible());
-    ASSERT_EQ(rig.boxes.Shown().size(), 1u);
-    EXPECT_EQ(rig.boxes.Shown()[0].Text, HandOverFailedText(QDir(folder.Path()).filePath("other/tc3conf")));
-    EXPECT_EQ(rig.window->StationCaption(), "Не выбран");
-    EXPECT_EQ(DocumentCaptions(*rig.window), QStringList{"manual.pdf"});  // still usable
-    rig.window->close();
-}
-
-TEST_F(MainWindowStartup, ControllerCommandAsksBeforeHandingOver) {
-    folder.WriteProgram("other/tc3conf", "#!/bin/sh\n");
-    TMainWindowRig rig(folder, {"1"});
-    rig.window->show();
-    rig.window->StartTimerTimer();
-    rig.dialogChoice = 2;
-    rig.boxes.Answer(TMessageAnswer::No);
-    rig.window->Command("dxBarButton63")->trigger();
-    ASSERT_EQ(rig.boxes.Shown().size(), 1u);
-    EXPECT_EQ(rig.boxes.Shown()[0].Caption, "Предупреждение");
-    EXPECT_EQ(rig.boxes.Shown()[0].Buttons, TMessageButtons::YesNo);
-    EXPECT_TRUE(rig.starter.starts.empty());
-    EXPECT_EQ(rig.window->StationCaption(), "Котельная №1");
-
-    rig.boxes.Answer(TMessageAnswer::Yes);
-    rig.window->Command("dxBarButton63")->trigger();
-    ASSERT_EQ(rig.starter.starts.size(), 1u);
-    EXPECT_EQ(rig.starter.starts[0].Arguments, QStringList{"2"});
-    EXPECT_FALSE(rig.window->isVisible());
 }
 
 TEST_F(MainWindowStartup, SettingsSwitchFeaturesAndTheLogPane) {
@@ -284,11 +205,12 @@ TEST_F(MainWindowStartup, LinkEnablingReachesMenusAndButtons) {
     TMainWindowRig rig(folder, {"1"});
     rig.window->show();
     rig.window->StartTimerTimer();
-    ILinkHostUi& ui = *rig.window;
-    const QStringList menus = {"Управление", "Инструменты", "Настройки", "Вид", "П&омощь"};
+    ILinkHostUi& ui = rig.window->LinkUi();
+    const TMenuId menus[] = {TMenuId::Control, TMenuId::Tools, TMenuId::Settings, TMenuId::View, TMenuId::Help};
     ui.EnableViewCommands(false);
-    for (const QString& title : menus)
-        EXPECT_FALSE(rig.window->Menu(title)->menuAction()->isEnabled()) << title.toStdString();
+    for (const TMenuId menu : menus)
+        EXPECT_FALSE(rig.window->Menu(menu)->menuAction()->isEnabled())
+            << rig.window->Menu(menu)->title().toStdString();
     EXPECT_FALSE(rig.window->Command("dxBarButton1")->isEnabled());
     EXPECT_FALSE(rig.window->Command("dxBarButton63")->isEnabled());
     ui.SetToolButtonEnabled(TToolButton::Stop, true);
@@ -296,8 +218,8 @@ TEST_F(MainWindowStartup, LinkEnablingReachesMenusAndButtons) {
     EXPECT_TRUE(rig.window->Command("dxBarLargeButton2")->isEnabled());
     EXPECT_FALSE(rig.window->Command("dxBarLargeButton3")->isEnabled());
     ui.EnableViewCommands(true);
-    for (const QString& title : menus)
-        EXPECT_TRUE(rig.window->Menu(title)->menuAction()->isEnabled()) << title.toStdString();
+    for (const TMenuId menu : menus)
+        EXPECT_TRUE(rig.window->Menu(menu)->menuAction()->isEnabled()) << rig.window->Menu(menu)->title().toStdString();
     EXPECT_TRUE(rig.window->Command("dxBarButton1")->isEnabled());
     EXPECT_TRUE(ui.ContinuousButtonDown());  // "Непрерывно" is checked at start
     rig.window->findChild<QAction*>("AutoPollPeriod1")->trigger();

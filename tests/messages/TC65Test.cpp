@@ -2,6 +2,7 @@
 // query the link gets, the answer statuses, refused answers and their log
 // lines, error texts and the userware version.
 #include "FakeLink.h"
+#include "TraceCapture.h"
 
 #include "messages/TC65.h"
 #include "messages/TC65Consts.h"
@@ -76,18 +77,24 @@ TEST_F(AnswerFixture, MalformedAnswersAreRefusedAndLogged) {
         {"error answer without its error byte", {0xFF, 0x00}},
     };
     for (const auto& c : cases) {
+        TTraceCapture trace;
         link.log.clear();
         AnswerWith(c.answer);
         EXPECT_EQ(RequestParamValue(0, link, state), nullptr) << c.what;
         EXPECT_EQ(link.log, QStringList{QStringLiteral("Неверный формат ответа.")}) << c.what;
+        EXPECT_TRUE(
+            trace.Says("desk.link", QStringLiteral("dropped a malformed answer of %1 bytes").arg(c.answer.size())))
+            << c.what;
     }
 }
 
 TEST_F(AnswerFixture, ErrorAnswerIsLoggedWithItsText) {
+    TTraceCapture trace;
     AnswerWith(Bytes{0xFF, 0x00, 0x00});
     const auto response = ExecuteCommand(tc65::kStateInfo, link, state);
     ASSERT_NE(response, nullptr);
     EXPECT_EQ(link.log, QStringList{QStringLiteral("Неверный пароль.")});
+    EXPECT_TRUE(trace.Says("desk.link", "refused by the controller: error 0"));
     EXPECT_EQ(RequestErrorText(response.get()), QStringLiteral("Неверный пароль."));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../common/FakeLink.h"
+#include "../common/ScriptedMessageBoxes.h"
 
 #include "params/ParamsWindowLogic.h"
 
@@ -83,24 +84,15 @@ private:
     }
 };
 
-// The window's side of the dialogue and the message boxes, scripted.
-class TScriptedUi : public IMessageBoxes, public IParamsWindowUi {
+// The window's side of the dialogue and its message boxes, scripted; every
+// question is answered Yes unless the test says otherwise.
+class TScriptedUi : public TScriptedMessageBoxes, public IParamsWindowUi {
 public:
-    QStringList Errors;
-    QStringList Infos;
-    QStringList Questions;
-    bool Answer = true;
+    TScriptedUi() { SetUnscriptedAnswer(TMessageAnswer::Yes); }
+
     int Focused = -1;
     QString ReadTime;
 
-    TMessageAnswer Show(const TMessageBoxRequest& request) override {
-        if (request.Buttons == TMessageButtons::YesNo) {
-            Questions << request.Text;
-            return Answer ? TMessageAnswer::Yes : TMessageAnswer::No;
-        }
-        (request.Icon == TMessageIcon::Error ? Errors : Infos) << request.Text;
-        return TMessageAnswer::Ok;
-    }
     void FocusRow(int index) override { Focused = index; }
     void RowsChanged() override {}
     void ShowReadTime(const QString& text) override { ReadTime = text; }

@@ -138,17 +138,17 @@ TEST_F(ParamsEndToEnd, RowSetsByUserwareAndServiceFlag) {
         if (c.service) {
             EXPECT_EQ(logic->FindParamRow(25)->Text, U("1"));
         }
-        EXPECT_TRUE(ui.Errors.isEmpty()) << ui.Errors.join(u'\n').toStdString();
+        EXPECT_TRUE(ui.Errors().isEmpty()) << ui.Errors().join(u'\n').toStdString();
     }
 }
 
 TEST_F(ParamsEndToEnd, NewerUserwareAsksFirst) {
     Start({{"35", "3.11.0"}});
-    ui.Answer = false;
+    ui.SetUnscriptedAnswer(TMessageAnswer::No);
     EXPECT_FALSE(Open(false));
-    ASSERT_EQ(ui.Questions.size(), 1);
-    EXPECT_TRUE(ui.Questions[0].startsWith(U("Встроенное ПО (userware) Tessor ТС65 выпущено позднее")));
-    ui.Answer = true;
+    ASSERT_EQ(ui.Questions().size(), 1);
+    EXPECT_TRUE(ui.Questions()[0].startsWith(U("Встроенное ПО (userware) Tessor ТС65 выпущено позднее")));
+    ui.SetUnscriptedAnswer(TMessageAnswer::Yes);
     const auto logic = Open(false);
     ASSERT_TRUE(logic);
     EXPECT_EQ(logic->Version(), 3110000);
@@ -172,8 +172,8 @@ TEST_F(ParamsEndToEnd, ReadEditWriteAndReread) {
     type(17, "201");
     type(143, "10.0.0.2");
     logic->WriteToDevice();
-    EXPECT_EQ(ui.Errors, QStringList());
-    EXPECT_EQ(ui.Infos, QStringList{U("Данные записаны.")});
+    EXPECT_EQ(ui.Errors(), QStringList());
+    EXPECT_EQ(ui.Infos(), QStringList{U("Данные записаны.")});
     const QStringList writes = RequestsStartingWith(kWritePrefix);
     ASSERT_EQ(writes.size(), 1);
     EXPECT_EQ(writes[0], kWritePrefix + QStringLiteral("0e0000000000001b58") + QStringLiteral("11000000c9") +
@@ -195,14 +195,14 @@ TEST_F(ParamsEndToEnd, RestartNeededAsksAndSendsOneHotRestart) {
     logic->ReadFromDevice();
     QString error;
     ASSERT_TRUE(logic->AcceptTypedText(logic->RowIndex(logic->FindParamRow(4)), U("5000"), error));
-    ui.Answer = true;
+    ui.SetUnscriptedAnswer(TMessageAnswer::Yes);
     logic->WriteToDevice();
-    ASSERT_EQ(ui.Questions.size(), 1);
-    EXPECT_TRUE(ui.Questions[0].contains(U("горячий перезапуск")));
+    ASSERT_EQ(ui.Questions().size(), 1);
+    EXPECT_TRUE(ui.Questions()[0].contains(U("горячий перезапуск")));
     ASSERT_TRUE(WaitForRequest(QStringLiteral("0302")));
     EXPECT_EQ(RequestsStartingWith(QStringLiteral("0302")), QStringList{QStringLiteral("030200000000")});
     EXPECT_EQ(host.State().ProtocolSettings.DataAttempts, 2) << "restored after the single attempt";
-    EXPECT_EQ(ui.Infos.last(), U("Команда горячего перезапуска передана устройству."));
+    EXPECT_EQ(ui.Infos().last(), U("Команда горячего перезапуска передана устройству."));
 }
 
 TEST_F(ParamsEndToEnd, ClockGoesAnHourEarlierInSummerTime) {

@@ -48,8 +48,6 @@ protected:
     TFakeController controller;
     TScriptedUi messages;
     TParamsDialogs dialogs;
-    QStringList& errors = messages.Errors;
-    QStringList& infos = messages.Infos;
     QTemporaryDir dir;
     bool exportSecrets = false;
     QString importPath;
@@ -81,8 +79,8 @@ TEST_F(ParamsFormTest, EditsMarkRowsAndBlockAutoPoll) {
     EXPECT_FALSE(form->MayAutoPoll());
     // a refused text shows the row's message and keeps the value
     EXPECT_FALSE(model.setData(ValueIndex(14), U("1ч"), Qt::EditRole));
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(U("Задайте количество миллисекунд")));
+    ASSERT_EQ(messages.Errors().size(), 1);
+    EXPECT_TRUE(messages.Errors()[0].startsWith(U("Задайте количество миллисекунд")));
     EXPECT_EQ(form->Logic().FindParamRow(14)->Text, U("5 с"));
     // the masked password typed back changes nothing
     ASSERT_TRUE(model.setData(ValueIndex(98), kPasswordMask, Qt::EditRole));
@@ -138,10 +136,10 @@ TEST_F(ParamsFormTest, ExportAsksAboutPasswordsAndImportReadsBack) {
         EXPECT_TRUE(form->MayAutoPoll()) << "nothing differs";
     }
     form->ExportToFile(efXml);
-    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(messages.Errors().isEmpty());
     form->Print();
     form->Preview();
-    EXPECT_EQ(infos, QStringList(2, U("Форма не поддерживает данную операцию.")));
+    EXPECT_EQ(messages.Infos(), QStringList(2, U("Форма не поддерживает данную операцию.")));
 }
 
 TEST_F(ParamsFormTest, DurationMenuOnlyForMillisecondCaptions) {
@@ -180,7 +178,7 @@ TEST_F(ParamsFormTest, LowRateQuestionGoesThroughTheWindowsBoxes) {
     QString error;
     ASSERT_TRUE(form->Logic().AcceptTypedText(row, U("1200 8N1"), error));
     form->WriteToDevice();
-    EXPECT_TRUE(errors.isEmpty()) << "a declined question shows no second box";
+    EXPECT_TRUE(messages.Errors().isEmpty()) << "a declined question shows no second box";
     EXPECT_TRUE(controller.Payloads(0, 2).empty());
 }
 

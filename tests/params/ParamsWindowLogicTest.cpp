@@ -93,6 +93,19 @@ TEST_F(ParamsWindowLogicTest, RowsTakeNameWritableFlagAndOrder) {
     EXPECT_LT(IndexOf(*logic, 17), IndexOf(*logic, 15));
 }
 
+// Without a support page the warning keeps its own lines and leaves out the
+// sentence that would point nowhere.
+TEST(NewerUserwareWarning, NamesTheSupportPageOnlyWhenOneIsSet) {
+    const QStringList withPage = NewerUserwareWarning(U("http://support.invalid/")).split('\r');
+    const QStringList withoutPage = NewerUserwareWarning(QString()).split('\r');
+    EXPECT_EQ(withPage.size(), 10);
+    EXPECT_EQ(withPage.mid(4, 3), (QStringList{"", U("http://support.invalid/"), ""}));
+    EXPECT_EQ(withoutPage.size(), 6);
+    EXPECT_EQ(withoutPage.mid(0, 2), withPage.mid(0, 2));
+    EXPECT_EQ(withoutPage.mid(2), withPage.mid(6));
+    EXPECT_FALSE(withoutPage.join(' ').contains(U("странице")));
+}
+
 TEST_F(ParamsWindowLogicTest, OpeningReadsTheVersionAndWarnsAboutNewerUserware) {
     struct TVersionCase {
         const char* text;
@@ -110,17 +123,17 @@ TEST_F(ParamsWindowLogicTest, OpeningReadsTheVersionAndWarnsAboutNewerUserware) 
     };
     for (const TVersionCase& c : cases) {
         controller.UserwareVersion = U(c.text);
-        ui.Questions.clear();
-        ui.Answer = c.answer;
+        ui.Clear();
+        ui.SetUnscriptedAnswer(c.answer ? TMessageAnswer::Yes : TMessageAnswer::No);
         EXPECT_EQ(OpenParamsVersion(controller, state, ui, U("http://support.invalid/")), c.version) << c.text;
-        EXPECT_EQ(ui.Questions.size(), c.asked ? 1 : 0) << c.text;
+        EXPECT_EQ(ui.Questions().size(), c.asked ? 1 : 0) << c.text;
         if (c.asked) {
-            EXPECT_TRUE(ui.Questions.at(0).contains(U("\r\rhttp://support.invalid/\r\r")));
+            EXPECT_TRUE(ui.Questions().at(0).contains(U("\r\rhttp://support.invalid/\r\r")));
         }
     }
     controller.UserwareVersion = U("x.y.z");
     EXPECT_EQ(OpenParamsVersion(controller, state, ui, QString()), std::nullopt);
-    EXPECT_EQ(ui.Errors.value(0), U("Не удалось получить версию встроенного ПО."));
+    EXPECT_EQ(ui.Errors().value(0), U("Не удалось получить версию встроенного ПО."));
 }
 
 TEST_F(ParamsWindowLogicTest, ReadDecodesEveryType) {
@@ -145,7 +158,7 @@ TEST_F(ParamsWindowLogicTest, ReadDecodesEveryType) {
     for (const auto& [id, text] : shown)
         EXPECT_EQ(logic->FindParamRow(id)->Text, U(text)) << int(id);
     EXPECT_FALSE(ui.ReadTime.isEmpty());
-    EXPECT_TRUE(ui.Errors.isEmpty());
+    EXPECT_TRUE(ui.Errors().isEmpty());
 }
 
 TEST_F(ParamsWindowLogicTest, DecodingStopsAtAnIdWithoutARow) {
@@ -167,7 +180,7 @@ TEST_F(ParamsWindowLogicTest, FailedReadReportsAndStopsPolling) {
     window.BuildInspector();
     window.ReadFromDevice();
     EXPECT_TRUE(refusing.abort);
-    EXPECT_EQ(ui.Errors.value(0), U("Неверный пароль."));
+    EXPECT_EQ(ui.Errors().value(0), U("Неверный пароль."));
 }
 
 TEST_F(ParamsWindowLogicTest, WritesMarkedRowsWithExactBytesAndRereads) {
@@ -190,7 +203,7 @@ TEST_F(ParamsWindowLogicTest, WritesMarkedRowsWithExactBytesAndRereads) {
     EXPECT_EQ(controller.Payloads(0, 2)[0], expected);
     const auto& message = controller.requests.at(1);
     EXPECT_EQ(std::vector<uint8_t>(message.begin(), message.begin() + 6), (std::vector<uint8_t>{0, 2, 1, 2, 3, 4}));
-    EXPECT_EQ(ui.Infos, QStringList{U("Данные записаны.")});
+    EXPECT_EQ(ui.Infos(), QStringList{U("Данные записаны.")});
     // the re-read asks exactly the written ids and clears the marks
     EXPECT_EQ(controller.Payloads(0, 0).back(), (std::vector<uint8_t>{14, 17, 143}));
     EXPECT_EQ(logic->FindParamRow(14)->Text, U("7 с"));
@@ -202,7 +215,7 @@ TEST_F(ParamsWindowLogicTest, NothingMarkedSendsNothing) {
     const auto logic = Open();
     logic->WriteToDevice();
     EXPECT_TRUE(controller.requests.empty());
-    EXPECT_TRUE(ui.Infos.isEmpty() && ui.Errors.isEmpty());
+    EXPECT_TRUE(ui.Infos().isEmpty() && ui.Errors().isEmpty());
 }
 
 TEST_F(ParamsWindowLogicTest, RefusedRowStopsTheWholeWrite) {
@@ -221,14 +234,14 @@ TEST_F(ParamsWindowLogicTest, RefusedRowStopsTheWholeWrite) {
     };
     for (const TRefusalCase& c : cases) {
         controller.requests.clear();
-        ui.Errors.clear();
+        ui.Clear();
         const auto logic = Open();
         Type(*logic, 14, "7 с");  // a good row first
         QString error;
         ASSERT_TRUE(logic->AcceptTypedText(IndexOf(*logic, c.id), U(c.text), error));
         logic->WriteToDevice();
         EXPECT_TRUE(controller.requests.empty()) << c.text;
-        EXPECT_EQ(ui.Errors, QStringList{U(c.message)}) << c.text;
+        EXPECT_EQ(ui.Errors(), QStringList{U(c.message)}) << c.text;
         EXPECT_EQ(ui.Focused, IndexOf(*logic, c.id));
         EXPECT_EQ(logic->FindParamRow(14)->ImageIndex, riModified);
     }
@@ -241,20 +254,19 @@ TEST_F(ParamsWindowLogicTest, RefusedRowStopsTheWholeWrite) {
 TEST_F(ParamsWindowLogicTest, RestartQuestionSendsOneHotRestart) {
     for (const bool yes : {true, false}) {
         controller.requests.clear();
-        ui.Infos.clear();
-        ui.Questions.clear();
-        ui.Answer = yes;
+        ui.Clear();
+        ui.SetUnscriptedAnswer(yes ? TMessageAnswer::Yes : TMessageAnswer::No);
         const auto logic = Open();
         Type(*logic, 4, "5000");  // needs a restart
         Type(*logic, 15, "3");    // does not
         logic->WriteToDevice();
-        ASSERT_EQ(ui.Questions.size(), 1);
-        EXPECT_TRUE(ui.Questions[0].startsWith(U("Данные записаны. Для принятия нового значения")));
+        ASSERT_EQ(ui.Questions().size(), 1);
+        EXPECT_TRUE(ui.Questions()[0].startsWith(U("Данные записаны. Для принятия нового значения")));
         EXPECT_EQ(controller.Payloads(3, 2).size(), yes ? 1u : 0u);
         if (yes) {
             EXPECT_EQ(controller.attemptsSeen.back(), -1) << "the restart goes with one attempt";
             EXPECT_EQ(controller.settings.DataAttempts, TProtocolSettings().DataAttempts) << "restored";
-            EXPECT_EQ(ui.Infos, QStringList{U("Команда горячего перезапуска передана устройству.")});
+            EXPECT_EQ(ui.Infos(), QStringList{U("Команда горячего перезапуска передана устройству.")});
             EXPECT_TRUE(controller.Payloads(3, 2)[0].empty());
             EXPECT_EQ(logic->FindParamRow(4)->ImageIndex, riModified) << "marks stay until the next read";
         } else {
@@ -268,7 +280,7 @@ TEST_F(ParamsWindowLogicTest, FailedWriteKeepsTheMarks) {
     const auto logic = Open();
     Type(*logic, 17, "100");
     logic->WriteToDevice();
-    EXPECT_EQ(ui.Errors, QStringList{U("Неверный формат запроса (некорректные данные).")});
+    EXPECT_EQ(ui.Errors(), QStringList{U("Неверный формат запроса (некорректные данные).")});
     EXPECT_EQ(logic->FindParamRow(17)->ImageIndex, riModified);
     EXPECT_FALSE(logic->MayAutoPoll());
 }
@@ -405,7 +417,7 @@ TEST_F(ParamsWindowLogicTest, ReferenceSettingsCommand) {
     EXPECT_EQ(controller.Payloads(3, 8).size(), 1u);
     TFakeLink refusing = FixedAnswerLink({0xFF, 8, 6});
     EXPECT_FALSE(SetEthalonSettings(refusing, state, ui));
-    EXPECT_EQ(ui.Errors.value(0), U("Операция не поддерживается."));
+    EXPECT_EQ(ui.Errors().value(0), U("Операция не поддерживается."));
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(SpreadsheetFilesTest, XlsxRoundTripChangesNothing) {
         ASSERT_TRUE(logic->ExportFile(efSpreadsheet, Path("config.xls"), secrets, 8, error)) << error.toStdString();
         ASSERT_TRUE(QFile::exists(Path("config.xlsx")));
         logic->ImportFile(Path("config.xlsx"));
-        EXPECT_TRUE(ui.Errors.isEmpty()) << ui.Errors.join(u'\n').toStdString();
+        EXPECT_TRUE(ui.Errors().isEmpty()) << ui.Errors().join(u'\n').toStdString();
         EXPECT_FALSE(AnyMarked()) << "secrets " << secrets;
         EXPECT_EQ(logic->FindParamRow(1)->GetValue().Text(),
                   U("bearer_type=gprs;access_point=apn;username=u;password=pw;dns=1.1.1.1"));
@@ -118,7 +118,7 @@ TEST_F(SpreadsheetFilesTest, HtmlAsAnotherProgramReadsIt) {
 
 TEST_F(SpreadsheetFilesTest, LegacyXlsImportsTheExpectedChanges) {
     logic->ImportFile(Fixture("legacy-config.xls"));
-    EXPECT_TRUE(ui.Errors.isEmpty()) << ui.Errors.join(u'\n').toStdString();
+    EXPECT_TRUE(ui.Errors().isEmpty()) << ui.Errors().join(u'\n').toStdString();
     EXPECT_EQ(logic->FindParamRow(17)->Text, U("120"));
     EXPECT_EQ(logic->FindParamRow(14)->Text, U("7 с"));
     EXPECT_EQ(logic->FindParamRow(17)->ImageIndex, riModified);
@@ -126,15 +126,15 @@ TEST_F(SpreadsheetFilesTest, LegacyXlsImportsTheExpectedChanges) {
     EXPECT_EQ(logic->FindParamRow(98)->ImageIndex, riUnchanged) << "a masked password";
     EXPECT_EQ(logic->FindParamRow(15)->Text, U("3")) << "after the row without a name";
     EXPECT_EQ(logic->FindParamRow(37)->Text, U("356000000000000"));
-    ASSERT_EQ(ui.Infos.size(), 1);
-    EXPECT_TRUE(ui.Infos[0].startsWith(U("Строк файла, не загруженных в окно: 2 ")));
+    ASSERT_EQ(ui.Infos().size(), 1);
+    EXPECT_TRUE(ui.Infos()[0].startsWith(U("Строк файла, не загруженных в окно: 2 ")));
 }
 
 TEST_F(SpreadsheetFilesTest, LegacyXlsWithANonNumericIdIsReported) {
     logic->ImportFile(Fixture("legacy-bad-id.xls"));
-    ASSERT_EQ(ui.Errors.size(), 1);
-    EXPECT_EQ(ui.Errors[0], U("Не удаётся открыть файл «legacy-bad-id.xls».\r"
-                              "Строка 2: номер параметра «семнадцать» не является числом."));
+    ASSERT_EQ(ui.Errors().size(), 1);
+    EXPECT_EQ(ui.Errors()[0], U("Не удаётся открыть файл «legacy-bad-id.xls».\r"
+                                "Строка 2: номер параметра «семнадцать» не является числом."));
     EXPECT_EQ(logic->FindParamRow(17)->ImageIndex, riModified);
     EXPECT_EQ(logic->FindParamRow(15)->Text, U("3"));
 }
@@ -151,14 +151,15 @@ TEST_F(SpreadsheetFilesTest, UnreadableFilesAreRefused) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        ui.Errors.clear();
+        ui.Clear();
         logic->ImportFile(Path(name));
-        ASSERT_EQ(ui.Errors.size(), 1) << name;
-        EXPECT_TRUE(ui.Errors[0].startsWith(U("Не удаётся открыть файл «%1».").arg(QString::fromLatin1(name)))) << name;
+        ASSERT_EQ(ui.Errors().size(), 1) << name;
+        EXPECT_TRUE(ui.Errors()[0].startsWith(U("Не удаётся открыть файл «%1».").arg(QString::fromLatin1(name))))
+            << name;
     }
-    ui.Errors.clear();
+    ui.Clear();
     logic->ImportFile(Path("missing.xlsx"));
-    EXPECT_EQ(ui.Errors.size(), 1);
+    EXPECT_EQ(ui.Errors().size(), 1);
     EXPECT_FALSE(AnyMarked());
 }
 

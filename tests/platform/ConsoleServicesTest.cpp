@@ -1,6 +1,7 @@
 #include "ConsoleUtilities.h"
 #include "Loger.h"
 #include "MessageBoxes.h"
+#include "ScriptedMessageBoxes.h"
 
 #include "PlatformTestSupport.h"
 

@@ -2,6 +2,7 @@
 // checks, packet order, one-byte error answers and the limits on what a
 // peer can make the receiver hold.
 #include "ProtocolFixture.h"
+#include "TraceCapture.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ TEST_F(Receiving, TakesTheWorkedAnswerFrame) {
 
 TEST_F(Receiving, AssemblesAFrameSplitAcrossPackets) {
     // Bytes between frames, an ETX outside a frame and a receipt byte inside
-    // one are all left out of the frame.
+    // one are all left out of the frame; the trace counts the bytes dropped.
+    TTraceCapture trace;
     controller.answer.clear();
     host.onTransmit = [&](const TLinkPacket&) {
         env.Arrive(5, {0x06});
@@ -46,23 +48,31 @@ TEST_F(Receiving, AssemblesAFrameSplitAcrossPackets) {
     EXPECT_EQ(answer.Data, (TBytes{0x00, 0x00, 0x00, 0x05}));
     EXPECT_EQ(host.ticketsSent, 1);
     EXPECT_TRUE(host.logLines.isEmpty());
+    EXPECT_TRUE(trace.Says("desk.protocol", "2 bytes outside a frame dropped"))
+        << trace.Lines("desk.protocol").join('\n').toStdString();
 }
 
 TEST_F(Receiving, DropsRepeatedFramesAndIgnoresFramesOfOtherExchanges) {
     struct Case {
         const char* name;
         std::function<TBytes(uint16_t route, uint8_t requestNo)> unwanted;
+        const char* trace;  // why the developer trace says it was dropped
     } cases[] = {
         {"repetition",
          [](uint16_t route, uint8_t no) {
              return AnswerFrame(route, no, 0x07, {0x11, 0x22});
-         }},
-        {"other route", [](uint16_t, uint8_t no) { return AnswerFrame(0xAAA2, no, 0x08, {0x99}); }},
-        {"other request", [](uint16_t route, uint8_t no) { return AnswerFrame(route, no + 1, 0x08, {0x99}); }},
-        {"previous request", [](uint16_t route, uint8_t no) { return AnswerFrame(route, no - 1, 0x81, {0x99}); }},
+         },
+         "a repetition"},
+        {"other route", [](uint16_t, uint8_t no) { return AnswerFrame(0xAAA2, no, 0x08, {0x99}); },
+         "frame dropped: route AA A2"},
+        {"other request", [](uint16_t route, uint8_t no) { return AnswerFrame(route, no + 1, 0x08, {0x99}); },
+         "is not the awaited route"},
+        {"previous request", [](uint16_t route, uint8_t no) { return AnswerFrame(route, no - 1, 0x81, {0x99}); },
+         "is not the awaited route"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        TTraceCapture trace;
         host.ticketsSent = 0;
         AnswerWith(controller, [&](uint16_t route, uint8_t no) {
             return Concat({AnswerFrame(route, no, 0x07, {0x11, 0x22}), c.unwanted(route, no),
@@ -73,6 +83,7 @@ TEST_F(Receiving, DropsRepeatedFramesAndIgnoresFramesOfOtherExchanges) {
         EXPECT_EQ(answer.Data, (TBytes{0x00, 0x11, 0x22, 0x33}));
         EXPECT_EQ(host.ticketsSent, 3);  // every frame gets its receipt
         EXPECT_TRUE(host.logLines.isEmpty());
+        EXPECT_TRUE(trace.Says("desk.protocol", c.trace)) << trace.Lines("desk.protocol").join('\n').toStdString();
     }
 }
 

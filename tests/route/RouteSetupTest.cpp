@@ -1,6 +1,7 @@
 #include "route/Chanels.h"
 
 #include "StationFixtures.h"
+#include "TraceCapture.h"
 
 #include <QTemporaryDir>
 
@@ -151,14 +152,23 @@ TEST_F(RouteSetup, KindNineIsDirectAndKindTenNeedsALine) {
     EXPECT_FALSE(link.Abort);
 }
 
+// Each failure says why in the developer trace.
 TEST_F(RouteSetup, NoRouteOrNoStationRowOrNoTablesFail) {
-    for (int32_t id : {4, 5, 99}) {
-        auto station = Station(id);
-        EXPECT_FALSE(chanels.OpenRoute(station)) << id;
+    TTraceCapture trace;
+    const struct {
+        int32_t id;
+        const char* reason;
+    } cases[] = {{4, "none chosen in Path.db"}, {5, "no longer in Stanc.db"}, {99, "none chosen in Path.db"}};
+    for (const auto& c : cases) {
+        trace.Clear();
+        auto station = Station(c.id);
+        EXPECT_FALSE(chanels.OpenRoute(station)) << c.id;
+        EXPECT_TRUE(trace.Says("desk.link", c.reason)) << c.id << trace.Lines("desk.link").join('\n').toStdString();
     }
     link.Folder = dir.filePath(QStringLiteral("missing"));
     auto station = Station(1);
     EXPECT_FALSE(chanels.OpenRoute(station));
+    EXPECT_TRUE(trace.Says("desk.link", "the tables cannot be read"));
     EXPECT_TRUE(dialer.Calls.empty());
 }
 

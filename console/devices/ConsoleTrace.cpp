@@ -1,0 +1,3 @@
+#include "devices/ConsoleTrace.h"
+
+Q_LOGGING_CATEGORY(lcDeskConsole, "desk.console", QtWarningMsg)

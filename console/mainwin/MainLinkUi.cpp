@@ -1,0 +1,109 @@
+#include "MainLinkUi.h"
+
+#include "ConsoleUtilities.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+QIcon ReadyIcon(bool ready) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(ready ? QColor(40, 180, 60) : QColor(160, 160, 160));
+    painter.setPen(QPen(QColor(90, 90, 90), 1.5));
+    painter.drawEllipse(QRectF(4, 4, 24, 24));
+    return QIcon(pixmap);
+}
+
+void SetPanelText(QLabel* panel, const QString& text) {
+    if (panel)
+        panel->setText(text);
+}
+
+}  // namespace
+
+TMainLinkUi::TMainLinkUi(TCommandStates& commands, IMessageBoxes& boxes, TPasswordDialog passwordDialog)
+    : commands_(commands), boxes_(boxes), passwordDialog_(std::move(passwordDialog)) {}
+
+void TMainLinkUi::SetClockText(const QString& text) { SetPanelText(parts_.ClockPanel, text); }
+void TMainLinkUi::SetPortText(const QString& text) { SetPanelText(parts_.PortPanel, text); }
+void TMainLinkUi::SetStatusText(const QString& text) { SetPanelText(parts_.StatusPanel, text); }
+
+void TMainLinkUi::SetProgressPosition(int percent) {
+    if (parts_.Progress)
+        parts_.Progress->setValue(percent);
+}
+
+void TMainLinkUi::AddLog(int level, const QString& text) {
+    if (parts_.Log)
+        parts_.Log->Add(text, static_cast<uint8_t>(level));
+}
+
+// The packet log window is not part of the program yet; nothing shows the
+// raw blocks or the virtual port's records.
+void TMainLinkUi::LogRawBlock(const QString&, const QByteArray&) {}
+
+void TMainLinkUi::LogPacket(const TLinkPacket&, TPacketDirection) {}
+
+void TMainLinkUi::RunStopCommand() {
+    if (parts_.AutoPoll)
+        parts_.AutoPoll->Stop();
+}
+
+void TMainLinkUi::EnableViewCommands(bool enabled) { commands_.EnableViewCommands(enabled); }
+
+void TMainLinkUi::SetToolButtonEnabled(TToolButton button, bool enabled) {
+    commands_.SetToolButtonEnabled(button, enabled);
+}
+
+bool TMainLinkUi::ContinuousButtonDown() {
+    return parts_.AutoPoll && AutoPollPeriods()[parts_.AutoPoll->SelectedPeriod()].continuous;
+}
+
+// The host's boxes stand for what the program once raised as exceptions: they
+// end as the exception display ends them, so the socket's own error text
+// ("Отказано в соединении") gets its full stop and "...контроллера!" stays.
+void TMainLinkUi::ShowErrorMessage(const QString& text) { boxes_.ShowErrorMessage(ExceptionDisplayText(text)); }
+
+void TMainLinkUi::RunPasswordDialog(TDevicePassword& password) { passwordDialog_(password); }
+
+void TMainLinkUi::SetHostEnabled(bool enabled) {
+    if (parts_.Window)
+        parts_.Window->setEnabled(enabled);
+}
+
+void TMainLinkUi::SetReadyIndicator(bool ready) {
+    ready_ = ready;
+    if (parts_.ReadyButton)
+        parts_.ReadyButton->setIcon(ReadyIcon(ready));
+}
+
+void TMainLinkUi::SetReadyIndicatorVisible(bool visible) {
+    if (parts_.ReadyButton)
+        parts_.ReadyButton->setVisible(visible);
+}
+
+void TMainLinkUi::ShowCountdownMessage(const QString& text, const QString& caption, const QString& buttonText,
+                                       int seconds) {
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton, parts_.Window);
+    QPushButton* button = box.addButton(buttonText, QMessageBox::AcceptRole);
+    int left = seconds;
+    QTimer tick;
+    auto show = [&] { button->setText(QStringLiteral("%1 (%2)").arg(buttonText).arg(left)); };
+    QObject::connect(&tick, &QTimer::timeout, &box, [&] {
+        if (--left <= 0)
+            box.accept();
+        show();
+    });
+    show();
+    tick.start(1000);
+    box.exec();
+}

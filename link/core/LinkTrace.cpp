@@ -1,0 +1,3 @@
+#include "LinkTrace.h"
+
+Q_LOGGING_CATEGORY(lcDeskLink, "desk.link", QtWarningMsg)
