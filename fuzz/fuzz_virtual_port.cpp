@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TRig rig;
     if (size < 1)
         return 0;
-    // The first byte chooses whether an exchange is running.
+    // The first byte chooses whether an exchange is running. A receipt the
+    // receiver sends finds no peer; the abort flag spares it the 11 s wait.
+    rig.host.State().LinkAbort = true;
     TSimpleProtocolObject& protocol = rig.host.CreateProtocolObject();
     if (data[0] & 1)
         rig.host.SetReceiver([&protocol](const TLinkPacket& packet) {
