@@ -90,7 +90,6 @@ bool TVirtualPortTransport::WaitForPeer(std::optional<uint64_t> connectionsSeen)
 }
 
 void TVirtualPortTransport::Received(TLinkPacket& packet, bool& answer) {
-    answer = false;
     host_.Ui().LogPacket(packet, TPacketDirection::Received);
     const bool data = packet.Kind == lpkReceived2 || packet.Kind == lpkReceived;
     if (packet.Kind == lpkReceipt) {

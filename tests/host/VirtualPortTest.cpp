@@ -474,6 +474,7 @@ TEST_F(VirtualPortHostTest, RecordsReachTheReceiverInTheFormItReads) {
         {"nine bytes keep their route bytes", DataPacket(lpkReceived, garbled.left(9), 0x1AAA), garbled.left(9)},
         {"a chunk that does not begin a frame keeps its bytes", DataPacket(lpkReceived, garbled.mid(1), 0x1AAA),
          garbled.mid(1)},
+        {"a kind of its own passes as it came", DataPacket(77, garbled, 0x1AAA), garbled},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);

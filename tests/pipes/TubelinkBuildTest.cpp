@@ -1,4 +1,5 @@
-// What the built library shows the world: exactly the eight exports.
+// What the built library shows the world: exactly the eight exports; and the
+// operator program loads it by name.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -6,6 +7,13 @@
 
 #include <set>
 #include <string>
+
+TEST(TubelinkBuild, TheOperatorProgramLinksTheLibraryByName) {
+    QProcess readelf;
+    readelf.start("readelf", {"--dynamic", DESKTC65_PATH});
+    ASSERT_TRUE(readelf.waitForFinished(30000));
+    EXPECT_TRUE(readelf.readAllStandardOutput().contains("(NEEDED)             Shared library: [libtubelink.so]"));
+}
 
 TEST(TubelinkBuild, TheLibraryExportsExactlyTheEightFunctions) {
     QProcess readelf;
