@@ -211,8 +211,8 @@ TPipeChannel::TTurn TPipeChannel::ReadTurn(IChannelHost& host) {
     const auto socket = Connection();
     if (!socket)
         return TTurn::Broken;
-    uint8_t* const buffer = host.ReadBuffer();
     const auto capacity = static_cast<size_t>(BufferSize());
+    uint8_t* const buffer = host.ReadBuffer(capacity);
     for (int i = 0; i < kReadsPerTurn; ++i) {
         const TReadResult read = ReadMessage(socket->Fd(), buffer, capacity);
         switch (read.Kind) {
@@ -341,7 +341,7 @@ void TClientChannel::OnReadable(IChannelHost& host) {
 
 void TClientChannel::ReadHello(IChannelHost& host) {
     const auto socket = Connection();
-    uint8_t* const buffer = host.ReadBuffer();
+    uint8_t* const buffer = host.ReadBuffer(kHelloSize);
     const TReadResult read = ReadMessage(socket->Fd(), buffer, kHelloSize);
     if (read.Kind == TReadKind::WouldBlock)
         return;

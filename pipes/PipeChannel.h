@@ -121,8 +121,9 @@ public:
                         size_t len) = 0;
     // The channel has ended on its own: the worker lets it go.
     virtual void Ended(TPipeChannel& channel) = 0;
-    // The worker's read buffer, kMaxBufferSize bytes.
-    virtual uint8_t* ReadBuffer() = 0;
+    // The worker's read buffer, at least capacity bytes; valid until the
+    // next call.
+    virtual uint8_t* ReadBuffer(size_t capacity) = 0;
     virtual const TTrustedPeers& Peers() = 0;
 };
 

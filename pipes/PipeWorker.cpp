@@ -30,8 +30,7 @@ TPipeWorker::TPipeWorker(TPipePool& pool, int number)
     : pool_(pool),
       number_(number),
       epoll_(epoll_create1(EPOLL_CLOEXEC)),
-      wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-      buffer_(static_cast<size_t>(kMaxBufferSize)) {
+      wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     epoll_event wake{};
     wake.events = EPOLLIN;
     wake.data.u64 = kWakeKey;
@@ -277,5 +276,14 @@ void TPipeWorker::Notify(TPipeChannel& channel, TNoticeKind kind, int32_t buffer
 void TPipeWorker::Ended(TPipeChannel& channel) { ended_.push_back(channel.Handle()); }
 
 const TTrustedPeers& TPipeWorker::Peers() { return pool_.Peers(); }
+
+uint8_t* TPipeWorker::ReadBuffer(size_t capacity) {
+    // Only as large as the channels need: a buffer of the largest size
+    // would come from a separate mapping, which copies into it several times
+    // slower on some machines.
+    if (buffer_.size() < capacity)
+        buffer_.resize(capacity);
+    return buffer_.data();
+}
 
 }  // namespace tubelink

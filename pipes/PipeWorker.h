@@ -72,7 +72,7 @@ private:
     void SetListening(TPipeChannel& channel, bool listening) override;
     void Notify(TPipeChannel& channel, TNoticeKind kind, int32_t bufferSize, const uint8_t* data, size_t len) override;
     void Ended(TPipeChannel& channel) override;
-    uint8_t* ReadBuffer() override { return buffer_.data(); }
+    uint8_t* ReadBuffer(size_t capacity) override;
     const TTrustedPeers& Peers() override;
 
     TPipePool& pool_;
@@ -84,7 +84,7 @@ private:
     std::vector<std::shared_ptr<TPipeChannel>> channels_;  // in order of arrival
     std::vector<int32_t> ended_;                           // channels that ended during this turn
     std::map<uint32_t, TListenerWatch> listeners_;
-    std::vector<uint8_t> buffer_;
+    std::vector<uint8_t> buffer_;  // as large as the largest message read so far may be
     std::thread thread_;
 };
 
