@@ -1,6 +1,9 @@
 // Throughput of the frame codec over 4 KiB buffers: seven-bit packing,
-// unpacking and the frame CRC. Packing works in place, so each round starts
-// from a fresh copy of the input; the copy is part of the measured time.
+// unpacking and the frame CRC, the CRC side by side with the same CRC
+// computed a bit at a time (the table-driven one must stay well ahead).
+// Packing works in place, so each round starts from a fresh copy of the
+// input; the copy is part of the measured time.
+#include "BitwiseCrc16.h"
 #include "FrameCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -55,6 +58,14 @@ void BM_Crc16(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kBufferSize);
 }
 BENCHMARK(BM_Crc16);
+
+void BM_Crc16BitAtATime(benchmark::State& state) {
+    const std::vector<uint8_t> input = SampleData();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BitwiseCrc16(input.data(), kBufferSize));
+    state.SetBytesProcessed(state.iterations() * kBufferSize);
+}
+BENCHMARK(BM_Crc16BitAtATime);
 
 }  // namespace
 

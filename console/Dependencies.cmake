@@ -6,3 +6,5 @@ target_link_libraries(console PUBLIC PkgConfig::XLSXWRITER)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 target_link_libraries(console PUBLIC PkgConfig::MINIZIP PkgConfig::FREEXL)
+# The plug-in host loads shared objects at run time.
+target_link_libraries(console PUBLIC ${CMAKE_DL_LIBS})

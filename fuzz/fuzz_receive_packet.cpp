@@ -6,27 +6,11 @@
 #include "../tests/protocol/FakeLinkHost.h"
 #include "protocol/SimpleProtocol.h"
 
+#include "FuzzInput.h"
+
 #include <cstdlib>
 
 namespace {
-
-class TInput {
-public:
-    TInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool Empty() const { return pos_ >= size_; }
-    uint8_t Byte() { return Empty() ? 0 : data_[pos_++]; }
-    TBytes Take(size_t count) {
-        count = std::min(count, size_ - pos_);
-        TBytes bytes(data_ + pos_, data_ + pos_ + count);
-        pos_ += count;
-        return bytes;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
 
 struct TConfig {
     bool framed;
@@ -41,7 +25,7 @@ struct TConfig {
     int cutSize;
 };
 
-TConfig ReadConfig(TInput& in) {
+TConfig ReadConfig(TFuzzInput& in) {
     const uint8_t flags = in.Byte();
     const uint8_t times = in.Byte();
     TConfig config{};
@@ -61,7 +45,7 @@ TConfig ReadConfig(TInput& in) {
 }
 
 // Raw mode: [kind][count low][count high][bytes...] per packet.
-std::vector<TLinkPacket> RawPackets(TInput& in) {
+std::vector<TLinkPacket> RawPackets(TFuzzInput& in) {
     std::vector<TLinkPacket> packets;
     while (!in.Empty()) {
         TLinkPacket packet;
@@ -79,7 +63,7 @@ std::vector<TLinkPacket> RawPackets(TInput& in) {
 // Framed mode: [code][length][data...] per frame. A code with bit 7 clear
 // stands for the code the receiver awaits next (the last frame carries the
 // final code), so multi-packet answers are easy to reach.
-TBytes FramedStream(TInput& in, uint16_t answerRoute, uint8_t requestNo) {
+TBytes FramedStream(TFuzzInput& in, uint16_t answerRoute, uint8_t requestNo) {
     std::vector<std::pair<uint8_t, TBytes>> frames;
     while (!in.Empty()) {
         const uint8_t code = in.Byte();
@@ -122,7 +106,7 @@ void CheckRequestFrame(const TLinkPacket& packet) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TInput in(data, size);
+    TFuzzInput in(data, size);
     const TConfig config = ReadConfig(in);
 
     TFakeLinkHost host;

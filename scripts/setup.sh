@@ -12,7 +12,8 @@ packages=(
   googletest libgmock-dev libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   socat xvfb xauth
-  xlsx2csv python3-openpyxl libxml2-utils gnumeric python3
+  zlib1g-dev
+  xlsx2csv python3-openpyxl python3-icu libxml2-utils gnumeric python3
   nodejs
 )
 

@@ -10,6 +10,7 @@
 #include "devices/QtPollTimer.h"
 #include "messages/TC65Consts.h"
 #include "params/ParamsWindowLogic.h"
+#include "plugins/PluginButtons.h"
 #include "protocol/SimpleProtocol.h"
 #include "widgets/QtMessageBoxes.h"
 
@@ -68,6 +69,26 @@ private:
     TLinkHost& host_;
 };
 
+// The link as the close sees it.
+class THostClosingLink : public IClosingLink {
+public:
+    THostClosingLink(TLinkHost& host, IRouteSetup& route) : host_(host), route_(route) {}
+    bool Closing() override { return host_.State().LinkClosing; }
+    void SetClosing() override { host_.State().LinkClosing = true; }
+    bool Busy() override { return host_.State().LinkBusy; }
+    void Abort() override { host_.State().LinkAbort = true; }
+    // No dial-up wait exists in the program yet; the dial-up code counts its
+    // waits in the link state, and this reads them.
+    int DialWaitDepth() override { return 0; }
+    bool LineConnected() override { return host_.State().ModemSettings.ModemState == msConnected; }
+    void HangUp() override { route_.CloseRoute(); }
+    void ClosePort() override { host_.ClosePort(); }
+
+private:
+    TLinkHost& host_;
+    IRouteSetup& route_;
+};
+
 // The tool bars, top to bottom.
 const std::vector<TBarRow>& BarRows() {
     static const std::vector<TBarRow> bars = {
@@ -109,6 +130,11 @@ TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
         MirrorCommandState(TConsoleCommand(command), commands_.IsEnabled(TConsoleCommand(command)));
     SetReadyIndicator(false);
     ApplySettings();
+
+    plugins_ =
+        std::make_unique<TPluginHost>(settingsPath_, QCoreApplication::instance(), static_cast<IPluginHostUi&>(*this));
+    plugins_->LoadPlugins(services_.ProgramFolder);
+    AddPluginButtons(*bars_.Menu(TMenuId::Tools), *plugins_);
 
     startTimer_.setSingleShot(true);
     startTimer_.setInterval(kStartDelayMs);
@@ -209,13 +235,11 @@ void TDeskMainForm::BuildStatusBar() {
 }
 
 void TDeskMainForm::BuildDeviceCommands() {
-    frame_ = std::make_unique<TMdiChildFrame>(
-        *mdiArea_, TMdiChildFrame::TFrameUi{
-                       [this](const QString& text) {
-                           boxes_.Show({kProgramTitle, text});
-                       },
-                       [this](const QString& text) { linkUi_.SetStatusText(text); }, [](int) {},  // no plug-ins yet
-                   });
+    TMdiChildFrame::TFrameUi frameUi;
+    frameUi.showPlainMessage = [this](const QString& text) { boxes_.Show({kProgramTitle, text}); };
+    frameUi.showStatusText = [this](const QString& text) { linkUi_.SetStatusText(text); };
+    frameUi.notifyPlugins = [this](int code) { plugins_->Notify(code); };
+    frame_ = std::make_unique<TMdiChildFrame>(*mdiArea_, std::move(frameUi));
     dispatch_ = std::make_unique<TDeviceDispatch>(*frame_);
     pollTimer_ = std::make_unique<TQtPollTimer>([this] { autoPoll_->Tick(); });
     autoPoll_ = std::make_unique<TAutoPoll>(*frame_, *pollTimer_, host_, commands_);
@@ -224,6 +248,8 @@ void TDeskMainForm::BuildDeviceCommands() {
         host_, boxes_, host_.State().ProtocolSettings, [this](bool ready) { SetReadyIndicator(ready); },
         [this] { return SetEthalonSettings(host_, host_.State().SelectedState, boxes_); }});
     openers_ = std::make_unique<TWindowOpeners>(*mdiArea_, host_, boxes_);
+    closingLink_ = std::make_unique<THostClosingLink>(host_, routeSetup_);
+    shutdown_ = std::make_unique<TShutdownLogic>(*closingLink_, static_cast<IClosingWindow&>(*this), boxes_);
 }
 
 // ----------------------------------------------------------------- commands
@@ -508,29 +534,22 @@ void TDeskMainForm::OpenDocument(const QString& path) {
 // ------------------------------------------------------------------ closing
 
 void TDeskMainForm::closeEvent(QCloseEvent* event) {
-    TLinkState& state = host_.State();
-    if (!state.LinkClosing) {
-        linkUi_.RunStopCommand();  // ends auto-poll, asks a running request to stop
-        if (state.ModemSettings.ModemState == msConnected)
-            routeSetup_.CloseRoute();
-    }
-    state.LinkClosing = true;
-    // A request still waiting inside the link would come back to a released
-    // port and log: wait for it to end and try again.
-    if (state.LinkBusy) {
-        event->ignore();
-        startTimer_.start();
+    if (shutdown_->TryClose()) {
+        event->accept();
         return;
     }
-    if (state.ModemSettings.ModemState == msConnected)
-        routeSetup_.CloseRoute();
-    host_.ClosePort();
-    WriteSettings();
-    mdiArea_->closeAllSubWindows();
-    event->accept();
+    // Refused: the start-up timer, which sees the link closing, asks again.
+    event->ignore();
+    startTimer_.start(TShutdownLogic::kRetryMs);
 }
 
-void TDeskMainForm::WriteSettings() {
+void TDeskMainForm::CloseChildren() {
+    const QList<QMdiSubWindow*> children = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        (*child)->close();
+}
+
+bool TDeskMainForm::WriteSettings(QString& error) {
     const QRect bounds = isMaximized() ? normalGeometry() : geometry();
     settings_.View = {bounds.left(), bounds.top(), bounds.height(), bounds.width(), isMaximized()};
     CollectLinkSettings(host_.State(), host_.PortSettings(), settings_);
@@ -539,7 +558,5 @@ void TDeskMainForm::WriteSettings() {
     TIniFile ini;
     ini.Load(settingsPath_);  // keys we never write keep what the file holds
     WriteDeskSettings(ini, settings_);
-    QString error;
-    if (!ini.Save(settingsPath_, &error))
-        boxes_.ShowError(error);
+    return ini.Save(settingsPath_, &error);
 }

@@ -2,8 +2,10 @@
 // the status bar and the log pane. It wires the program together: the link
 // host with its visible side (TMainLinkUi), the commands built from one
 // table (TCommandBars), the window openers, the device commands and
-// auto-poll, and the start-up (TStartupLogic) run from a one-shot timer. It
-// reads the settings at creation and writes them back when it closes.
+// auto-poll, the plug-ins (TPluginHost) and their buttons, the start-up
+// (TStartupLogic) run from a one-shot timer, and the close in its order
+// (TShutdownLogic). It reads the settings at creation and writes them back
+// when it closes.
 #pragma once
 
 #include "CommandBars.h"
@@ -14,6 +16,7 @@
 #include "MainLinkUi.h"
 #include "MessageBoxes.h"
 #include "PasswordStore.h"
+#include "ShutdownLogic.h"
 #include "StartupLogic.h"
 #include "StationChoice.h"
 #include "WindowArrangement.h"
@@ -22,6 +25,7 @@
 #include "devices/DeviceCommands.h"
 #include "devices/DeviceDispatch.h"
 #include "host/LinkHost.h"
+#include "plugins/PluginHost.h"
 #include "route/Chanels.h"
 
 #include <QMainWindow>
@@ -54,7 +58,7 @@ struct TDeskServices {
     bool StartTimer = true;  // false: the caller runs StartTimerTimer itself
 };
 
-class TDeskMainForm : public QMainWindow, private IStartupUi {
+class TDeskMainForm : public QMainWindow, private IStartupUi, private IPluginHostUi, private IClosingWindow {
     Q_OBJECT
 public:
     static constexpr int kStartDelayMs = 100;
@@ -93,6 +97,16 @@ private:
     void ShowDocuments(const std::vector<TDocumentItem>& items) override;
     void CloseWindow() override { close(); }
 
+    // IPluginHostUi
+    void SetHostEnabled(bool enabled) override { linkUi_.SetHostEnabled(enabled); }
+    void AddLog(const QString& text) override { host_.AddLogLine(text); }
+
+    // IClosingWindow
+    void StopAutoPoll() override { autoPoll_->Stop(); }
+    bool ReleasePlugins() override { return plugins_->ReleasePlugins(); }
+    bool WriteSettings(QString& error) override;
+    void CloseChildren() override;
+
     void ReadSettings();
     void BuildWindow();
     void BuildStatusBar();
@@ -111,7 +125,6 @@ private:
     void TileChildren(TTileDirection direction);
     void CloseAllChildren();
     void AboutClick();
-    void WriteSettings();
 
     TDeskServices services_;
     std::unique_ptr<IMessageBoxes> ownBoxes_;
@@ -141,6 +154,8 @@ private:
     std::unique_ptr<TDeviceCommands> deviceCommands_;
     std::unique_ptr<ISerialCommandPort> commandPort_;
     std::unique_ptr<TWindowOpeners> openers_;
+    std::unique_ptr<IClosingLink> closingLink_;
+    std::unique_ptr<TShutdownLogic> shutdown_;
 
     QMdiArea* mdiArea_ = nullptr;
     QSplitter* splitter_ = nullptr;
@@ -151,4 +166,7 @@ private:
     QProgressBar* progressBar_ = nullptr;
     QLabel* stationName_ = nullptr;
     QTimer startTimer_;
+    // Last, so that it goes first: the plug-ins are released while the
+    // window they may call is still whole.
+    std::unique_ptr<TPluginHost> plugins_;
 };

@@ -1,6 +1,7 @@
 #include "FrameCodec.h"
 
-#include <vector>
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -9,25 +10,59 @@ constexpr int kGroup = 7;
 // Marker bit of the k-th byte of a group (k from 0): 0x40 down to 0x01.
 constexpr uint8_t MarkerBit(int k) { return static_cast<uint8_t>(0x40 >> k); }
 
+constexpr uint16_t kCrcPolynomial = 0x1021;
+constexpr int kCrcSlices = 8;
+
+using TCrcTables = std::array<std::array<uint16_t, 256>, kCrcSlices>;
+
+// Slice k holds the CRC of a byte followed by k zero bytes, so eight bytes
+// are folded into the CRC with eight table look-ups instead of 64 shifts.
+constexpr TCrcTables MakeCrcTables() {
+    TCrcTables tables{};
+    for (int b = 0; b < 256; ++b) {
+        uint16_t crc = static_cast<uint16_t>(b << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ kCrcPolynomial) : static_cast<uint16_t>(crc << 1);
+        tables[0][b] = crc;
+    }
+    for (int k = 1; k < kCrcSlices; ++k)
+        for (int b = 0; b < 256; ++b) {
+            const uint16_t previous = tables[k - 1][b];
+            tables[k][b] = static_cast<uint16_t>(previous << 8) ^ tables[0][previous >> 8];
+        }
+    return tables;
+}
+
+constexpr TCrcTables kCrcTables = MakeCrcTables();
+
+// Packs group g of length bytes to its place, g bytes further up, and writes
+// its marker after it. Without a branch on the data bits: they are as good
+// as random.
+inline __attribute__((always_inline)) void PackGroup(uint8_t* buf, int g, int length) {
+    const int start = g * kGroup;
+    uint8_t marker = 0x80;
+    for (int k = 0; k < length; ++k)
+        marker |= static_cast<uint8_t>((buf[start + k] & 0x80) >> (k + 1));
+    buf[start + g + length] = marker;
+    for (int k = length - 1; k >= 0; --k)
+        buf[start + g + k] = buf[start + k] | 0x80;
+}
+
 }  // namespace
 
 void PackSevenBit(uint8_t* buf, int& count) {
     if (count <= 0)
         return;
-    std::vector<uint8_t> out;
-    out.reserve(PackedLength(count));
-    for (int start = 0; start < count; start += kGroup) {
-        uint8_t marker = 0x80;
-        for (int k = 0; k < kGroup && start + k < count; ++k) {
-            const uint8_t b = buf[start + k];
-            out.push_back(b | 0x80);
-            if (b & 0x80)
-                marker |= MarkerBit(k);
-        }
-        out.push_back(marker);
-    }
-    std::copy(out.begin(), out.end(), buf);
-    count = static_cast<int>(out.size());
+    // In place, from the last group to the first: group g moves up by g
+    // places (one marker for each group before it), so every byte is read
+    // before anything is written over it.
+    const int full = count / kGroup;
+    const int rest = count % kGroup;
+    if (rest > 0)
+        PackGroup(buf, full, rest);
+    for (int g = full - 1; g >= 0; --g)
+        PackGroup(buf, g, kGroup);  // a constant length: the compiler unrolls the whole group
+    count += full + (rest > 0 ? 1 : 0);
 }
 
 void UnpackSevenBit(uint8_t* buf, int& count) {
@@ -52,12 +87,16 @@ void UnpackSevenBit(uint8_t* buf, int& count) {
 }
 
 uint16_t Crc16(const uint8_t* buf, int count) {
+    const auto& t = kCrcTables;
     uint16_t crc = 0;
-    for (int i = 0; i < count; ++i) {
-        crc ^= static_cast<uint16_t>(buf[i]) << 8;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+    int i = 0;
+    for (; i + kCrcSlices <= count; i += kCrcSlices) {
+        const uint8_t* p = buf + i;
+        crc = t[7][p[0] ^ (crc >> 8)] ^ t[6][p[1] ^ (crc & 0xFF)] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^ t[2][p[5]] ^
+              t[1][p[6]] ^ t[0][p[7]];
     }
+    for (; i < count; ++i)
+        crc = static_cast<uint16_t>(crc << 8) ^ t[0][(crc >> 8) ^ buf[i]];
     return crc;
 }
 

@@ -1,3 +1,4 @@
+#include "BitwiseCrc16.h"
 #include "FrameCodec.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,19 @@ TEST(FrameChecks, PublishedAndWorkedValues) {
     EXPECT_EQ(FrameSum(abc.data(), 3), 0x81A6);
     EXPECT_EQ(FrameSum(nullptr, 0), 0x8080);
     EXPECT_EQ(FrameSum(ff.data(), 256), 0xFF80);
+}
+
+// The table-driven CRC agrees with its definition at every length, across
+// and inside its eight-byte slices.
+TEST(FrameChecks, CrcAgreesWithItsDefinitionAtEveryLengthAndOffset) {
+    Bytes data(300);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 73 + 19);
+    for (int offset = 0; offset < 8; ++offset)
+        for (int count = 0; count + offset <= 280; ++count) {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << ", count " << count);
+            ASSERT_EQ(Crc16(data.data() + offset, count), BitwiseCrc16(data.data() + offset, count));
+        }
 }
 
 TEST(RouteDigits, Reverse) {

@@ -1,5 +1,7 @@
 #include "PlatformTestSupport.h"
 
+#include "DebianPython.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,18 +21,13 @@ QByteArray ReadFile(const QString& path) {
 }
 
 TConfigSections ReadWithConfigParser(const QString& path) {
-    // The Debian interpreter, not whatever python3 comes first on PATH.
     static const char* script =
         "import configparser, json, sys\n"
         "p = configparser.RawConfigParser()\n"
         "p.read(sys.argv[1], encoding='utf-8-sig')\n"
         "print(json.dumps({s: dict(p[s]) for s in p.sections()}))\n";
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     TConfigSections sections;
-    QJsonObject root = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    QJsonObject root = QJsonDocument::fromJson(RunDebianPython(script, {path})).object();
     for (auto section = root.begin(); section != root.end(); ++section) {
         QJsonObject keys = section.value().toObject();
         for (auto key = keys.begin(); key != keys.end(); ++key)

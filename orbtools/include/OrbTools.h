@@ -1,0 +1,276 @@
+/* The plain C exports of liborbtools.so, the family helper library, and the
+ * records they exchange. Valid C11 and C++; the exports that take the
+ * host's task and logger objects are in OrbToolsHost.h (C++ only).
+ *
+ * Conventions of every export:
+ * - The platform's C calling convention. An argument the export changes is a
+ *   pointer; NULL where an object or record is needed is refused.
+ * - Texts in are UTF-8, NUL-terminated; NULL is the empty text. A text that
+ *   is not UTF-8 is refused.
+ * - Texts out go to the caller's (char* text, int32_t size): written whole
+ *   with their NUL or not at all. A text that does not fit leaves an empty
+ *   text (when size > 0) and the export fails. An export whose only result
+ *   is the text returns the size it needs, NUL included (the text was
+ *   written when that is at most size), or -1 for refused input; other
+ *   exports return their failure value and give the size through an
+ *   optional last int32_t* (NULL when not wanted). text may be NULL with
+ *   size 0 to ask for the size alone.
+ * - Byte strings (packet copies, the byte queue, CP866) are pointer and
+ *   length; queues changed in place add their capacity. Byte results follow
+ *   the text rule without a NUL.
+ * - Positions and lengths of texts count characters, not bytes.
+ * - No exception leaves an export; memory is the one C heap, and no export
+ *   hands out memory for the caller to free except where it says so.
+ */
+#ifndef ORBTOOLS_H
+#define ORBTOOLS_H
+
+#include <assert.h>
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define ORB_API __attribute__((visibility("default")))
+#else
+#define ORB_API
+#endif
+
+#ifdef __cplusplus
+#define ORB_NOEXCEPT noexcept
+extern "C" {
+#else
+#define ORB_NOEXCEPT
+#endif
+
+/* ---- Records ---------------------------------------------------------- */
+
+/* A link packet: Len bytes used of Data (Data[0] is the first byte, the
+ * frame's position 1). Copied whole as its 260 bytes. */
+typedef struct TPacketRec {
+    int32_t Len;
+    uint8_t Data[256];
+} TPacketRec;
+static_assert(sizeof(TPacketRec) == 260, "a packet record is 260 bytes");
+
+#pragma pack(push, 1)
+/* One value of a task item, 43 bytes without padding. */
+typedef struct TTaskValueRec {
+    uint8_t Flags;        /* bit 0 cleared when the value is added; bit 1: in modify */
+    double TimeStamp;     /* days since 1899-12-30, the time of day as fraction */
+    uint8_t HostData[16]; /* the host's */
+    uint8_t Ready;        /* non-zero: ready to be passed on */
+    uint8_t HostTail[17]; /* the host's; its first eight bytes hold the status word */
+} TTaskValueRec;
+#pragma pack(pop)
+static_assert(sizeof(TTaskValueRec) == 43, "a task value record is 43 bytes");
+
+/* Where GetStatusInfo and SetStatusInfo find the 64-bit status word
+ * (little-endian) in a TTaskValueRec: the first eight of its last 17 bytes. */
+enum { kTaskValueStatusOffset = 26 };
+static_assert(offsetof(TTaskValueRec, HostTail) == kTaskValueStatusOffset, "status word place");
+
+/* The host program's version texts (GetAppVersion), each whole with its NUL. */
+enum { kVersionTextSize = 256 };
+typedef struct TVersionInfo {
+    char CompanyName[kVersionTextSize];
+    char LegalTrademarks[kVersionTextSize];
+    char LegalCopyright[kVersionTextSize];
+    char ProductName[kVersionTextSize];
+    char ProductVersion[kVersionTextSize];
+    char FileDescription[kVersionTextSize];
+    char FileVersion[kVersionTextSize];
+    char InternalName[kVersionTextSize];
+    char OriginalFilename[kVersionTextSize];
+    char Comments[kVersionTextSize];
+} TVersionInfo;
+
+/* ---- Values counts (the task-taking ones are in OrbToolsHost.h) -------- */
+
+/* Remove a JWL group with its tasks, a script with everything below it, or
+ * everything; a group or script left without children goes too. */
+ORB_API void DeleteJWLValuesCount(int32_t script, int32_t jwl) ORB_NOEXCEPT;
+ORB_API void DeleteScriptValuesCount(int32_t script) ORB_NOEXCEPT;
+ORB_API void DeleteAllValuesCount(void) ORB_NOEXCEPT;
+/* Sums of expected (total) and ready values; 0 for a node that is not there. */
+ORB_API int32_t GetAllReadyValuesCount(void) ORB_NOEXCEPT;
+ORB_API int32_t GetAllTotalValuesCount(void) ORB_NOEXCEPT;
+ORB_API int32_t GetScriptReadyValuesCount(int32_t script) ORB_NOEXCEPT;
+ORB_API int32_t GetScriptTotalValuesCount(int32_t script) ORB_NOEXCEPT;
+ORB_API int32_t GetJWLReadyValuesCount(int32_t script, int32_t jwl) ORB_NOEXCEPT;
+ORB_API int32_t GetJWLTotalValuesCount(int32_t script, int32_t jwl) ORB_NOEXCEPT;
+
+/* ---- Numbers, packet texts, routes, addresses, byte strings ----------- */
+
+/* The whole number in s, blanks around it removed (optional sign, decimal
+ * digits, 32-bit range); def when s holds none. */
+ORB_API int32_t StringToInteger(const char* s, int32_t def) ORB_NOEXCEPT;
+/* "<n> <noun>" with the noun's Russian form: one (1, 21, ...), few (2-4,
+ * 22-24, ...) or many (the rest, 11-19 of every hundred, negative n). */
+ORB_API int32_t IntToStrWithText(int32_t n, const char* one, const char* few, const char* many, char* text,
+                                 int32_t size) ORB_NOEXCEPT;
+/* The decimal digits of n read as hexadecimal (25 gives 0x25); -1 for a
+ * negative n or one of more than eight digits. */
+ORB_API int32_t IntToBCD(int32_t n) ORB_NOEXCEPT;
+/* Data[0 .. Len-1] as "02_1A_"; empty for Len 0; -1 for Len outside 0..256. */
+ORB_API int32_t PacketToString(const TPacketRec* packet, char* text, int32_t size) ORB_NOEXCEPT;
+/* The hexadecimal digits of s, everything else dropped, as bytes (an odd
+ * last digit is a byte of its own); false, the record unchanged, for more
+ * digits than 256 bytes hold. */
+ORB_API bool StringToPacket(const char* s, TPacketRec* packet) ORB_NOEXCEPT;
+/* IPv4 address number index (from 0) of host as dotted text; -1 when the
+ * name does not resolve or has fewer addresses. */
+ORB_API int32_t IP_AddressByHost(uint8_t index, const char* host, char* text, int32_t size) ORB_NOEXCEPT;
+/* The count bytes from buf + offset as decimal numbers joined by "."; empty
+ * for count <= 0. */
+ORB_API int32_t IP_Ord(const uint8_t* buf, int32_t offset, int32_t count, char* text, int32_t size) ORB_NOEXCEPT;
+/* The subscriber of a request frame (its route word mirrored) or the route
+ * word of an answer frame; 0 for Len <= 4. */
+ORB_API uint16_t GetAbonentFromTxPacket(const TPacketRec* packet) ORB_NOEXCEPT;
+ORB_API uint16_t GetAbonentFromRxPacket(const TPacketRec* packet) ORB_NOEXCEPT;
+ORB_API uint8_t HalfByteMirr(uint8_t b) ORB_NOEXCEPT;
+/* Route words: up to four digits (1-9, 0xA), one per nibble, the first
+ * digit in the highest used nibble; 0xA fills empty places. */
+ORB_API uint16_t PadRoute(uint16_t route, bool digitsHigh) ORB_NOEXCEPT;
+ORB_API uint16_t MirrRoute(uint16_t route) ORB_NOEXCEPT;
+ORB_API uint16_t AddToRoute(uint16_t route, uint16_t digit, bool below) ORB_NOEXCEPT;
+/* Takes the first digit (the highest non-zero nibble of the low 16 bits)
+ * out of *route and returns it; 0 for an empty route. */
+ORB_API uint16_t Extract1stDigitInRoute(uint32_t* route) ORB_NOEXCEPT;
+/* Copies the count bytes to dest; false when they exceed destSize (a whole
+ * packet record needs 260). */
+ORB_API bool OleStringToPacket(const uint8_t* bytes, int32_t count, void* dest, int32_t destSize) ORB_NOEXCEPT;
+/* The 260 bytes of the record; returns 260, or -1 for a NULL record. */
+ORB_API int32_t PacketToOleString(const TPacketRec* packet, uint8_t* bytes, int32_t size) ORB_NOEXCEPT;
+/* A text kept in the library under a 32-bit id (0: refused). The id is
+ * valid until IntegerAddressToString; an unknown id is refused. */
+ORB_API int32_t StringToIntegerAddress(const char* s) ORB_NOEXCEPT;
+/* Takes count characters from position from (1-based) out of the text;
+ * true when count characters were taken. A result that does not fit
+ * changes nothing. */
+ORB_API bool ExtractStringFromIntegerAddress(int32_t id, int32_t from, int32_t count, char* text, int32_t size,
+                                             int32_t* needed) ORB_NOEXCEPT;
+/* Inserts s at position (1-based; before 1 means 1, past the end appends). */
+ORB_API bool InsertStringToIntegerAddress(const char* s, int32_t id, int32_t position) ORB_NOEXCEPT;
+/* The whole text; the id is freed unless the text did not fit. */
+ORB_API bool IntegerAddressToString(int32_t id, char* text, int32_t size, int32_t* needed) ORB_NOEXCEPT;
+/* A byte queue in the caller's buffer s of *length bytes used out of
+ * capacity: append count bytes (false when they do not fit), or take the
+ * first count out into data (false when fewer are queued). */
+ORB_API bool DataToLIFOString(const uint8_t* data, int32_t count, uint8_t* s, int32_t* length,
+                              int32_t capacity) ORB_NOEXCEPT;
+ORB_API bool DataFromLIFOString(uint8_t* data, int32_t count, uint8_t* s, int32_t* length) ORB_NOEXCEPT;
+
+/* ---- Bits, packet codec, byte conversions, strings -------------------- */
+
+/* Bit n (from 0) of a byte or a 64-bit value; a bit past the width leaves
+ * the value unchanged and tests false. */
+ORB_API bool ClearBit(uint8_t n, uint8_t* b) ORB_NOEXCEPT;
+ORB_API bool SetBit(uint8_t n, uint8_t* b) ORB_NOEXCEPT;
+ORB_API bool IsBit(uint8_t n, uint8_t b) ORB_NOEXCEPT;
+ORB_API bool ClearBitInt64(uint8_t n, int64_t* v) ORB_NOEXCEPT;
+ORB_API bool SetBitInt64(uint8_t n, int64_t* v) ORB_NOEXCEPT;
+ORB_API bool IsBitInt64(uint8_t n, int64_t v) ORB_NOEXCEPT;
+/* Unloads a library opened with dlopen; *handle is cleared only when that
+ * succeeded. False when nothing was unloaded. */
+ORB_API bool FreeAndNilLibrary(void** handle) ORB_NOEXCEPT;
+/* The link's seven-bit packing in place. Pack refuses Len outside 0..223
+ * (the packed block must end by byte 255), unpack Len outside 0..256; a
+ * refused record is unchanged. */
+ORB_API bool PackPacket(TPacketRec* packet) ORB_NOEXCEPT;
+ORB_API bool UnPackPacket(TPacketRec* packet) ORB_NOEXCEPT;
+/* CRC-16 or 16-bit sum of Data[start .. start+count-1] with bits 15 and 7
+ * set (0x8080 for count 0); 0 when start + count passes 255. */
+ORB_API uint16_t Calc16Crc(const TPacketRec* packet, uint8_t start, uint8_t count) ORB_NOEXCEPT;
+ORB_API uint16_t CalcSum2Crc(const TPacketRec* packet, uint8_t start, uint8_t count) ORB_NOEXCEPT;
+/* Opens a gap of count bytes after frame position `position` (Data[position-1])
+ * and adds count to Len; false, unchanged, when data would pass byte 255. */
+ORB_API bool ShiftBytesToRightInPacket(TPacketRec* packet, uint8_t position, uint8_t count) ORB_NOEXCEPT;
+/* Sets the bytes of a command frame to 02, command (high, low), text, 03;
+ * false, unchanged, for a text over 252 bytes. */
+ORB_API bool SetCommandInPacket(TPacketRec* packet, uint16_t command, const char* text) ORB_NOEXCEPT;
+/* Reads at most 255 bytes from the file descriptor; false, unchanged, when
+ * the read fails. */
+ORB_API bool ReadFromFileToPacket(int32_t fd, TPacketRec* packet) ORB_NOEXCEPT;
+/* Numbers read from raw bytes at buf + offset; NaN for NULL or a negative offset. */
+ORB_API double ThreeBytesToFloat(const uint8_t* buf, int32_t offset) ORB_NOEXCEPT;
+ORB_API double FourBytesToUnsignedFloat(const uint8_t* buf, int32_t offset) ORB_NOEXCEPT;
+/* Whether sub (never the empty text) occurs in s; whether any of count subs does. */
+ORB_API bool StringInString(const char* sub, const char* s) ORB_NOEXCEPT;
+ORB_API bool OneOfStringsInString(const char* const* subs, int32_t count, const char* s) ORB_NOEXCEPT;
+ORB_API int32_t CopyStr(const char* s, char* text, int32_t size) ORB_NOEXCEPT;
+/* The count bytes at buf + offset as a text, up to a NUL among them; -1 when
+ * they are not UTF-8. */
+ORB_API int32_t SixteenBytesToString(const uint8_t* buf, int32_t offset, int32_t count, char* text,
+                                     int32_t size) ORB_NOEXCEPT;
+/* Exchanges the first n bytes of a and b; nothing for n <= 0. */
+ORB_API bool Wrap(void* a, void* b, int32_t n) ORB_NOEXCEPT;
+/* The whole number in block index (from 1) of s cut into blocks of width
+ * characters; false, *value unchanged, when the block holds none. */
+ORB_API bool CharBlockToInt(const char* s, int32_t index, uint8_t width, int32_t* value) ORB_NOEXCEPT;
+
+/* ---- Strings, files, validation, version, date texts ------------------ */
+
+/* Position of the last character of the last occurrence of sub (counted
+ * without overlap from the left), or of sub, in text; 0 when none; -1 for
+ * refused input. LeadingPos is 0 also when any of the others occurs earlier. */
+ORB_API int32_t BackPos(const char* sub, const char* text) ORB_NOEXCEPT;
+ORB_API int32_t LeadingPos(const char* sub, const char* text, const char* const* others,
+                           int32_t otherCount) ORB_NOEXCEPT;
+/* "Да" or "Нет". */
+ORB_API int32_t BooleanToStr(bool flag, char* text, int32_t size) ORB_NOEXCEPT;
+ORB_API int32_t CopyToEnd(const char* s, int32_t start, char* text, int32_t size) ORB_NOEXCEPT;
+/* CP866 bytes to UTF-8 (a NUL byte is refused), and back (a character
+ * without a CP866 form is refused). */
+ORB_API int32_t DOS2Win(const uint8_t* bytes, int32_t count, char* text, int32_t size) ORB_NOEXCEPT;
+ORB_API int32_t Win2DOS(const char* s, uint8_t* bytes, int32_t size) ORB_NOEXCEPT;
+/* The file name without folder and last extension. */
+ORB_API int32_t ExtractOnlyName(const char* path, char* text, int32_t size) ORB_NOEXCEPT;
+/* Version texts of the running program from "<program>.version" beside it
+ * (section [StringFileInfo\041904E3]); entries it lacks keep their
+ * defaults (ProductVersion and FileVersion "1.0.0.0", the rest empty).
+ * False when there is no readable version file. */
+ORB_API bool GetAppVersion(TVersionInfo* info) ORB_NOEXCEPT;
+/* Size in bytes; -1 for a missing file and for anything but a regular file. */
+ORB_API int64_t GetFileSize(const char* path) ORB_NOEXCEPT;
+/* A bit of the record's status word (kTaskValueStatusOffset). */
+ORB_API bool GetStatusInfo(const TTaskValueRec* rec, uint8_t bit) ORB_NOEXCEPT;
+ORB_API bool SetStatusInfo(TTaskValueRec* rec, uint8_t bit, bool flag) ORB_NOEXCEPT;
+/* The family's attribute values of plain files and of folders. */
+ORB_API bool IsFileAttr(int32_t attr) ORB_NOEXCEPT;
+ORB_API bool IsFolderAttr(int32_t attr) ORB_NOEXCEPT;
+/* IsValidInteger: sign and decimal digits, 32-bit. IsValidNumber: a decimal
+ * number with "." or "," and an optional exponent. IsValidDate and
+ * IsValidTime: what ORXStrToDate and ORXStrToTime accept. */
+ORB_API bool IsValidDate(const char* s) ORB_NOEXCEPT;
+ORB_API bool IsValidInteger(const char* s) ORB_NOEXCEPT;
+ORB_API bool IsValidNumber(const char* s) ORB_NOEXCEPT;
+ORB_API bool IsValidTime(const char* s) ORB_NOEXCEPT;
+/* The part after the last backslash of a registry path. */
+ORB_API int32_t LastKey(const char* path, char* text, int32_t size) ORB_NOEXCEPT;
+ORB_API int32_t LeadingZeros(const char* s, uint8_t width, char* text, int32_t size) ORB_NOEXCEPT;
+/* "dd.mm.yyyy hh:nn:ss" (the time left out at midnight), "dd.mm.yyyy",
+ * "hh:nn:ss", rounded to the millisecond first; -1 outside years 1..9999. */
+ORB_API int32_t ORXDateTimeToStr(double value, char* text, int32_t size) ORB_NOEXCEPT;
+ORB_API int32_t ORXDateToStr(double value, char* text, int32_t size) ORB_NOEXCEPT;
+/* Texts to date-times: "d.m.yyyy", "h:n", "h:n:s" or "h:n:s.z", and a date
+ * followed by blanks and a time; blanks around are allowed. False, *value
+ * unchanged, for anything else. */
+ORB_API bool ORXStrToDate(const char* s, double* value) ORB_NOEXCEPT;
+ORB_API bool ORXStrToDateTime(const char* s, double* value) ORB_NOEXCEPT;
+ORB_API bool ORXStrToTime(const char* s, double* value) ORB_NOEXCEPT;
+ORB_API int32_t ORXTimeToStr(double value, char* text, int32_t size) ORB_NOEXCEPT;
+/* Every space removed; carriage returns and line feeds removed at both ends. */
+ORB_API int32_t RemoveSpaces(const char* s, char* text, int32_t size) ORB_NOEXCEPT;
+ORB_API int32_t TrimEOL(const char* s, char* text, int32_t size) ORB_NOEXCEPT;
+/* True when another holder, in this process or another, has the name; the
+ * first call holds it for the life of the process. */
+ORB_API bool AppInstanceExists(const char* name) ORB_NOEXCEPT;
+/* The path with "/" appended unless it ends with one; empty stays empty. */
+ORB_API int32_t SlashedPath(const char* path, char* text, int32_t size) ORB_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

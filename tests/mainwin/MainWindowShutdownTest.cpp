@@ -1,0 +1,126 @@
+// What the main window leaves behind when it closes, offscreen: the keys of
+// "Configurators.ini" in their order as an independent reader (Python's
+// configparser) sees them, unknown keys kept, a maximised window's normal
+// bounds kept, and a settings file that cannot be written reported while the
+// window still closes.
+#include "MainWinTestSupport.h"
+
+#include "DebianPython.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "section key=value" for every key, in the file's order, as configparser
+// reads it (names as written).
+QStringList ReadWithConfigParser(const QString& path) {
+    static const char* script =
+        "import configparser, sys\n"
+        "p = configparser.RawConfigParser()\n"
+        "p.optionxform = str\n"
+        "p.read(sys.argv[1], encoding='utf-8')\n"
+        "for s in p.sections():\n"
+        "    for k, v in p.items(s):\n"
+        "        print(s, k + '=' + v)\n";
+    return QString::fromUtf8(RunDebianPython(script, {path})).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList Names(const QStringList& lines) {
+    QStringList names;
+    for (const QString& line : lines)
+        names << line.section(QLatin1Char('='), 0, 0);
+    return names;
+}
+
+class MainWindowShutdown : public ::testing::Test {
+protected:
+    void SetUp() override { App(); }
+    TProgramFolder folder;
+};
+
+TEST_F(MainWindowShutdown, KeysAreWrittenInTheirOrderAndUnknownOnesStay) {
+    struct TCase {
+        const char* name;
+        QByteArray before;
+        QStringList names;  // "section key" in the file's order afterwards
+    };
+    const QStringList kept = {"View Maximize",
+                              "View Left",
+                              "View Top",
+                              "View Height",
+                              "View Width",
+                              "COMPORT Port",
+                              "COMPORT BaudRate",
+                              "COMPORT Stopbits",
+                              "COMPORT Parity",
+                              "COMPORT Databits",
+                              "COMPORT ModemIni",
+                              "COMPORT bCarrierDetect",
+                              "COMPORT CommTicketOff",
+                              "VIRTUALPORT vPortNum",
+                              "VIRTUALPORT vPortTyp",
+                              "VIRTUALPORT vPortPacketTyp",
+                              "VIRTUALPORT vPortRezerv",
+                              "COMSERVER COMPortNum",
+                              "COMSERVER MashineName"};
+    const QStringList others = {"Others GlobalPortTyp", "Others LogListBox", "Others NRefreshSave"};
+    const TCase cases[] = {
+        {"no file before", {}, kept + others},
+        {"a file with keys of its own", "[Mine]\nOwn=1\n[Others]\nTimeOutData=9\nUnknown=keep\n",
+         QStringList{"Mine Own", "Others TimeOutData", "Others Unknown"} + others + kept},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProgramFolder program;
+        if (!c.before.isNull())
+            program.WriteIni(c.before);
+        TMainWindowRig rig(program, {});
+        EXPECT_TRUE(rig.window->close());
+        const QStringList lines = ReadWithConfigParser(DeskSettingsPath(program.Path()));
+        EXPECT_EQ(Names(lines), c.names);
+        if (!c.before.isNull()) {
+            EXPECT_TRUE(lines.contains("Mine Own=1"));
+            EXPECT_TRUE(lines.contains("Others TimeOutData=9"));
+            EXPECT_TRUE(lines.contains("Others Unknown=keep"));
+        }
+        EXPECT_TRUE(lines.contains("COMPORT ModemIni=AT&FE0&D2&KS0=0S37=6&W"));
+    }
+}
+
+TEST_F(MainWindowShutdown, MaximisedWindowKeepsItsNormalBounds) {
+    folder.WriteIni("[View]\nLeft=10\nTop=20\nHeight=500\nWidth=700\nMaximize=0\n");
+    TMainWindowRig rig(folder, {});
+    rig.window->showMaximized();
+    EXPECT_TRUE(rig.window->close());
+    const QStringList lines = ReadWithConfigParser(DeskSettingsPath(folder.Path()));
+    for (const char* line : {"View Left=10", "View Top=20", "View Height=500", "View Width=700", "View Maximize=1"})
+        EXPECT_TRUE(lines.contains(line)) << line;
+}
+
+TEST_F(MainWindowShutdown, NormalWindowWritesItsBounds) {
+    TMainWindowRig rig(folder, {});
+    rig.window->setGeometry(30, 40, 800, 600);
+    rig.window->show();
+    const QRect bounds = rig.window->geometry();
+    EXPECT_TRUE(rig.window->close());
+    const QStringList lines = ReadWithConfigParser(DeskSettingsPath(folder.Path()));
+    EXPECT_TRUE(lines.contains("View Maximize=0"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("View Left=%1").arg(bounds.left())));
+    EXPECT_TRUE(lines.contains(QStringLiteral("View Width=%1").arg(bounds.width())));
+}
+
+TEST_F(MainWindowShutdown, SettingsThatCannotBeWrittenAreReportedAndTheWindowCloses) {
+    // A folder where the file should be: not even root can write it.
+    ASSERT_TRUE(QDir(folder.Path()).mkdir("Configurators.ini"));
+    TMainWindowRig rig(folder, {});
+    rig.window->show();
+    EXPECT_TRUE(rig.window->close());
+    EXPECT_FALSE(rig.window->isVisible());
+    ASSERT_EQ(rig.boxes.Shown().size(), 1u);
+    EXPECT_EQ(rig.boxes.Shown()[0].Caption, "Ошибка");
+    EXPECT_FALSE(rig.boxes.Shown()[0].Text.isEmpty());
+}
+
+}  // namespace
