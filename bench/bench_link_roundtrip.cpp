@@ -2,10 +2,7 @@
 // controller simulator in its own process: a small exchange and a 4096-byte
 // request (21 packets of 200 data bytes, the program's packet size), over TCP
 // on 127.0.0.1 and, for comparison, over a pseudo-terminal with receipts.
-#include "../tests/host/HostTestSupport.h"
-#include "../tools/tc65sim/SimProcess.h"
-
-#include "protocol/SimpleProtocol.h"
+#include "SimulatorLink.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,40 +13,19 @@ namespace {
 enum TLineArg { kTcp = 0, kPty = 1 };
 
 void RoundTrip(benchmark::State& state, const TDinamicByteArray& request) {
-    const bool pty = state.range(0) == kPty;
-    TSimProcess sim;
-    QString error;
-    if (!sim.Start(TSimProcess::Program(TC65SIM_PATH), pty ? QStringList{"--pty"} : QStringList{"--tcp", "0"},
-                   R"({"answers": [{"match": "AA", "answer": "AA00"}]})", error)) {
-        state.SkipWithError(qPrintable(error));
+    TSimulatorLink link(state, R"({"answers": [{"match": "AA", "answer": "AA00"}]})", state.range(0) == kPty);
+    if (!link.Started())
         return;
-    }
-    TRecordingUi ui;
-    TQtLinkEnvironment env;
-    TLinkHost host(ui, env);
-    host.CreateProtocolObject().SetMaxPacketData(200);
-    host.State().ProtocolSettings = {1500, 3000, 1, 4};
-    if (pty) {
-        host.PortSettings().PortType = ptSerial;
-        host.PortSettings().Serial.Port = sim.Address();
-    } else {
-        host.PortSettings().PortType = ptTcp;
-        host.PortSettings().Net = {QStringLiteral("127.0.0.1"), sim.Port()};
-    }
-    TStancDescription station;
-    station.Address = 0x1AAA;
-    station.Typ = 10;
     TSimpleOrbelineQuery query;
     query.Data = request;
     for (auto _ : state) {
         TDataReceiv answer;
-        if (host.OpenChannel(station, query, answer) != ocAnswered) {
+        if (link.Host().OpenChannel(link.Station().Station, query, answer) != ocAnswered) {
             state.SkipWithError("no answer");
             break;
         }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(request.size()));
-    host.ClosePort();
 }
 
 void BM_SmallExchange(benchmark::State& state) { RoundTrip(state, {0x01, 0x02, 0x00, 0x00, 0x00, 0x00}); }

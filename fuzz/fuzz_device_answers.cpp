@@ -1,6 +1,7 @@
-// Controller answers as the date and time window and the events window read
-// them: the 13-byte clock answer and a registrator's event records, checked
-// against what their lengths allow.
+// Controller answers as the device windows read them: the 13-byte clock
+// answer, a registrator's event records, the lighting cabinet's state word
+// and its type (parameter 125), checked against what their lengths allow.
+#include "CabinetLogic.h"
 #include "datetime/DeviceClock.h"
 #include "events/EventLog.h"
 
@@ -23,5 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         event.CodeText();
         event.ArgText();
     }
+
+    answer[0] = 5;
+    TC65Response stateAnswer = TC65Response::FromAnswer(answer);
+    const std::optional<uint32_t> word = StateWord(stateAnswer);
+    if (word.has_value() != (size >= 4) ||
+        (word && *word != (uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 | data[3])))
+        std::abort();
+
+    answer[0] = 0;
+    TC65Response typeAnswer = TC65Response::FromAnswer(answer);
+    const std::optional<int> type = CabinetType(typeAnswer);
+    if (type.has_value() != (size >= 2 && data[0] == 125) || (type && *type != data[1]))
+        std::abort();
     return 0;
 }

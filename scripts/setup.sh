@@ -14,6 +14,7 @@ packages=(
   socat xvfb xauth
   zlib1g-dev
   xlsx2csv python3-openpyxl python3-icu libxml2-utils gnumeric python3
+  libgeonames-dev libgeonames0 libgeonames-common
   nodejs
 )
 

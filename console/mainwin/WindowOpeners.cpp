@@ -1,6 +1,7 @@
 #include "WindowOpeners.h"
 
 #include "AsunoSheduleForm.h"
+#include "OutLighteningForm.h"
 #include "datetime/DateTimeForm.h"
 #include "events/EventsForm.h"
 #include "params/ParamsForm.h"
@@ -21,7 +22,9 @@ void TWindowOpeners::Events(const QString& caption, const std::vector<uint8_t>& 
     ShowEventsForm(frame_, Context(), caption, registrators);
 }
 
-void TWindowOpeners::AsunoShedule() { ShowAsunoSheduleForm(&frame_, &host_, host_.State().SelectedState); }
+void TWindowOpeners::OutLightening() { ShowOutLighteningForm(frame_, Context()); }
+
+void TWindowOpeners::AsunoShedule() { ShowAsunoSheduleForm(frame_, Context()); }
 
 TParamsEnvironment TWindowOpeners::ParamsEnvironment() {
     // The parameter window's single-attempt restart reaches the link's own settings.

@@ -31,6 +31,7 @@ public:
     void DateTime();  // "Дата и время"
     void Params();    // "Параметры и статистика"
     void Events(const QString& caption, const std::vector<uint8_t>& registrators);  // "Регистраторы"
+    void OutLightening();                                                           // "АСУ НО"
     void AsunoShedule();  // "АСУ НО Расписание"
 
 private:

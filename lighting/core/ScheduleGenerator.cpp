@@ -69,7 +69,8 @@ private:
     void MergeWorkEvents();
     bool GenerateDay(int month, int day);
     void PlaceMorning(int slot, const TClock& off, bool skip);
-    void PlaceEvening(int slot, bool nextDay, const TClock& on, bool skip);
+    uint8_t SwitchOnState(const TClock& on, bool nextDay) const;
+    void PlaceEvening(int slot, bool nextDay, const TClock& on, uint8_t state, bool skip);
     void Place(int slot, int hour, int minute, uint8_t contactors, uint8_t level);
     bool Fails(int month, int day, const TClock& time);
     bool HasEconomy() const { return out_.WorkEventCount > 1; }
@@ -220,11 +221,14 @@ bool TYearGenerator::GenerateDay(int month, int day) {
     const bool skipMorning = (whiteNightRun_ > 1 && twilight != 0) || sun.UpAllDay || sun.NoSunrise || sun.DownAllDay;
     const bool skipEvening =
         (sun.TwilightHours == 0 && twilight != 0) || sun.UpAllDay || sun.NoSunset || sun.DownAllDay;
-    if ((!skipMorning && Fails(month, day, off)) || (!skipEvening && Fails(month, day, on)))
+    // Only a time that is placed must lie within its day: a switch-on that
+    // no contactor takes is not placed.
+    const uint8_t onState = SwitchOnState(on, onNextDay);
+    if ((!skipMorning && Fails(month, day, off)) || (!skipEvening && onState != 0 && Fails(month, day, on)))
         return false;
 
     PlaceMorning(offPreviousDay ? PreviousSlot(slot) : slot, off, skipMorning);
-    PlaceEvening(onNextDay ? NextSlot(slot) : slot, onNextDay, on, skipEvening);
+    PlaceEvening(onNextDay ? NextSlot(slot) : slot, onNextDay, on, onState, skipEvening);
     return true;
 }
 
@@ -259,23 +263,29 @@ void TYearGenerator::PlaceMorning(int slot, const TClock& off, bool skip) {
     Place(slot, off.hour, off.minute, 0, 0);
 }
 
-void TYearGenerator::PlaceEvening(int slot, bool nextDay, const TClock& on, bool skip) {
+// The contactors the switch-on takes: all that take part, or what the last
+// economy slot before it left on.
+uint8_t TYearGenerator::SwitchOnState(const TClock& on, bool nextDay) const {
+    uint8_t state = allOn_;
+    if (!HasEconomy())
+        return state;
+    const int minimumWork = in_.MinimumWorkHours;
+    const int onAfterMidnight = on.Minutes() + (nextDay ? MinutesPerDay : 0);
+    for (int i = 0; i < out_.WorkEventCount; ++i) {
+        const TEconomyEvent& event = out_.WorkEvents[i];
+        if (event.Position < MidnightPosition + minimumWork &&
+            (event.Hour - minimumWork) * MinutesPerHour + event.Minute <= onAfterMidnight) {
+            state = event.Mask;
+        }
+    }
+    return state;
+}
+
+void TYearGenerator::PlaceEvening(int slot, bool nextDay, const TClock& on, uint8_t state, bool skip) {
     if (skip)
         return;
     const int minimumWork = in_.MinimumWorkHours;
     const int onMinutes = on.Minutes();
-
-    uint8_t state = allOn_;
-    if (HasEconomy()) {
-        const int onAfterMidnight = onMinutes + (nextDay ? MinutesPerDay : 0);
-        for (int i = 0; i < out_.WorkEventCount; ++i) {
-            const TEconomyEvent& event = out_.WorkEvents[i];
-            if (event.Position < MidnightPosition + minimumWork &&
-                (event.Hour - minimumWork) * MinutesPerHour + event.Minute <= onAfterMidnight) {
-                state = event.Mask;
-            }
-        }
-    }
     const TEconomyEvent& dimmerStart = out_.EconomyEvents[DimmerStart];
     const int dimmerMinutes = dimmerStart.Hour * MinutesPerHour + dimmerStart.Minute;
     const bool dimmed = dimmerMinutes < onMinutes && (dimmerMinutes > Noon || onMinutes < Noon);

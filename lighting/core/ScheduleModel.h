@@ -1,10 +1,13 @@
 // What the schedule window holds and decides, without any widget: the
-// station it serves, the year's day list (the one source of the month grid
-// and the day views), the economy events, the last generation's working
-// values and the corrections list.
+// station it serves, the year's day list (the one source of the month grid,
+// the day views and the chart), the economy events, the last generation's
+// working values, the corrections list, the selected cell, and every
+// operation on them: editing, corrections, and placing what the controller
+// answered.
 #pragma once
 
 #include "EconomyEvents.h"
+#include "OperatorText.h"
 #include "ScheduleGenerator.h"
 #include "asuno/AsunoRecords.h"
 #include "core/LinkRecords.h"
@@ -15,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct TRgb {
     uint8_t Red = 0, Green = 0, Blue = 0;
@@ -62,6 +66,26 @@ struct TGeneratorTexts {
     QString MinimumWork = QStringLiteral("0");
 };
 
+// The labels of the selected point: which contactors it switches on, its
+// time and day, its dimmer level.
+struct TSelectedPointLook {
+    std::array<bool, 3> ContactorOn{};  // KM1, KM2, KM3
+    QString Time;                       // "с  18:30 ,  Март  21"
+    QString Dimmer;                     // "Диммирование: 2  "
+    bool Dimmed = false;
+
+    bool operator==(const TSelectedPointLook&) const = default;
+};
+
+// How an answer to the schedule read went.
+enum class TScheduleAnswer {
+    Placed,     // day records placed (records with a bad date skipped)
+    NoRecords,  // data without a day record: the schedule is empty now
+    Malformed,  // not whole day records: nothing changed
+};
+
+class TC65Response;
+
 struct TGeneratorChoices {
     bool SummerTime = false;
     bool KM1 = true;
@@ -93,6 +117,37 @@ public:
     QString CellText(int row, int column) const;
     TCellLook CellLook(int row, int column) const;
 
+    // The selected cell is the grid's current cell (row = point, column =
+    // day - 1); the point menu and the corrections act on it.
+    void SelectCell(int row, int column);
+    // A mouse press on a cell also makes the next copy to the right start at
+    // the next day again.
+    void PressCell(int row, int column);
+    int SelectedDay() const { return selectedDay_; }
+    int SelectedPoint() const { return selectedPoint_; }
+    // Nothing when the selected point does not exist.
+    std::optional<TSelectedPointLook> SelectedPointLook() const;
+
+    // Editing of the shown month; each changes the day list only.
+    // A typed time replaces the time of the cell's point, or adds a point
+    // (no contactors, level 0) at the end of the day while it has room.
+    TNoticeResult TypeTime(int row, int column, const QString& text);
+    // Of the selected point, when it exists.
+    void SetContactors(uint8_t contactors);
+    void SetDimmerMode(uint8_t level);
+    void DeletePoint();
+    // Copies the selected day's first eight points (dimmer level 0) over the
+    // day CopyOffset + 1 slots on; each press goes one day further, up to the
+    // first day of the next month. Nothing past the last slot of the year.
+    void CopyRight();
+    int CopyOffset() const { return copyOffset_; }
+    void ClearShownMonth();
+    void SortSelectedDay();
+
+    // A line of the place list (zone: its time zone, empty for a typed line)
+    // into the latitude, longitude and time-zone fields.
+    TNoticeResult ChoosePlace(const QString& text, const QString& zone, TGeneratorTexts& texts) const;
+
     const TEconomyEvents& EconomyEvents() const { return economyEvents_; }
     // A track bar of the economy group moved; returns where it ends up.
     int MoveEconomyBar(int event, int position, uint8_t dimmerLevel);
@@ -109,14 +164,33 @@ public:
     const TDayHours& SunSetHours() const { return sunSetHours_; }
 
     const TAsunoCorrectionList& CorrectionList() const { return correctionList_; }
-    TAsunoCorrectionList& CorrectionList() { return correctionList_; }
     // "Дата", "Время", "Поправка" of a corrections grid row; empty texts
     // below the last correction.
     QStringList CorrectionRow(int row) const;
+    // Sets the correction of the selected point to the minutes typed (their
+    // negative for the minus command), or adds it while the list has room.
+    TNoticeResult SetCorrection(const QString& minutesText, bool negative);
+    // Every correction of the selected point.
+    void DeletePointCorrections();
+    void DeleteCorrection(int row);
+    void ZeroCorrection(int row);
+    // Minutes typed into the "Поправка" column of a row that holds one.
+    TNoticeResult TypeCorrectionMinutes(int row, const QString& text);
+
+    // The answer to the schedule read: with whole day records, the schedule
+    // becomes what it holds; a record with a bad month or day is skipped, a
+    // day keeps every point the controller gives.
+    TScheduleAnswer PlaceScheduleAnswer(TC65Response& response);
+    // The answer to the corrections read: its first twenty corrections
+    // replace the list (an answer without data empties it).
+    void PlaceCorrectionsAnswer(TC65Response& response);
 
 private:
     void ReadGeneratorInputs(TGeneratorTexts& texts, TGeneratorInputs& inputs);
     int ReadWholeNumber(QString& text, int fallback);
+    TAsunoDay& ShownDay(int day);
+    const TAsunoSwitch* SelectedPointRecord() const;
+    TNoticeResult ReadCorrectionMinutes(const QString& text, int sign, int8_t& minutes) const;
 
     TSelectedState stationState_;
     YearSource year_;
@@ -129,6 +203,9 @@ private:
     TDayHours sunRiseHours_{};
     TDayHours sunSetHours_{};
     TAsunoCorrectionList correctionList_;
+    int selectedDay_ = 1;
+    int selectedPoint_ = 0;
+    int copyOffset_ = 0;
 };
 
 // "Январь" .. "Декабрь".

@@ -182,11 +182,17 @@ double TSunRiseTime::TwilightDuration(int twilight) const {
         return 0;
     const double cosD = cosLatitude_ * std::cos(endDeclination_);
     const double sinD = sinLatitude_ * std::sin(endDeclination_);
-    auto hourAngle = [&](double altitude) {
-        const double c = (std::sin(altitude) - sinD) / cosD;
-        return std::fabs(c) <= 1 ? std::acos(c) : SignedPi(c);
-    };
-    return std::fabs(hourAngle(-twilight * DegToRad) - hourAngle(TwilightStartDegrees * DegToRad)) / (15 * DegToRad);
+    auto cosineOfHourAngle = [&](double altitude) { return (std::sin(altitude) - sinD) / cosD; };
+    auto hourAngle = [&](double c) { return std::fabs(c) <= 1 ? std::acos(c) : SignedPi(c); };
+    const double atDepression = cosineOfHourAngle(-twilight * DegToRad);
+    // The test above uses the declination at the start of the hour and may
+    // miss a white night by a hair; at the end of the hour the Sun then never
+    // reaches the depression (no hour angle, cosine below -1). Taken as -pi
+    // that would make a twilight of most of the day.
+    if (atDepression < -1)
+        return 0;
+    return std::fabs(hourAngle(atDepression) - hourAngle(cosineOfHourAngle(TwilightStartDegrees * DegToRad))) /
+           (15 * DegToRad);
 }
 
 void TSunRiseTime::SetSunFlags(TSunTimes& times) const {

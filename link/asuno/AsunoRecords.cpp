@@ -1,5 +1,6 @@
 #include "asuno/AsunoRecords.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -54,6 +55,12 @@ int TAsunoSwitchList::Add(uint8_t hour, uint8_t minute, uint8_t contactors, uint
     if (Count() >= MaxPoints)
         return -1;
     return Append(TAsunoSwitch(hour, minute, contactors, dimmer));
+}
+
+void TAsunoSwitchList::SortByTime() {
+    std::stable_sort(items_.begin(), items_.end(), [](const TAsunoSwitch& a, const TAsunoSwitch& b) {
+        return a.GetHour() * 60 + a.GetMinute() < b.GetHour() * 60 + b.GetMinute();
+    });
 }
 
 void TAsunoDayList::Fill() {

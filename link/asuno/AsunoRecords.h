@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,12 @@ public:
     const T& Items(int index) const { return items_.at(index); }
     T& Items(int index) { return items_.at(index); }
     void Clear() { items_.clear(); }
+    // Removes the record at index; the later ones move up by one.
+    void Delete(int index) {
+        if (index < 0 || index >= Count())
+            throw std::out_of_range("no record at this index");
+        items_.erase(items_.begin() + index);
+    }
 
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
@@ -82,6 +89,10 @@ public:
     // list already holds MaxPoints points.
     int Add(uint8_t first, uint8_t second);
     int Add(uint8_t hour, uint8_t minute, uint8_t contactors, uint8_t dimmer);
+    // Puts the points in order of their clock time (00:00 first); points of
+    // the same time keep their order and every point its contactors and
+    // dimmer level.
+    void SortByTime();
 
     bool operator==(const TAsunoSwitchList&) const = default;
 

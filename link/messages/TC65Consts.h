@@ -22,6 +22,7 @@ constexpr int kParamGroupCount = 17;
 constexpr uint8_t kParamDateTime = 0;
 constexpr uint8_t kParamPassword = 31;
 constexpr uint8_t kParamUserwareVersion = 35;
+constexpr uint8_t kParamCabinetType = 125;  // lighting cabinet: its number of contactors
 
 enum TParamType : uint8_t {
     ptNone = 0,

@@ -9,12 +9,15 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 class TScriptedMessageBoxes : public IMessageBoxes {
 public:
     TMessageAnswer Show(const TMessageBoxRequest& request) override {
         shown_.push_back(request);
+        if (WhileShown)
+            WhileShown(request);
         if (request.Buttons != TMessageButtons::YesNo)
             return TMessageAnswer::Ok;
         if (script_.empty())
@@ -31,6 +34,8 @@ public:
             Answer(yes ? TMessageAnswer::Yes : TMessageAnswer::No);
     }
     void SetUnscriptedAnswer(TMessageAnswer answer) { unscripted_ = answer; }
+    // Runs while each box is open, as the operator's other clicks would.
+    std::function<void(const TMessageBoxRequest&)> WhileShown;
 
     const std::vector<TMessageBoxRequest>& Shown() const { return shown_; }
     void Clear() { shown_.clear(); }

@@ -146,6 +146,21 @@ TEST(ScheduleGenerator, WhiteNightsAt64North) {
         EXPECT_EQ(DayOf(schedule, 6, day).Count(), 0) << "June " << day;
 }
 
+TEST(ScheduleGenerator, AWhiteNightMissedByAHairGetsNoTwilightEither) {
+    // On 9 June 2025 at 61 N the Sun stays above 6 degrees below the horizon
+    // although the declination test misses it: no stray switch-off on
+    // 8 June, no switch-on before the switch-off on 10 June.
+    TGeneratorInputs inputs = BaseInputs();
+    inputs.Latitude = 61;
+    inputs.Longitude = 34;
+    inputs.Twilight = 6;
+    inputs.Year = 2025;
+    const TGeneratedSchedule schedule = Generate(inputs);
+    EXPECT_EQ(DayText(DayOf(schedule, 6, 8)), "00:17 E0 0, 01:02 00 0");
+    EXPECT_EQ(DayText(DayOf(schedule, 6, 9)), "00:25 E0 0, 00:44 00 0");
+    EXPECT_EQ(DayOf(schedule, 6, 10).Count(), 0);
+}
+
 TEST(ScheduleGenerator, PolarDayAndNightHoldNoPoints) {
     TGeneratorInputs inputs = BaseInputs();
     inputs.Latitude = 70;

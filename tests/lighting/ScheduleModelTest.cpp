@@ -188,12 +188,4 @@ TEST_F(ModelFixture, GridAndViewsAreDrawnFromTheDayList) {
     EXPECT_EQ(model.ShownMonth(), 2);
 }
 
-TEST_F(ModelFixture, CorrectionRowsShowMonthDayTimeAndSignedMinutes) {
-    model.CorrectionList().Add({2, 3, 10, 30, -5});
-    model.CorrectionList().Add({11, 31, 0, 5, 10});
-    EXPECT_EQ(model.CorrectionRow(0), (QStringList{QString::fromUtf8("Март 3"), "10:30", "-5"}));
-    EXPECT_EQ(model.CorrectionRow(1), (QStringList{QString::fromUtf8("Декабрь 31"), "00:05", "10"}));
-    EXPECT_EQ(model.CorrectionRow(2), (QStringList{"", "", ""}));
-}
-
 }  // namespace

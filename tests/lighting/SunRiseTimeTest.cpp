@@ -65,16 +65,20 @@ TEST(SunRiseTime, WorkedDays) {
         int latitude, month, day;
         double rise, set, twilight;   // hours
         int riseMinutes, setMinutes;  // cut to whole minutes
+        int year = 2024;
     };
     const Case cases[] = {
-        {"equinox at 56 N", 56, 3, 21, 5.983, 18.287, 0.618, 5 * 60 + 58, 18 * 60 + 17},
+        {"equinox at 56 N", 56, 3, 21, 5.983, 18.287, 0.618, 5 * 60 + 58, 18 * 60 + 17, 2024},
         // 90 - 62 - 6 = 22 degrees, below the declination of 23.4: the
         // Sun never sinks to the twilight depression.
-        {"white night at 62 N", 62, 6, 22, 2.172, 21.914, 0.0, 2 * 60 + 10, 21 * 60 + 54},
+        {"white night at 62 N", 62, 6, 22, 2.172, 21.914, 0.0, 2 * 60 + 10, 21 * 60 + 54, 2024},
+        // 90 - 61 - 6 = 23 degrees, a hair above the declination at the
+        // start of the night's hour: still a white night.
+        {"first white night at 61 N", 61, 6, 9, 2.479, 21.530, 0.0, 2 * 60 + 28, 21 * 60 + 31, 2025},
     };
     for (const auto& c : cases) {
         TSunRiseTime sun;
-        const TSunTimes t = sun.CalcSunTimes(c.latitude, 0, c.month, 0, c.day, 2024, 6);
+        const TSunTimes t = sun.CalcSunTimes(c.latitude, 0, c.month, 0, c.day, c.year, 6);
         EXPECT_NEAR(t.Rise, c.rise, 0.0005) << c.what;
         EXPECT_NEAR(t.Set, c.set, 0.0005) << c.what;
         EXPECT_NEAR(t.TwilightHours, c.twilight, 0.0005) << c.what;

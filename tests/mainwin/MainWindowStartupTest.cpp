@@ -115,6 +115,7 @@ TEST_F(MainWindowStartup, SettingsSwitchFeaturesAndTheLogPane) {
         TMainWindowRig rig(folder, {});
         rig.window->show();
         EXPECT_EQ(rig.window->Command("dxBarButtonAsunoShedule")->isVisible(), c.schedule);
+        EXPECT_EQ(rig.window->Command("dxBarButtonOutLightening")->isVisible(), c.schedule);
         EXPECT_EQ(AsunoMode(), c.schedule);
         EXPECT_EQ(rig.window->findChild<QPlainTextEdit*>("LogListBox")->isVisible(), c.logPane);
         EXPECT_EQ(rig.window->Command("dxBarButton28")->isChecked(), c.logPane);

@@ -1,4 +1,4 @@
-#include "../devwin/ExternalTool.h"
+#include "ExternalTool.h"
 #include "FakeController.h"
 #include "QtPrinters.h"
 
