@@ -6,6 +6,7 @@
 #include "StationRoute.h"
 #include "StationSelectDialog.h"
 #include "StatusPanel.h"
+#include "host/VirtualPort.h"
 
 #include "devices/MdiChildFrame.h"
 #include "devices/QtPollTimer.h"
@@ -171,6 +172,8 @@ void TDeskMainForm::ReadSettings() {
 
 void TDeskMainForm::ApplySettings() {
     ApplyLinkSettings(settings_, host_.State(), host_.PortSettings());
+    // The virtual port's pipe belongs to the device pool the command line names.
+    host_.PortSettings().Virtual.PoolNumber = DevicePoolNumber(services_.Arguments);
     openers_->SetSettings({!settings_.Others.DisableExclusive, supportPage_, settings_.GprsProfiles});
     // The lighting parameters exist only in the lighting mode.
     SetAsunoMode(settings_.Others.AsunoMode);
