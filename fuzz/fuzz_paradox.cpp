@@ -1,6 +1,9 @@
 // Paradox table reader: the input is either a whole table file, or (first
 // byte odd) a list of byte patches applied to a small valid table, which
-// reaches the row reading behind the header check far more often.
+// reaches the row reading behind the header check far more often. A table
+// that reads gets (second bit of the first byte set) a row added to and rows
+// deleted from a copy of it: each rewrite either refuses or leaves a table
+// that reads back with one row more (fewer).
 #include "ParadoxTable.h"
 
 #include <QDir>
@@ -15,6 +18,7 @@ namespace {
 struct TScratch {
     QTemporaryDir dir;
     QString table = dir.filePath(QStringLiteral("fuzz.db"));
+    QString copy = dir.filePath(QStringLiteral("copy.db"));
     QByteArray valid;
 
     TScratch() {
@@ -58,11 +62,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         file.write(bytes);
     }
+    size_t rows = 0;
     try {
         auto table = TParadoxTable::Open(scratch.table);
         for (const auto& record : table.Records())
             for (const auto& field : record.Fields())
                 (void)record.Text(field.Name);
+        rows = table.Records().size();
+    } catch (const EParadoxError&) {
+        return 0;
+    }
+    if (!(data[0] & 2))
+        return 0;
+    QFile::remove(scratch.copy);
+    if (!QFile::copy(scratch.table, scratch.copy))
+        std::abort();
+    const auto readsBack = [&](size_t expected) {
+        if (TParadoxTable::Open(scratch.copy).Records().size() != expected)
+            std::abort();
+    };
+    try {
+        TParadoxTable::AddRow(scratch.copy, [&](TParadoxRecord& row) {
+            const auto& field = row.Fields().at(data[size - 1] % row.Fields().size());
+            if (field.Type == pftAlpha)
+                row.Set(field.Name, QStringLiteral("Новая"));
+        });
+        readsBack(rows + 1);
+        ++rows;
+    } catch (const EParadoxError&) {
+    }
+    try {
+        const int64_t doomed = data[size - 1] % 7;
+        const int deleted = TParadoxTable::DeleteRows(
+            scratch.copy, [&](const TParadoxRecord& row) { return row.Values().at(0) == TParadoxValue(doomed); });
+        readsBack(rows - static_cast<size_t>(deleted));
     } catch (const EParadoxError&) {
     }
     return 0;

@@ -11,6 +11,9 @@ double SecondsToMs(int32_t seconds) { return static_cast<double>(seconds) * 1000
 
 int32_t MsToSeconds(double ms) { return static_cast<int32_t>(ms / 1000.0); }
 
+// A list for one drop-down; a larger count is a damaged file.
+constexpr int32_t kMaxGprsProfiles = 100;
+
 uint8_t LowByte(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
 
 QString AbsoluteFolder(QString folder) {
@@ -79,7 +82,30 @@ TDeskSettings::TOthers ReadOthers(const TIniFile& ini) {
     return r;
 }
 
+// Profiles without a name are left out; a missing profile text is an
+// empty access point, which the GPRS value check refuses when written.
+std::vector<TGprsProfileSetting> ReadGprsProfiles(const TIniFile& ini) {
+    const auto s = u"GprsProfiles";
+    const int32_t count = ini.ReadInteger(s, u"Count", 0);
+    std::vector<TGprsProfileSetting> profiles;
+    for (int32_t i = 1; i <= count && i <= kMaxGprsProfiles; ++i) {
+        const QString name = ini.ReadString(s, QStringLiteral("Name%1").arg(i), QString());
+        if (!name.isEmpty())
+            profiles.push_back({name, ini.ReadString(s, QStringLiteral("Profile%1").arg(i), QString())});
+    }
+    return profiles.empty() ? DefaultGprsProfiles() : profiles;
+}
+
 }  // namespace
+
+std::vector<TGprsProfileSetting> DefaultGprsProfiles() {
+    return {
+        {QStringLiteral("МТС Центр"), QStringLiteral("kqv:kqv@internet.mts.ru")},
+        {QStringLiteral("Билайн Центр"), QStringLiteral("drumfox:drumfox@internet.beeline.ru")},
+        {QStringLiteral("Мегафон Центр"), QStringLiteral("zyw:zyw@internet")},
+        {QStringLiteral("TELE2 Центр"), QStringLiteral("internet.tele2.ru")},
+    };
+}
 
 QString DeskSettingsPath(const QString& programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("Configurators.ini"));
@@ -94,6 +120,7 @@ TDeskSettings ReadDeskSettings(const TIniFile& ini, const QString& programFolder
     settings.ConfigDB =
         AbsoluteFolder(ini.ReadString(u"Path", u"ConfigDB", QDir(programFolder).filePath(QStringLiteral("Data"))));
     settings.Others = ReadOthers(ini);
+    settings.GprsProfiles = ReadGprsProfiles(ini);
     return settings;
 }
 

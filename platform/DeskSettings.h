@@ -9,6 +9,19 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
+
+// A standard GPRS profile the connection editor offers: its name and its
+// short form, "user:password@access point" or the access point alone.
+struct TGprsProfileSetting {
+    QString Name;
+    QString ProfileText;
+
+    bool operator==(const TGprsProfileSetting&) const = default;
+};
+
+// The four operators' profiles used while the settings name none.
+std::vector<TGprsProfileSetting> DefaultGprsProfiles();
 
 struct TDeskSettings {
     struct TView {
@@ -65,6 +78,9 @@ struct TDeskSettings {
     TComServer ComServer;
     QString ConfigDB;  // absolute folder of the station tables
     TOthers Others;
+    // Section [GprsProfiles]: "Count", then "Name1", "Profile1", ... Read
+    // only; without the section (or with a count of 0) the defaults.
+    std::vector<TGprsProfileSetting> GprsProfiles = DefaultGprsProfiles();
 };
 
 // "Configurators.ini" in the given program folder.

@@ -3,8 +3,10 @@
 #include "Cp866.h"
 #include "ParadoxHeader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 // pxlib's header declares no C linkage of its own.
@@ -68,10 +70,52 @@ private:
 
 // ---- one open pxlib document ------------------------------------------------
 
+// What pxlib hands back to our callbacks: the last error, and a table being
+// built in memory.
+struct TDocumentState {
+    std::string Error;
+    QByteArray Memory;
+    qint64 Position = 0;
+    qint64 Extent = 0;  // bytes written so far
+};
+
+TDocumentState& StateOf(pxdoc_t* px) { return *static_cast<TDocumentState*>(px->errorhandler_user_data); }
+
 void CollectError(pxdoc_t*, int level, const char* message, void* data) {
     if (level != PX_Warning)
-        *static_cast<std::string*>(data) = message ? message : "";
+        static_cast<TDocumentState*>(data)->Error = message ? message : "";
 }
+
+// The stream of a table built in memory.
+size_t MemoryRead(pxdoc_t* px, pxstream_t*, size_t count, void* buffer) {
+    TDocumentState& state = StateOf(px);
+    const qint64 available = std::max<qint64>(state.Extent - state.Position, 0);
+    const size_t copied = std::min<size_t>(count, static_cast<size_t>(available));
+    std::memcpy(buffer, state.Memory.constData() + state.Position, copied);
+    state.Position += static_cast<qint64>(copied);
+    return copied;
+}
+
+size_t MemoryWrite(pxdoc_t* px, pxstream_t*, size_t count, void* buffer) {
+    TDocumentState& state = StateOf(px);
+    if (state.Position + static_cast<qint64>(count) > state.Memory.size())
+        return 0;
+    std::memcpy(state.Memory.data() + state.Position, buffer, count);
+    state.Position += static_cast<qint64>(count);
+    state.Extent = std::max(state.Extent, state.Position);
+    return count;
+}
+
+int MemorySeek(pxdoc_t* px, pxstream_t*, long offset, int whence) {
+    TDocumentState& state = StateOf(px);
+    const qint64 base = whence == SEEK_CUR ? state.Position : whence == SEEK_END ? state.Extent : 0;
+    if (base + offset < 0 || base + offset > state.Memory.size())
+        return -1;
+    state.Position = base + offset;
+    return 0;
+}
+
+long MemoryTell(pxdoc_t* px, pxstream_t*) { return static_cast<long>(StateOf(px).Position); }
 
 void BootLibrary() {
     static std::once_flag booted;
@@ -82,7 +126,7 @@ class TPxDocument {
 public:
     TPxDocument() {
         BootLibrary();
-        px_ = PX_new3(CollectError, nullptr, nullptr, nullptr, &error_);
+        px_ = PX_new3(CollectError, nullptr, nullptr, nullptr, &state_);
         if (!px_)
             Fail(QStringLiteral("pxlib cannot start a document"));
     }
@@ -104,7 +148,12 @@ public:
         opened_ = true;
     }
 
-    void Create(const QString& path, const QString& tableName, const TParadoxFields& fields, int codePage) {
+    // A new table built in memory of the given capacity (TakeMemory hands
+    // the file's bytes over): pxlib writes its header byte by byte and again
+    // after every row, which through a file costs a call and a seek per byte.
+    // The path names the table in messages.
+    void Create(const QString& path, const QString& tableName, const TParadoxFields& fields, int codePage, int fileType,
+                qsizetype capacity) {
         // pxlib takes the field array over and frees it with the document,
         // so it must come from the document's own allocator.
         auto* array = static_cast<pxfield_t*>(px_->malloc(px_, sizeof(pxfield_t) * fields.size(), "fields"));
@@ -114,10 +163,23 @@ public:
             array[i].px_flen = fields[i].Length;
             array[i].px_fdc = 0;
         }
-        Check(PX_create_file(px_, array, static_cast<int>(fields.size()), QFile::encodeName(path).constData(),
-                             pxfFileTypNonIndexDB),
-              path);
+        // pxlib creates through a file: a scratch one, whose first bytes are
+        // taken over; from then on the stream is ours.
+        fp_ = std::tmpfile();
+        if (!fp_)
+            Fail(QStringLiteral("no scratch file to build %1 with").arg(path));
+        state_.Memory = QByteArray(capacity, '\0');
+        Check(PX_create_fp(px_, array, static_cast<int>(fields.size()), fp_, fileType), path);
         opened_ = true;
+        std::fflush(fp_);
+        std::rewind(fp_);
+        state_.Extent = static_cast<qint64>(std::fread(state_.Memory.data(), 1, size_t(capacity), fp_));
+        state_.Position = state_.Extent;
+        pxstream_t* stream = px_->px_stream;
+        stream->read = MemoryRead;
+        stream->write = MemoryWrite;
+        stream->seek = MemorySeek;
+        stream->tell = MemoryTell;
         Check(PX_set_value(px_, "codepage", static_cast<float>(codePage)), path);
         Check(PX_set_tablename(px_, EncodeCp866(tableName).value_or("TABLE").constData()), path);
         // 2 KB blocks, the old engine's default; every reader takes them.
@@ -126,10 +188,21 @@ public:
 
     void Check(int result, const QString& what) {
         if (result < 0)
-            Fail(QStringLiteral("%1: %2").arg(what, QString::fromStdString(error_)));
+            Fail(QStringLiteral("%1: %2").arg(what, QString::fromStdString(state_.Error)));
     }
 
     pxdoc_t* Px() { return px_; }
+
+    // The bytes of a table built in memory, its header and its blocks.
+    QByteArray TakeMemory() {
+        const pxhead_t& head = *px_->px_head;
+        const qsizetype size = head.px_headersize + qsizetype(head.px_fileblocks) * head.px_maxtablesize * 0x400;
+        PX_close(px_);
+        opened_ = false;
+        if (size > state_.Extent)
+            Fail(QStringLiteral("the table outgrew the memory it was built in"));
+        return state_.Memory.left(size);
+    }
 
     TParadoxFields Fields() {
         TParadoxFields fields;
@@ -153,11 +226,14 @@ public:
         return PX_get_value(px_, "codepage", &codePage) < 0 ? 0 : static_cast<int>(codePage);
     }
 
+    const pxhead_t& Head() const { return *px_->px_head; }
+    pxhead_t& Head() { return *px_->px_head; }
+
 private:
     pxdoc_t* px_ = nullptr;
     FILE* fp_ = nullptr;
     bool opened_ = false;
-    std::string error_;
+    TDocumentState state_;
 };
 
 // ---- values between pxlib and the program -----------------------------------
@@ -262,6 +338,33 @@ private:
     pxdoc_t* px_;
     std::vector<pxval_t*> values_;
 };
+
+// A row in the file's record layout; a null field stays all zero bytes.
+// Texts are already checked, so they encode and fit.
+void EncodeRecord(pxdoc_t* px, const TParadoxFields& fields, const std::vector<TParadoxValue>& values,
+                  std::vector<char>& record) {
+    std::fill(record.begin(), record.end(), 0);
+    char* at = record.data();
+    for (size_t i = 0; i < fields.size(); at += fields[i].Length, ++i) {
+        const TParadoxValue& value = values[i];
+        const int length = fields[i].Length;
+        if (std::holds_alternative<std::monostate>(value))
+            continue;
+        if (const auto* text = std::get_if<QString>(&value)) {
+            QByteArray bytes = EncodeCp866(*text).value();
+            PX_put_data_alpha(px, at, length, bytes.data());
+        } else if (const auto* flag = std::get_if<bool>(&value)) {
+            PX_put_data_byte(px, at, length, *flag ? 1 : 0);
+        } else if (IsFloatType(fields[i].Type)) {
+            const auto* whole = std::get_if<int64_t>(&value);
+            PX_put_data_double(px, at, length, whole ? static_cast<double>(*whole) : std::get<double>(value));
+        } else if (fields[i].Type == pftShort) {
+            PX_put_data_short(px, at, length, static_cast<short>(std::get<int64_t>(value)));
+        } else {
+            PX_put_data_long(px, at, length, static_cast<int>(std::get<int64_t>(value)));
+        }
+    }
+}
 
 TParadoxTable::TRows ReadRows(TPxDocument& doc, const std::shared_ptr<const TParadoxFields>& fields) {
     TParadoxTable::TRows rows;
@@ -390,36 +493,6 @@ TParadoxTable TParadoxTable::Open(const QString& path) {
     return table;
 }
 
-void TParadoxTable::Create(const QString& path, const TParadoxFields& fields,
-                           const std::vector<std::vector<TParadoxValue>>& rows, int codePage) {
-    for (const auto& field : fields)
-        if (!EncodeCp866(field.Name))
-            Fail(QStringLiteral("the field name %1 has characters outside code page 866").arg(field.Name));
-    for (const auto& row : rows) {
-        if (row.size() != fields.size())
-            Fail(
-                QStringLiteral("a row of %1 has %2 values for %3 fields").arg(path).arg(row.size()).arg(fields.size()));
-        CheckRow(fields, row);
-    }
-    TTableLock lock(path, true);
-    // Built beside the file and renamed over it, so readers never see a
-    // half-made table.
-    QString building = path + QStringLiteral(".new");
-    try {
-        TPxDocument doc;
-        doc.Create(building, QFileInfo(path).fileName(), fields, codePage);
-        for (const auto& row : rows) {
-            TPxRow values(doc.Px(), fields, row);
-            doc.Check(PX_insert_record(doc.Px(), values.Data()), building);
-        }
-    } catch (const EParadoxError&) {
-        QFile::remove(building);
-        throw;
-    }
-    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) != 0)
-        Fail(QStringLiteral("cannot put the new table in place of %1").arg(path));
-}
-
 int TParadoxTable::Edit(const QString& path, const TEditor& editor) {
     TTableLock lock(path, true);
     CheckParadoxFile(path);
@@ -456,4 +529,277 @@ const TParadoxRecord* TParadoxTable::FindFirst(const std::function<bool(const TP
         if (accept(record))
             return &record;
     return nullptr;
+}
+
+// ---- adding and deleting rows through a copy ------------------------------------
+
+namespace {
+
+// The header facts a rewritten copy keeps.
+struct TTableShape {
+    TParadoxFields Fields;
+    int FileType = pxfFileTypNonIndexDB;
+    int CodePage = 0;
+    QString TableName;
+    int BlockSize = 2;  // in kilobytes
+    int KeyFields = 0;
+    int64_t AutoIncrement = 0;
+};
+
+bool CarriedType(uint8_t type) {
+    return type == pftAlpha || type == pftLogical || IsWholeNumberType(type) || IsFloatType(type);
+}
+
+// The index files beside a table: "<name>.PX" is the primary one, "<name>.Xnn",
+// "<name>.Ynn", "<name>.XGn" and "<name>.YGn" are secondary ones.
+struct TIndexFiles {
+    QString Primary;  // empty when there is none
+    QStringList Secondary;
+};
+
+TIndexFiles IndexFilesOf(const QString& path) {
+    const QFileInfo table(path);
+    TIndexFiles files;
+    const QString base = table.completeBaseName();
+    static const QRegularExpression secondary(QStringLiteral("^[XY](G?[0-9A-F]{1,2}|G[0-9A-F]?)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (const QFileInfo& other : table.dir().entryInfoList(QDir::Files)) {
+        if (other.completeBaseName().compare(base, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString suffix = other.suffix();
+        if (suffix.compare(QStringLiteral("PX"), Qt::CaseInsensitive) == 0)
+            files.Primary = other.filePath();
+        else if (secondary.match(suffix).hasMatch())
+            files.Secondary << other.fileName();
+    }
+    return files;
+}
+
+QString PrimaryIndexPath(const QString& path, const TIndexFiles& files) {
+    if (!files.Primary.isEmpty())
+        return files.Primary;
+    const QFileInfo table(path);
+    return table.dir().filePath(table.completeBaseName() + QStringLiteral(".PX"));
+}
+
+TTableShape ShapeOf(TPxDocument& doc, const QString& path) {
+    TTableShape shape;
+    shape.Fields = doc.Fields();
+    const pxhead_t& head = doc.Head();
+    shape.FileType = head.px_filetype;
+    shape.CodePage = doc.CodePage();
+    shape.TableName = head.px_tablename ? DecodeCp866(QByteArray(head.px_tablename)) : QFileInfo(path).fileName();
+    shape.BlockSize = head.px_maxtablesize;
+    shape.KeyFields = head.px_filetype == pxfFileTypIndexDB ? head.px_primarykeyfields : 0;
+    shape.AutoIncrement = head.px_autoinc;
+    for (const TParadoxField& field : shape.Fields)
+        if (!CarriedType(field.Type))
+            Fail(QStringLiteral("%1: field %2 is of a kind rows cannot be copied with").arg(path, field.Name));
+    for (int k = 0; k < shape.KeyFields && k < static_cast<int>(shape.Fields.size()); ++k)
+        if (!IsWholeNumberType(shape.Fields[size_t(k)].Type))
+            Fail(QStringLiteral("%1: the key field %2 is not a number").arg(path, shape.Fields[size_t(k)].Name));
+    return shape;
+}
+
+// A keyed table holds its rows in key order; two rows of one key cannot be.
+void OrderByKey(TParadoxTable::TRows& rows, int keyFields, const QString& path) {
+    if (keyFields <= 0)
+        return;
+    const auto key = [keyFields](const TParadoxRecord& row) {
+        std::vector<int64_t> values;
+        for (int k = 0; k < keyFields; ++k) {
+            const auto* whole = std::get_if<int64_t>(&row.Values()[size_t(k)]);
+            values.push_back(whole ? *whole : std::numeric_limits<int64_t>::min());
+        }
+        return values;
+    };
+    // Each key once; the rows of a table mostly come in order already.
+    std::vector<std::pair<std::vector<int64_t>, size_t>> keys;
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys.emplace_back(key(rows[i]), i);
+    if (!std::is_sorted(keys.begin(), keys.end())) {
+        std::sort(keys.begin(), keys.end());
+        TParadoxTable::TRows sorted;
+        for (const auto& [value, index] : keys)
+            sorted.push_back(std::move(rows[index]));
+        rows = std::move(sorted);
+    }
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].first == keys[i - 1].first)
+            Fail(QStringLiteral("%1: two rows would have one key").arg(path));
+}
+
+// Room for the table's header and blocks, with blocks to spare.
+qsizetype TableBytes(const TTableShape& shape, size_t rows) {
+    int recordSize = 0;
+    for (const TParadoxField& field : shape.Fields)
+        recordSize += field.Length;
+    const qsizetype blockBytes = qsizetype(std::max(shape.BlockSize, 1)) * 0x400;
+    const qsizetype perBlock = std::max<qsizetype>((blockBytes - 6) / std::max(recordSize, 1), 1);
+    return 0x10000 + (qsizetype(rows) / perBlock + 2) * blockBytes;
+}
+
+void WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        Fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+// Writes the primary index of the table document into a new file and reads
+// it back: its blocks must cover every row of the table.
+void WritePrimaryIndex(TPxDocument& table, const TTableShape& shape, const QString& indexPath, int rowCount) {
+    {
+        TTableShape indexShape;
+        indexShape.Fields.assign(shape.Fields.begin(), shape.Fields.begin() + shape.KeyFields);
+        // An index record is the key and three short numbers, one per block.
+        indexShape.Fields.push_back({QString(), pftAlpha, 6});
+        TPxDocument index;
+        index.Create(indexPath, shape.TableName, TParadoxFields(indexShape.Fields.begin(), indexShape.Fields.end() - 1),
+                     shape.CodePage, pxfFileTypPrimIndex, TableBytes(indexShape, size_t(table.Head().px_fileblocks)));
+        index.Check(PX_write_primary_index(table.Px(), index.Px()), indexPath);
+        WriteWholeFile(indexPath, index.TakeMemory());
+    }
+    TPxDocument check;
+    check.Open(indexPath, false);
+    check.Check(PX_read_primary_index(check.Px()), indexPath);
+    const auto* entries = static_cast<const pxpindex_t*>(check.Px()->px_data);
+    int covered = 0;
+    for (int i = 0; entries && i < check.Px()->px_datalen; ++i)
+        if (entries[i].level == 1)
+            covered += entries[i].numrecords;
+    if (covered != rowCount)
+        Fail(QStringLiteral("%1: the new index covers %2 of %3 rows").arg(indexPath).arg(covered).arg(rowCount));
+}
+
+void RenameOver(const QString& from, const QString& to) {
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        Fail(QStringLiteral("cannot put the new file in place of %1").arg(to));
+}
+
+// Builds the table (and for a keyed one its primary index) beside the file
+// and renames the copies over the originals; a failure removes the copies.
+void WriteTableCopy(const QString& path, const TTableShape& shape, const TParadoxTable::TRows& rows) {
+    const QString indexPath = PrimaryIndexPath(path, IndexFilesOf(path));
+    const QString building = path + QStringLiteral(".new");
+    const QString indexBuilding = indexPath + QStringLiteral(".new");
+    try {
+        TPxDocument doc;
+        doc.Create(building, shape.TableName, shape.Fields, shape.CodePage, shape.FileType,
+                   TableBytes(shape, rows.size()));
+        if (shape.KeyFields > 0)
+            doc.Check(PX_set_value(doc.Px(), "numprimkeys", static_cast<float>(shape.KeyFields)), building);
+        doc.Head().px_maxtablesize = shape.BlockSize;  // the original's, not the default
+        // The header is written with every row, so the counter goes in first.
+        doc.Head().px_autoinc = static_cast<int>(shape.AutoIncrement);
+        // Rows go one after the other: pxlib's insert searches the whole
+        // file for a free place each time, which grows with the square.
+        std::vector<char> record(static_cast<size_t>(doc.Head().px_recordsize));
+        for (const auto& row : rows) {
+            EncodeRecord(doc.Px(), shape.Fields, row.Values(), record);
+            doc.Check(PX_put_record(doc.Px(), record.data()), building);
+        }
+        if (shape.KeyFields > 0)
+            WritePrimaryIndex(doc, shape, indexBuilding, static_cast<int>(rows.size()));
+        WriteWholeFile(building, doc.TakeMemory());
+    } catch (const EParadoxError&) {
+        QFile::remove(building);
+        QFile::remove(indexBuilding);
+        throw;
+    }
+    if (shape.KeyFields > 0)
+        RenameOver(indexBuilding, indexPath);
+    RenameOver(building, path);
+}
+
+// The change adds or removes rows; an added row is checked by the change
+// itself (the rows read from the file hold what the file held).
+using TChange = std::function<void(TParadoxTable::TRows& rows, TTableShape& shape)>;
+
+void RewriteTable(const QString& path, const TChange& change) {
+    TTableLock lock(path, true);
+    CheckParadoxFile(path);
+    const TIndexFiles indexes = IndexFilesOf(path);
+    if (!indexes.Secondary.isEmpty())
+        Fail(QStringLiteral("%1 has secondary indexes (%2) that cannot be kept up to date")
+                 .arg(path, indexes.Secondary.join(QStringLiteral(", "))));
+    TTableShape shape;
+    TParadoxTable::TRows rows;
+    {
+        TPxDocument doc;
+        doc.Open(path, false);
+        shape = ShapeOf(doc, path);
+        rows = ReadRows(doc, std::make_shared<const TParadoxFields>(shape.Fields));
+    }
+    change(rows, shape);
+    OrderByKey(rows, shape.KeyFields, path);
+    WriteTableCopy(path, shape, rows);
+}
+
+}  // namespace
+
+int64_t TParadoxTable::AddRow(const QString& path, const std::function<void(TParadoxRecord&)>& fill) {
+    int64_t added = 0;
+    RewriteTable(path, [&](TRows& rows, TTableShape& shape) {
+        TParadoxRecord row(std::make_shared<const TParadoxFields>(shape.Fields), static_cast<int>(rows.size()));
+        fill(row);
+        for (size_t i = 0; i < shape.Fields.size(); ++i) {
+            if (shape.Fields[i].Type != pftAutoInc)
+                continue;
+            int64_t highest = shape.AutoIncrement;
+            for (const auto& other : rows)
+                if (const auto* whole = std::get_if<int64_t>(&other.Values()[i]))
+                    highest = std::max(highest, *whole);
+            if (highest >= std::numeric_limits<int32_t>::max())
+                Fail(QStringLiteral("%1: the counter of field %2 is exhausted").arg(path, shape.Fields[i].Name));
+            added = highest + 1;
+            row.SetAt(i, added);
+            shape.AutoIncrement = added;
+        }
+        CheckRow(shape.Fields, row.Values());
+        rows.push_back(std::move(row));
+    });
+    return added;
+}
+
+int TParadoxTable::DeleteRows(const QString& path, const std::function<bool(const TParadoxRecord&)>& doomed) {
+    int deleted = 0;
+    RewriteTable(path, [&](TRows& rows, TTableShape&) {
+        const auto kept =
+            std::stable_partition(rows.begin(), rows.end(), [&](const auto& row) { return !doomed(row); });
+        deleted = static_cast<int>(rows.end() - kept);
+        rows.erase(kept, rows.end());
+    });
+    return deleted;
+}
+
+void TParadoxTable::Create(const QString& path, const TParadoxFields& fields,
+                           const std::vector<std::vector<TParadoxValue>>& rows, int codePage, int keyFields) {
+    for (const auto& field : fields)
+        if (!EncodeCp866(field.Name))
+            Fail(QStringLiteral("the field name %1 has characters outside code page 866").arg(field.Name));
+    auto shared = std::make_shared<const TParadoxFields>(fields);
+    TRows records;
+    for (const auto& row : rows) {
+        if (row.size() != fields.size())
+            Fail(
+                QStringLiteral("a row of %1 has %2 values for %3 fields").arg(path).arg(row.size()).arg(fields.size()));
+        CheckRow(fields, row);
+        TParadoxRecord record(shared, static_cast<int>(records.size()));
+        for (size_t i = 0; i < row.size(); ++i)
+            record.SetAt(i, row[i]);
+        records.push_back(std::move(record));
+    }
+    TTableShape shape;
+    shape.Fields = fields;
+    shape.CodePage = codePage;
+    shape.TableName = QFileInfo(path).fileName();
+    shape.KeyFields = std::max(keyFields, 0);
+    shape.FileType = shape.KeyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
+    for (const auto& record : records)
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (const auto* whole = std::get_if<int64_t>(&record.Values()[i]); whole && fields[i].Type == pftAutoInc)
+                shape.AutoIncrement = std::max(shape.AutoIncrement, *whole);
+    OrderByKey(records, shape.KeyFields, path);
+    TTableLock lock(path, true);
+    WriteTableCopy(path, shape, records);
 }

@@ -84,9 +84,11 @@ public:
 
     // A new table file holding the given rows (an existing file is replaced
     // whole). Every value and field name is checked first, so a refused one
-    // leaves the old file as it was.
+    // leaves the old file as it was. With key fields (whole numbers, the
+    // leading ones) the table is keyed: its rows go in key order and its
+    // primary index file ("<name>.PX") is written beside it.
     static void Create(const QString& path, const TParadoxFields& fields,
-                       const std::vector<std::vector<TParadoxValue>>& rows, int codePage = 866);
+                       const std::vector<std::vector<TParadoxValue>>& rows, int codePage = 866, int keyFields = 0);
 
     // Changes rows in place: under the exclusive lock, reads every row
     // afresh, lets the editor change values, checks every changed value and
@@ -95,6 +97,22 @@ public:
     // are (pxlib would leave its index file behind). Returns the number of
     // rows written.
     static int Edit(const QString& path, const TEditor& editor);
+
+    // Adds one row. Under the exclusive lock the rows are read afresh; fill
+    // sets the new row's values (all null at first). An auto-increment
+    // field gets one above every value it holds and the header's counter
+    // advances. Returns that value (0 for a table without one).
+    static int64_t AddRow(const QString& path, const std::function<void(TParadoxRecord&)>& fill);
+    // Deletes the rows the predicate picks among the rows read afresh under
+    // the exclusive lock. Returns how many.
+    static int DeleteRows(const QString& path, const std::function<bool(const TParadoxRecord&)>& doomed);
+    // Both write a complete copy beside the table and rename it over the
+    // table, so readers never see half a table and a failure leaves the
+    // file as it was. The copy keeps the file type, code page, table name,
+    // block size and every other row with its nulls. A keyed table gets a
+    // new primary index that is read back before it replaces the old one;
+    // a table with secondary indexes, or with fields this layer does not
+    // carry (memos, blobs), is refused.
 
     const QString& Path() const { return path_; }
     const TParadoxFields& Fields() const { return *fields_; }

@@ -6,6 +6,7 @@
 #include "StationRoute.h"
 #include "StationSelectDialog.h"
 #include "StatusPanel.h"
+#include "host/VirtualPort.h"
 
 #include "devices/MdiChildFrame.h"
 #include "devices/QtPollTimer.h"
@@ -172,7 +173,9 @@ void TDeskMainForm::ReadSettings() {
 
 void TDeskMainForm::ApplySettings() {
     ApplyLinkSettings(settings_, host_.State(), host_.PortSettings());
-    openers_->SetSettings({!settings_.Others.DisableExclusive, supportPage_});
+    // The virtual port's pipe belongs to the device pool the command line names.
+    host_.PortSettings().Virtual.PoolNumber = DevicePoolNumber(services_.Arguments);
+    openers_->SetSettings({!settings_.Others.DisableExclusive, supportPage_, settings_.GprsProfiles});
     // The lighting parameters exist only in the lighting mode.
     SetAsunoMode(settings_.Others.AsunoMode);
     host_.ProtocolObject().SetMaxPacketData(kMaxPacketData);
@@ -387,13 +390,15 @@ std::vector<TCommandRow> TDeskMainForm::CommandRows() {
         {.Name = kReadyItem, .Caption = "Готовность", .Bar = B::Requests,
          .Action = [this] { SetReadyIndicator(false); }, .Hidden = true, .RightAligned = true},
 
-        // "Панель объекта". The route list dialog is not part of the program
-        // yet: "Маршрут" only shows the route chosen.
+        // "Панель объекта"
         {.Name = "dxBarButton63", .Caption = "Контроллер", .Bar = B::Object,
          .Enabling = C::Controller, .Action = [this] { startup_.ChangeStation(); }},
         {.Name = "dxBarStatic3", .Bar = B::Object, .Widget = stationName_},
         {.Name = kRouteItem, .Caption = kRouteCaption, .Bar = B::Object, .BeginGroup = true,
-         .Enabling = C::Route},
+         .Enabling = C::Route, .Action = [this] {
+             if (const auto caption = openers_->Route())
+                 ShowRoute(*caption);
+         }},
 
         // The device commands on no menu.
         {.Name = "dxBarButtonGC", .Caption = "Сборка мусора", .Bar = B::DeviceCommands,

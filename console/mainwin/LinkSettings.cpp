@@ -11,6 +11,11 @@ void ApplyLinkSettings(const TDeskSettings& settings, TLinkState& state, TPortSe
     ports.Serial.Databits = com.Databits;
     ports.ReceiptsOff = com.CommTicketOff;
     ports.PortType = others.GlobalPortTyp;
+    const auto& virt = settings.VirtualPort;
+    ports.Virtual.PortNumber = virt.vPortNum;
+    ports.Virtual.Role = virt.vPortTyp;
+    ports.Virtual.PacketKind = virt.vPortPacketTyp;
+    ports.Virtual.Reserve = static_cast<uint32_t>(virt.vPortRezerv);
 
     TModemSettings& modem = state.ModemSettings;
     modem.ModemIni = com.ModemIni;
@@ -44,5 +49,10 @@ void CollectLinkSettings(const TLinkState& state, const TPortSettings& ports, TD
     com.ModemIni = state.ModemSettings.ModemIni;
     com.bCarrierDetect = state.ModemSettings.bCarrierDetect;
     settings.Others.GlobalPortTyp = ports.PortType;
+    auto& virt = settings.VirtualPort;
+    virt.vPortNum = ports.Virtual.PortNumber;
+    virt.vPortTyp = ports.Virtual.Role;
+    virt.vPortPacketTyp = ports.Virtual.PacketKind;
+    virt.vPortRezerv = static_cast<int32_t>(ports.Virtual.Reserve);
     settings.Others.NRefreshSave = state.SelectedState.RefreshAfterWrite;
 }

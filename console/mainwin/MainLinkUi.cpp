@@ -48,8 +48,10 @@ void TMainLinkUi::AddLog(int level, const QString& text) {
 }
 
 // The packet log window is not part of the program yet; nothing shows the
-// raw blocks.
+// raw blocks or the virtual port's records.
 void TMainLinkUi::LogRawBlock(const QString&, const QByteArray&) {}
+
+void TMainLinkUi::LogPacket(const TLinkPacket&, TPacketDirection) {}
 
 void TMainLinkUi::RunStopCommand() {
     if (parts_.AutoPoll)

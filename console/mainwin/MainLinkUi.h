@@ -44,6 +44,7 @@ public:
     void SetProgressPosition(int percent) override;
     void AddLog(int level, const QString& text) override;
     void LogRawBlock(const QString& direction, const QByteArray& bytes) override;
+    void LogPacket(const TLinkPacket& packet, TPacketDirection direction) override;
     void RunStopCommand() override;
     void EnableViewCommands(bool enabled) override;
     void SetToolButtonEnabled(TToolButton button, bool enabled) override;

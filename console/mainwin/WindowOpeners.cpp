@@ -2,6 +2,8 @@
 
 #include "AsunoSheduleForm.h"
 #include "OutLighteningForm.h"
+#include "PathListDialog.h"
+#include "StationSelectDialog.h"
 #include "atcommand/AtForm.h"
 #include "channels/ChannelsForm.h"
 #include "datetime/DateTimeForm.h"
@@ -60,9 +62,20 @@ void TWindowOpeners::OutLightening() { ShowOutLighteningForm(frame_, Context());
 
 void TWindowOpeners::AsunoShedule() { ShowAsunoSheduleForm(frame_, Context()); }
 
+std::optional<QString> TWindowOpeners::Route() {
+    try {
+        return RouteButtonCaption(SelectRoute(host_.State().PathCollection.ConfigDB,
+                                              host_.State().SelectedState.Station.Id, boxes_, frame_.window()));
+    } catch (const std::exception&) {
+        boxes_.ShowError(kDatabaseErrorText);
+        return std::nullopt;
+    }
+}
+
 TParamsEnvironment TWindowOpeners::ParamsEnvironment() {
     // The parameter window's single-attempt restart reaches the link's own settings.
     TParamsEnvironment environment;
     environment.LinkSettings = &host_.State().ProtocolSettings;
+    environment.Editors.GprsProfiles = settings_.GprsProfiles;
     return environment;
 }

@@ -9,9 +9,12 @@
 #include "host/LinkHost.h"
 #include "service/PeriodicRestartLogic.h"
 
+#include "DeskSettings.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QMdiArea;
@@ -20,6 +23,7 @@ struct TParamsEnvironment;
 struct TOpenerSettings {
     bool ServiceRows = true;  // the parameter window shows its service rows unless "DisableExclusive"
     QString SupportPage;      // the contact page the newer-userware warning names
+    std::vector<TGprsProfileSetting> GprsProfiles = DefaultGprsProfiles();  // the GPRS editor's profiles
 };
 
 class TWindowOpeners {
@@ -46,6 +50,9 @@ public:
     void DebugInfo();      // "Информация о состоянии"
     void OutLightening();  // "АСУ НО"
     void AsunoShedule();   // "АСУ НО Расписание"
+    // "Маршрут": the route list of the selected station; the route button's
+    // new caption, or nothing when the table could not be read (said).
+    std::optional<QString> Route();
 
 private:
     TDeviceWindowContext Context() { return {host_, boxes_}; }

@@ -3,11 +3,10 @@
 #include "text/ConnectionText.h"
 #include "text/DurationText.h"
 
+#include "messages/ParamRowKinds.h"
 #include "messages/WireEncoding.h"
 
 #include <QRegularExpression>
-
-#include <set>
 
 namespace {
 
@@ -232,10 +231,11 @@ void TC65PortModesRow::SetValue(const TParamValue& value) {
 
 // --- button rows ----------------------------------------------------------
 
-bool TC65CustomButtonRow::RunValueEditor(const TValueEditorFactory& factory) {
-    if (!factory)
+bool TParamRow::RunValueEditor(const TValueEditorFactory& factory) {
+    const auto kind = EditorKind();
+    if (!kind || !factory)
         return false;
-    const std::unique_ptr<IValueEditor> editor = factory(EditorKind());
+    const std::unique_ptr<IValueEditor> editor = factory(*kind);
     if (!editor)
         return false;
     editor->SetText(Text);
@@ -369,36 +369,22 @@ TCategoryRow::TCategoryRow(const QString& caption) {
 // --- the choice of a class ------------------------------------------------
 
 std::unique_ptr<TParamRow> ChooseRowClass(uint8_t id, const TParamDescRec& desc, int32_t version) {
-    static const std::set<uint8_t> durations = {6,   7,   12,  13,  14,  21,  22,  23,  24,  26,  91, 103,
-                                                107, 108, 118, 148, 149, 160, 161, 176, 177, 183, 184};
-    static const std::set<uint8_t> hexAddresses = {10, 72, 73, 82, 83, 95, 96};
-    static const std::set<uint8_t> serials = {2, 20, 70, 71, 80, 81};
-    if (id == 1 || id == 117)
-        return std::make_unique<TC65GprsRow>();
-    if (serials.contains(id))
-        return std::make_unique<TC65CommRow>();
-    if (id == 5)
-        return std::make_unique<TC65TimeServersRow>();
-    if (durations.contains(id))
-        return std::make_unique<TC65TimeoutRow>();
-    if (id == 8)
-        return std::make_unique<TC65TimeZoneRow>();
-    if (hexAddresses.contains(id))
-        return std::make_unique<TC65HexRow>();
-    if (id == 51)
-        return std::make_unique<TC65PortModesRow>();
-    if (id == 74 || id == 84)
-        return std::make_unique<TC65ClientsListRow>(version);
-    if (id == 90)
-        return std::make_unique<TC65RegModesRow>();
-    if (id == 92)
-        return std::make_unique<TC65AlarmRow>();
-    if (id == 98 || id == 101 || id == 102)
-        return std::make_unique<TC65PasswordRow>();
-    if (id == 180)
-        return std::make_unique<TC65DimmerRow>();
-    if (id == 181)
-        return std::make_unique<TC65HolidaysRow>();
+    switch (ParamRowKind(id)) {
+    case TParamRowKind::Gprs: return std::make_unique<TC65GprsRow>();
+    case TParamRowKind::Serial: return std::make_unique<TC65CommRow>();
+    case TParamRowKind::TimeServers: return std::make_unique<TC65TimeServersRow>();
+    case TParamRowKind::Duration: return std::make_unique<TC65TimeoutRow>();
+    case TParamRowKind::TimeZone: return std::make_unique<TC65TimeZoneRow>();
+    case TParamRowKind::Hex: return std::make_unique<TC65HexRow>();
+    case TParamRowKind::PortModes: return std::make_unique<TC65PortModesRow>();
+    case TParamRowKind::Clients: return std::make_unique<TC65ClientsListRow>(version);
+    case TParamRowKind::RegModes: return std::make_unique<TC65RegModesRow>();
+    case TParamRowKind::AlarmEvents: return std::make_unique<TC65AlarmRow>();
+    case TParamRowKind::Password: return std::make_unique<TC65PasswordRow>();
+    case TParamRowKind::Brightness: return std::make_unique<TC65DimmerRow>();
+    case TParamRowKind::Holidays: return std::make_unique<TC65HolidaysRow>();
+    case TParamRowKind::ByType: break;
+    }
     switch (desc.Type) {
     case ptByte:
     case ptWord:

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IDataRow {
 public:
@@ -50,7 +51,10 @@ using TValueEditorFactory = std::function<std::unique_ptr<IValueEditor>(TValueEd
 // How the inspector edits a row in place.
 enum class TRowEditor { Text, Integer, Hex, Check, DateTime, Time, Pick, Button, None };
 
-enum TRowImage : int { riNone = -1, riUnchanged = 0, riModified = 1 };
+// What the row's icon shows: nothing for a read-only row, and whether the
+// operator changed a writable one since its value came from the controller.
+// The modified mark is the only record of which values to write.
+enum class TRowMark { None, Unchanged, Modified };
 
 class TParamRow : public IDataRow {
 public:
@@ -61,10 +65,12 @@ public:
     QString Text;
     QString Caption;
     bool ReadOnly = false;
-    int ImageIndex = riNone;
-    int Tag = -1;  // position in the descriptor list; -1 for a category
+    TRowMark Mark = TRowMark::None;
+    // The parameter's id and descriptor; none for a category row.
+    const TParamDescObj* Param = nullptr;
 
-    bool IsCategory() const { return Tag < 0; }
+    bool IsCategory() const { return Param == nullptr; }
+    uint8_t Id() const { return Param ? Param->Id : 0; }
 
     virtual TRowEditor Editor() const { return TRowEditor::Text; }
     // What the row shows: the text, with secrets masked.
@@ -80,6 +86,11 @@ public:
     virtual QStringList Items() const { return {}; }
     // Whether the row holds a secret that exports leave out.
     virtual bool IsSecret() const { return false; }
+    // The value editor of a row with an ellipsis button.
+    virtual std::optional<TValueEditorKind> EditorKind() const { return std::nullopt; }
+    // Runs the row's value editor; true when it changed the text (the
+    // window then normalises the value and marks the row).
+    bool RunValueEditor(const TValueEditorFactory& factory);
 
     TParamValue GetValue() const override { return TParamValue::String(Text); }
     void SetValue(const TParamValue& value) override;
@@ -164,29 +175,21 @@ public:
 };
 
 // A row with an ellipsis button that opens its value editor.
+template <TValueEditorKind kind>
 class TC65CustomButtonRow : public TParamRow {
 public:
     TRowEditor Editor() const override { return TRowEditor::Button; }
-    virtual TValueEditorKind EditorKind() const = 0;
-    // Runs the dialog; true when it changed the text (the window then
-    // normalises the value and marks the row).
-    bool RunValueEditor(const TValueEditorFactory& factory);
+    std::optional<TValueEditorKind> EditorKind() const override { return kind; }
 };
 
-// A button row whose value is its text.
-template <TValueEditorKind kind>
-class TC65TextButtonRow : public TC65CustomButtonRow {
-public:
-    TValueEditorKind EditorKind() const override { return kind; }
-};
-using TC65TimeServersRow = TC65TextButtonRow<TValueEditorKind::TimeServers>;
-using TC65AlarmRow = TC65TextButtonRow<TValueEditorKind::AlarmEvents>;
-using TC65DimmerRow = TC65TextButtonRow<TValueEditorKind::Brightness>;
-using TC65HolidaysRow = TC65TextButtonRow<TValueEditorKind::Holidays>;
+// Button rows whose value is their text.
+using TC65TimeServersRow = TC65CustomButtonRow<TValueEditorKind::TimeServers>;
+using TC65AlarmRow = TC65CustomButtonRow<TValueEditorKind::AlarmEvents>;
+using TC65DimmerRow = TC65CustomButtonRow<TValueEditorKind::Brightness>;
+using TC65HolidaysRow = TC65CustomButtonRow<TValueEditorKind::Holidays>;
 
-class TC65TimeoutRow : public TC65CustomButtonRow {
+class TC65TimeoutRow : public TC65CustomButtonRow<TValueEditorKind::Duration> {
 public:
-    TValueEditorKind EditorKind() const override { return TValueEditorKind::Duration; }
     TParamValue GetValue() const override;
     void SetValue(const TParamValue& value) override;
 
@@ -196,9 +199,8 @@ protected:
 
 // Shows "user:password@apn" for the device's GPRS string, the password
 // masked; writes back only the fields the operator changed.
-class TC65GprsRow : public TC65CustomButtonRow {
+class TC65GprsRow : public TC65CustomButtonRow<TValueEditorKind::Gprs> {
 public:
-    TValueEditorKind EditorKind() const override { return TValueEditorKind::Gprs; }
     QString DisplayText() const override;
     QString TypedToText(const QString& typed) const override;
     bool IsSecret() const override { return true; }
@@ -211,9 +213,8 @@ private:
 
 // Shows "9600 8N1" for the device's serial string; writes back only rate,
 // data bits, stop bits and parity, keeping the device's other keys.
-class TC65CommRow : public TC65CustomButtonRow {
+class TC65CommRow : public TC65CustomButtonRow<TValueEditorKind::Serial> {
 public:
-    TValueEditorKind EditorKind() const override { return TValueEditorKind::Serial; }
     TParamValue GetValue() const override;
     void SetValue(const TParamValue& value) override;
 
@@ -224,9 +225,8 @@ private:
     QString device_;
 };
 
-class TC65TimeZoneRow : public TC65CustomButtonRow {
+class TC65TimeZoneRow : public TC65CustomButtonRow<TValueEditorKind::TimeZone> {
 public:
-    TValueEditorKind EditorKind() const override { return TValueEditorKind::TimeZone; }
     TParamValue GetValue() const override;
     void SetValue(const TParamValue& value) override;
 
@@ -234,9 +234,8 @@ protected:
     bool Validate(const QString& typed, QString& error) const override;
 };
 
-class TC65RegModesRow : public TC65CustomButtonRow {
+class TC65RegModesRow : public TC65CustomButtonRow<TValueEditorKind::RegModes> {
 public:
-    TValueEditorKind EditorKind() const override { return TValueEditorKind::RegModes; }
     TParamValue GetValue() const override;
     void SetValue(const TParamValue& value) override;
 
@@ -252,7 +251,7 @@ public:
     TParamValue GetValue() const override { return TParamValue::Null(); }
 };
 
-// The row class of a parameter: a fixed table of ids first, then the type.
+// The row class of a parameter: its row kind first, then its wire type.
 std::unique_ptr<TParamRow> ChooseRowClass(uint8_t id, const TParamDescRec& desc, int32_t version);
 
 // The client table: names and the userware version from which each exists.

@@ -92,9 +92,11 @@ TParamsForm2::TParamsForm2(const TDeviceWindowContext& context, const TSelectedS
     model_ = new TParamsModel(logic_, this);
     model_->OnRefused = [this](const QString& error) { context_.messages.ShowError(error); };
     delegate_ = new TParamsDelegate(*model_, this);
+    delegate_->Factory = [this](TValueEditorKind kind) {
+        return CreateValueEditor(kind, logic_.Environment().Editors, context_.messages);
+    };
     inspector_->setModel(model_);
     inspector_->setItemDelegate(delegate_);
-    inspector_->setColumnWidth(TParamsModel::kCaptionColumn, 420);
     inspector_->expandAll();
     connect(inspector_, &QWidget::customContextMenuRequested, this, &TParamsForm2::ContextMenuRequested);
     BuildDurationMenu();

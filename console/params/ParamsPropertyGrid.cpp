@@ -1,7 +1,5 @@
 #include "params/ParamsPropertyGrid.h"
 
-#include "params/TimeEditorForm.h"
-
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,22 +7,31 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // Internal ids of the model's indexes: 0 for a category, 1 + category
 // position for a parameter row under it.
 constexpr quintptr kCategoryId = 0;
 
-QIcon MarkIcon(int imageIndex) {
+// A read-only row gets a blank icon of the same size, so that the names of
+// all parameter rows start at one place.
+QIcon MarkIcon(TRowMark mark) {
     QPixmap pixmap(12, 12);
     pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(imageIndex == riModified ? QColor(200, 40, 40) : QColor(160, 160, 160));
-    painter.drawEllipse(2, 2, 8, 8);
+    if (mark != TRowMark::None) {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(mark == TRowMark::Modified ? QColor(200, 40, 40) : QColor(160, 160, 160));
+        painter.drawEllipse(2, 2, 8, 8);
+    }
     return QIcon(pixmap);
 }
+
+// Share of the width the names get at first; the operator's drag changes it.
+constexpr double kCaptionShare = 0.5;
 
 // A line edit with an ellipsis button that opens the row's value editor.
 class TButtonEditor : public QWidget {
@@ -126,6 +133,12 @@ int TParamsModel::rowCount(const QModelIndex& parentIndex) const {
 
 int TParamsModel::columnCount(const QModelIndex&) const { return 2; }
 
+QVariant TParamsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section == kCaptionColumn ? QStringLiteral("Параметр") : QStringLiteral("Значение");
+}
+
 QVariant TParamsModel::data(const QModelIndex& modelIndex, int role) const {
     const int rowIndex = RowIndexOf(modelIndex);
     if (rowIndex < 0)
@@ -142,7 +155,7 @@ QVariant TParamsModel::data(const QModelIndex& modelIndex, int role) const {
         if (!caption && row.Editor() == TRowEditor::Check)
             return row.Text == u"1" ? Qt::Checked : Qt::Unchecked;
         return {};
-    case Qt::DecorationRole: return caption && row.ImageIndex >= 0 ? QVariant(MarkIcon(row.ImageIndex)) : QVariant();
+    case Qt::DecorationRole: return caption && !row.IsCategory() ? QVariant(MarkIcon(row.Mark)) : QVariant();
     case Qt::FontRole:
         if (row.IsCategory()) {
             QFont font;
@@ -188,10 +201,6 @@ bool TParamsModel::setData(const QModelIndex& modelIndex, const QVariant& value,
 }
 
 TParamsDelegate::TParamsDelegate(TParamsModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
-
-TValueEditorFactory TParamsDelegate::CreateValueEditorFactory() {
-    return [](TValueEditorKind kind) { return CreateValueEditor(kind); };
-}
 
 QWidget* TParamsDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const {
@@ -241,10 +250,21 @@ void TParamsDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
     model->setData(index, EditorText(editor), Qt::EditRole);
 }
 
-TParamsTreeView::TParamsTreeView(QWidget* parent) : QTreeView(parent) {
+TParamsTreeView::TParamsTreeView(QWidget* parent) : QTreeView(parent), captionShare_(kCaptionShare) {
     setAlternatingRowColors(true);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setContextMenuPolicy(Qt::CustomContextMenu);
     header()->setStretchLastSection(true);
     setUniformRowHeights(true);
+    connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (!applyingSplit_ && section == TParamsModel::kCaptionColumn && viewport()->width() > 0)
+            captionShare_ = std::clamp(double(size) / viewport()->width(), 0.1, 0.9);
+    });
+}
+
+void TParamsTreeView::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    applyingSplit_ = true;
+    setColumnWidth(TParamsModel::kCaptionColumn, static_cast<int>(viewport()->width() * captionShare_));
+    applyingSplit_ = false;
 }

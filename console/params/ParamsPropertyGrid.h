@@ -31,6 +31,7 @@ public:
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
@@ -56,15 +57,24 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
-    TValueEditorFactory Factory = CreateValueEditorFactory();
+    // Makes the dialog of the ellipsis button; the window sets it.
+    TValueEditorFactory Factory;
 
 private:
-    static TValueEditorFactory CreateValueEditorFactory();
     TParamsModel& model_;
 };
 
+// The names take a share of the width, kept when the window is resized and
+// changed when the operator drags the divider.
 class TParamsTreeView : public QTreeView {
     Q_OBJECT
 public:
     explicit TParamsTreeView(QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    double captionShare_;
+    bool applyingSplit_ = false;
 };

@@ -39,10 +39,10 @@ void TParamsWindowLogic::BuildInspector() {
             if (item.Desc.Group != group || !RowApplies(item.Desc))
                 continue;
             auto row = ChooseRowClass(item.Id, item.Desc, version_);
-            row->Tag = position;
+            row->Param = &item;
             row->Caption = QString::fromUtf16(item.Desc.Name);
             row->ReadOnly = !(item.Desc.Flags & pfWritable);
-            row->ImageIndex = row->ReadOnly ? riNone : riUnchanged;
+            row->Mark = row->ReadOnly ? TRowMark::None : TRowMark::Unchanged;
             members.push_back(std::move(row));
         }
         if (members.empty())
@@ -54,13 +54,9 @@ void TParamsWindowLogic::BuildInspector() {
     ui_.RowsChanged();
 }
 
-const TParamDescRec& TParamsWindowLogic::DescOf(const TParamRow& row) const { return descriptors_.Items(row.Tag).Desc; }
-
-uint8_t TParamsWindowLogic::RowId(const TParamRow& row) const { return descriptors_.Items(row.Tag).Id; }
-
 TParamRow* TParamsWindowLogic::FindParamRow(uint8_t id) const {
     for (const auto& row : rows_)
-        if (!row->IsCategory() && RowId(*row) == id)
+        if (!row->IsCategory() && row->Id() == id)
             return row.get();
     return nullptr;
 }
@@ -75,8 +71,8 @@ int TParamsWindowLogic::RowIndex(const TParamRow* row) const {
 void TParamsWindowLogic::ReadFromDevice() {
     std::vector<uint8_t> ids;
     for (const auto& row : rows_)
-        if (!row->IsCategory() && DescOf(*row).Type != ptNone && RowApplies(DescOf(*row)))
-            ids.push_back(RowId(*row));
+        if (!row->IsCategory() && row->Param->Desc.Type != ptNone && RowApplies(row->Param->Desc))
+            ids.push_back(row->Id());
     const auto response = RequestParams(ids, link_, state_);
     if (ResponseAccepted(response.get())) {
         DecodeParamValues(response.get());
@@ -102,8 +98,8 @@ void TParamsWindowLogic::DecodeParamValues(TC65Response* response) {
         if (!value)
             break;
         row->SetValue(*value);
-        if (row->ImageIndex >= 0)
-            row->ImageIndex = riUnchanged;
+        if (row->Mark != TRowMark::None)
+            row->Mark = TRowMark::Unchanged;
     }
     ui_.RowsChanged();
 }
@@ -111,7 +107,7 @@ void TParamsWindowLogic::DecodeParamValues(TC65Response* response) {
 bool TParamsWindowLogic::IsDaylightSavingNow() const { return environment_.Zone.isDaylightTime(environment_.Now()); }
 
 bool TParamsWindowLogic::AppendRowValue(TC65Request& request, const TParamRow& row, int index) {
-    const uint8_t id = RowId(row);
+    const uint8_t id = row.Id();
     TParamValue value = row.GetValue();
     if (value.IsNull()) {
         messages_.ShowError(QStringLiteral("Недопустимое значение параметра."));
@@ -150,12 +146,12 @@ std::optional<TC65Request> TParamsWindowLogic::BuildWriteRequest(std::vector<uin
     SetValidationError(QString());
     for (size_t index = 0; index < rows_.size(); ++index) {
         const TParamRow& row = *rows_[index];
-        if (row.IsCategory() || row.ImageIndex != riModified)
+        if (row.Mark != TRowMark::Modified)
             continue;
         if (!AppendRowValue(request, row, static_cast<int>(index)))
             return std::nullopt;
-        ids.push_back(RowId(row));
-        restartNeeded = restartNeeded || DescOf(row).Restart != 0;
+        ids.push_back(row.Id());
+        restartNeeded = restartNeeded || row.Param->Desc.Restart != 0;
     }
     return request;
 }
@@ -204,8 +200,8 @@ void TParamsWindowLogic::RereadParams(const std::vector<uint8_t>& ids) {
 }
 
 void TParamsWindowLogic::MarkModified(TParamRow& row) {
-    if (row.ImageIndex >= 0)
-        row.ImageIndex = riModified;
+    if (row.Mark != TRowMark::None)
+        row.Mark = TRowMark::Modified;
 }
 
 void TParamsWindowLogic::InspectorEdited(int index) {
@@ -231,8 +227,8 @@ bool TParamsWindowLogic::AcceptTypedText(int index, const QString& typed, QStrin
 }
 
 bool TParamsWindowLogic::RunValueEditor(int index, const TValueEditorFactory& factory) {
-    auto* row = dynamic_cast<TC65CustomButtonRow*>(&Row(index));
-    if (!row || row->ReadOnly || !row->RunValueEditor(factory))
+    TParamRow& row = Row(index);
+    if (row.ReadOnly || !row.RunValueEditor(factory))
         return false;
     InspectorEdited(index);
     return true;
@@ -252,7 +248,7 @@ void TParamsWindowLogic::ApplyDuration(int index, int64_t milliseconds) {
 
 bool TParamsWindowLogic::IsModified() const {
     for (const auto& row : rows_)
-        if (row->ImageIndex == riModified)
+        if (row->Mark == TRowMark::Modified)
             return true;
     return false;
 }
@@ -269,8 +265,8 @@ TExportTable TParamsWindowLogic::ExportTable(bool includeSecrets, double fontSiz
             table.rows.push_back({{QVariant(), row->Caption, QVariant()}, true});
             continue;
         }
-        const uint8_t id = RowId(*row);
-        if (row->ImageIndex < 0 || id == kParamDateTime || row->GetValue().IsNull())
+        const uint8_t id = row->Id();
+        if (row->Mark == TRowMark::None || id == kParamDateTime || row->GetValue().IsNull())
             continue;
         const QString text = row->IsSecret() && !includeSecrets ? row->DisplayText() : row->Text;
         table.rows.push_back({{int(id), row->Caption, text}, false});

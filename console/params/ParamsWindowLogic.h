@@ -5,6 +5,7 @@
 #pragma once
 
 #include "params/ParamRows.h"
+#include "params/ValueEditors.h"
 
 #include "core/ControllerLink.h"
 #include "devices/OperatorMessages.h"
@@ -38,6 +39,7 @@ struct TParamsEnvironment {
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
     QTimeZone Zone = QTimeZone::systemTimeZone();
     TProtocolSettings* LinkSettings = nullptr;
+    TValueEditorSettings Editors;
 };
 
 struct TImportResult {
@@ -53,14 +55,13 @@ public:
 
     int32_t Version() const { return version_; }
     const TSelectedState& State() const { return state_; }
+    const TParamsEnvironment& Environment() const { return environment_; }
 
     void BuildInspector();
     const std::vector<std::unique_ptr<TParamRow>>& Rows() const { return rows_; }
     TParamRow& Row(int index) { return *rows_.at(static_cast<size_t>(index)); }
     TParamRow* FindParamRow(uint8_t id) const;
     int RowIndex(const TParamRow* row) const;
-    // The parameter id of a parameter row.
-    uint8_t RowId(const TParamRow& row) const;
 
     void ReadFromDevice();
     void WriteToDevice();
@@ -90,7 +91,6 @@ public:
 
 private:
     bool RowApplies(const TParamDescRec& desc) const;
-    const TParamDescRec& DescOf(const TParamRow& row) const;
     // The write request's payload; nothing when a row refused (already reported).
     std::optional<TC65Request> BuildWriteRequest(std::vector<uint8_t>& ids, bool& restartNeeded);
     bool AppendRowValue(TC65Request& request, const TParamRow& row, int index);

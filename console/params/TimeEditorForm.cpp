@@ -1,10 +1,10 @@
 #include "params/TimeEditorForm.h"
 
+#include "params/DialogButtons.h"
 #include "text/DurationText.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QPushButton>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -35,12 +35,7 @@ TTimeEditorForm::TTimeEditorForm(QWidget* parent)
     form->addRow(QStringLiteral("Минуты"), eMM);
     form->addRow(QStringLiteral("Секунды"), eSS);
     form->addRow(QStringLiteral("Миллисек."), eMS);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
+    form->addRow(NewOkCancel(this));
 }
 
 void TTimeEditorForm::SetText(const QString& text) {
@@ -59,10 +54,4 @@ bool TTimeEditorForm::GetText(QString& text) {
     return true;
 }
 
-bool TTimeEditorForm::Execute() { return exec() != QDialog::Rejected; }
-
-std::unique_ptr<IValueEditor> CreateValueEditor(TValueEditorKind kind) {
-    if (kind == TValueEditorKind::Duration)
-        return std::make_unique<TTimeEditorForm>();
-    return nullptr;
-}
+bool TTimeEditorForm::Execute() { return ExecuteDialog(*this); }

@@ -23,6 +23,3 @@ public:
     QSpinBox* eSS;
     QSpinBox* eMS;
 };
-
-// The dialogs that exist so far: the duration editor.
-std::unique_ptr<IValueEditor> CreateValueEditor(TValueEditorKind kind);

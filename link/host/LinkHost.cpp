@@ -3,6 +3,7 @@
 #include "HostTrace.h"
 #include "SerialTransport.h"
 #include "TcpTransport.h"
+#include "VirtualPortTransport.h"
 
 #include "protocol/SimpleProtocol.h"
 
@@ -20,10 +21,12 @@ constexpr std::initializer_list<TToolButton> kRequestButtons = {
 }  // namespace
 
 void ChooseReceiptWait(TReceiptWait wait, bool receiptsOff, TProtocolSettings& settings) {
-    if (wait == TReceiptWait::OneLongWait) {
+    // No sends at all means no receipts, not one wait of no time that
+    // would fail every exchange.
+    if (wait == TReceiptWait::OneLongWait && settings.ReceiptSends > 0) {
         settings.ReceiptTimeout = settings.ReceiptSends * settings.ReceiptTimeout;
         settings.ReceiptSends = 1;
-    } else if (wait == TReceiptWait::None || receiptsOff) {
+    } else if (wait != TReceiptWait::PerFrame || receiptsOff) {
         settings.ReceiptSends = -1;
         settings.ReceiptTimeout = 0;
     }
@@ -38,6 +41,10 @@ TLinkHost::TLinkHost(ILinkHostUi& ui, ILinkEnvironment& environment) : ui_(ui), 
     serial_ = serial.get();
     transports_[ptSerial] = std::move(serial);
     transports_[ptTcp] = std::make_unique<TTcpTransport>(lineHost, ports_.Net);
+    transports_[ptVirtualClient] =
+        std::make_unique<TVirtualPortTransport>(lineHost, ports_.Virtual, TVirtualPort::TRole::Client);
+    transports_[ptVirtualServer] =
+        std::make_unique<TVirtualPortTransport>(lineHost, ports_.Virtual, TVirtualPort::TRole::Server);
     QObject::connect(&clockTimer_, &QTimer::timeout, [this] { OnClockTick(); });
     clockTimer_.start(kClockIntervalMs);
 }

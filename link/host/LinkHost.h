@@ -87,6 +87,8 @@ public:
     // What the line of the current port type can do; the defaults (nothing)
     // for a port type without a line.
     TTransportAbilities LineAbilities() const;
+    // The line of the current port type, or nullptr when it has none.
+    ILinkTransport* Transport() const;
 
     // Opens the line of the port type; a port type without a line opens with
     // an empty status text, and its sends fail. The owner opens a line that
@@ -107,8 +109,6 @@ private:
     void EnableRequestCommands(bool enabled);
     int RunExchanges(const TStancDescription& station, const TSimpleOrbelineQuery& query, TDataReceiv& answer);
 
-    // The line of the current port type, or nullptr when it has none.
-    ILinkTransport* Transport() const;
     // The port is open, opened first when it was closed.
     bool PortReady(const char* sending);
     // The line to send on; nullptr when the port type has none.
@@ -119,6 +119,7 @@ private:
     ILinkEnvironment& Environment() override { return env_; }
     const TLinkState& LinkState() const override { return state_; }
     void BlockReceived(TByteLineTransport& line, const QByteArray& block) override;
+    TRecordFate RecordReceived(const TLinkPacket& packet) override;
     void LineDropped() override { portOpen_ = false; }
 
     bool OnlineMarkerIn(const QByteArray& block);

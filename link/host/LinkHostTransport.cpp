@@ -117,6 +117,17 @@ void TLinkHost::BlockReceived(TByteLineTransport& line, const QByteArray& block)
     }
 }
 
+TRecordFate TLinkHost::RecordReceived(const TLinkPacket& packet) {
+    if (LineBrokenBy(packet))
+        return TRecordFate::LineBroken;
+    if (!receiver_)
+        return TRecordFate::NoReceiver;
+    // The receiver may replace itself while it runs.
+    const TPacketReceiver receiver = receiver_;
+    receiver(packet);
+    return TRecordFate::Delivered;
+}
+
 bool TLinkHost::OnlineMarkerIn(const QByteArray& block) {
     for (const char byte : block)
         if (onlineMarker_.Push(static_cast<uint8_t>(byte)))

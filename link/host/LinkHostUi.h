@@ -20,6 +20,9 @@ enum class TToolButton {
     Preview,   // "Просмотр"
 };
 
+// Which way a whole record went on a record line (the virtual port).
+enum class TPacketDirection { Received, Sent };
+
 class ILinkHostUi {
 public:
     virtual ~ILinkHostUi() = default;
@@ -35,6 +38,9 @@ public:
     virtual void AddLog(int level, const QString& text) = 0;
     // The packet log: one block of bytes as it went out ("TX") or came in ("RX").
     virtual void LogRawBlock(const QString& direction, const QByteArray& bytes) = 0;
+    // The packet log: one whole record of a record line, as it was sent or
+    // received.
+    virtual void LogPacket(const TLinkPacket& packet, TPacketDirection direction) = 0;
 
     // The console's Stop command: stops auto-poll; while an exchange runs it
     // only asks the exchange to stop.

@@ -69,6 +69,13 @@ public:
 
 class TByteLineTransport;
 
+// What became of a record handed to the host.
+enum class TRecordFate {
+    Delivered,   // the protocol's receiver took it
+    LineBroken,  // it told of a broken telephone line: the running request ends
+    NoReceiver,  // no exchange is running
+};
+
 // What a transport gets from the link host it serves.
 class ILinkTransportHost {
 public:
@@ -83,10 +90,16 @@ public:
     // (online marker, cutting into records, the receiver). Answers to the
     // online marker go back on the same line.
     virtual void BlockReceived(TByteLineTransport& line, const QByteArray& block) = 0;
+    // A whole record read from a line that carries records (the virtual
+    // port), in the receiver's form: watched for a broken telephone line,
+    // then handed to the receiver.
+    virtual TRecordFate RecordReceived(const TLinkPacket& packet) = 0;
     // The line went away by itself (the peer closed it, a send found it
     // gone): the port no longer counts as open, so the next send opens it
     // again.
     virtual void LineDropped() = 0;
+    // A line of the operator's log, as IControllerLink::AddLogLine.
+    virtual void AddLogLine(const QString& text) = 0;
 };
 
 // The receipt fields of the protocol's settings for a line that awaits these

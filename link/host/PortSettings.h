@@ -23,9 +23,20 @@ struct TNetConnectData {
     int32_t IPPort = 0;
 };
 
+// The virtual port ([VIRTUALPORT] of the settings file) and the device pool
+// of the command line.
+struct TVirtualPortSettings {
+    int32_t PortNumber = 1;  // "vPortNum"
+    uint8_t Role = 0;        // "vPortTyp": 0 client, 1 server (the port type chooses)
+    uint8_t PacketKind = 2;  // "vPortPacketTyp": the kind of outgoing requests
+    uint32_t Reserve = 0;    // "vPortRezerv": the reserve word of outgoing records
+    int32_t PoolNumber = 0;  // "-devpool<n>" of the command line; 0 for none
+};
+
 struct TPortSettings {
     uint8_t PortType = ptSerial;  // "GlobalPortTyp"
     bool ReceiptsOff = false;     // "CommTicketOff": no receipts on any transport
     TSerialSettings Serial;
     TNetConnectData Net;
+    TVirtualPortSettings Virtual;
 };

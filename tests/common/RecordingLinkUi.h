@@ -30,6 +30,9 @@ public:
     void LogRawBlock(const QString& direction, const QByteArray& bytes) override {
         rawBlocks.push_back({direction, bytes});
     }
+    void LogPacket(const TLinkPacket& packet, TPacketDirection direction) override {
+        loggedPackets.push_back({packet, direction});
+    }
     void RunStopCommand() override {
         ++stopCommands;
         if (onStop)
@@ -74,6 +77,7 @@ public:
     std::vector<int> progress;
     std::vector<std::pair<int, QString>> logs;
     std::vector<TRawBlock> rawBlocks;
+    std::vector<std::pair<TLinkPacket, TPacketDirection>> loggedPackets;
     int stopCommands = 0;
     std::function<void()> onStop;
     std::vector<bool> viewCommands;

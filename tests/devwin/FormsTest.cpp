@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -258,7 +259,11 @@ void ChooseInNextFileDialog(const QString& file, TFileDialogSeen& seen, int trie
             dialog->reject();
             return;
         }
-        dialog->selectFile(file);
+        // As the operator does it: go to the folder, type the name. (selectFile
+        // leaves a proposed name in place while the folder is still loading.)
+        const QFileInfo chosen(file);
+        dialog->setDirectory(chosen.absolutePath());
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen.fileName());
         QMetaObject::invokeMethod(dialog, "accept");
     });
 }

@@ -382,9 +382,10 @@ TEST_F(UserwareEndToEnd, AFailedBlockStopsTheUploadAndTheNextRunStoresItWhole) {
 }
 
 TEST_F(UserwareEndToEnd, MidUploadCloseWriteAndAutoPollLeaveItRunning) {
-    // The JAR's second block is answered late.
+    // The JAR's second block is answered late: request 6 after the trend's
+    // read, the window's read, 3/13, the JAD and the JAR's first block.
     StartSimulator(QString::fromUtf8(kController), {"--tcp", "0", "--file-store", store_.path()},
-                   R"(, "faults": [{"fault": "delayAnswer", "delayMs": 800, "request": 5}])");
+                   R"(, "faults": [{"fault": "delayAnswer", "delayMs": 800, "request": 6}])");
     ASSERT_EQ(ShowTrendForm(frame_, Context(), 0x29), 0);
     TUserwareUpdateForm* form = OpenUpdateWindow();
     frame_.setActiveSubWindow(frame_.subWindowList().back());
@@ -393,8 +394,9 @@ TEST_F(UserwareEndToEnd, MidUploadCloseWriteAndAutoPollLeaveItRunning) {
     TDeviceDispatch dispatch(children_);
     bool checked = false;
     ui_.onStatus = [&](const QString& text) {
-        // While the late block's answer is awaited.
-        if (checked || text != QStringLiteral("Прием данных") || sim_->Log("file").size() != 2)
+        // While the late block's answer is awaited: the first block is through.
+        if (checked || text != QStringLiteral("Прием данных") ||
+            !form->ProgressText().startsWith(QStringLiteral("KW.JAR — 4096 / ")))
             return;
         checked = true;
         EXPECT_TRUE(host_.GetBusy());
@@ -405,8 +407,6 @@ TEST_F(UserwareEndToEnd, MidUploadCloseWriteAndAutoPollLeaveItRunning) {
         EXPECT_EQ(qsizetype(boxes_.Shown().size()), shown);
         autoPoll_.Tick();
         EXPECT_FALSE(host_.GetAbort());
-        EXPECT_TRUE(form->ProgressText().startsWith(QStringLiteral("KW.JAR — 4096 / ")))
-            << form->ProgressText().toStdString();
     };
     boxes_.Answer(TMessageAnswer::No);
     form->WriteToDevice();

@@ -35,12 +35,13 @@ TEST_P(LinkHostTimeouts, ChooseTheReceiptPolicyOfThePortType) {
     EXPECT_EQ(host.State().ProtocolSettings.ReceiptSends, 5);  // the global record stays as it is
 }
 
-// Port types without a line yet await nothing.
+// The pipe server's far end delivers or fails by itself: one send, one long
+// wait. Port types without a line yet await nothing.
 INSTANTIATE_TEST_SUITE_P(PortTypes, LinkHostTimeouts,
                          ::testing::Values(TimeoutCase{ptSerial, false, 5, 5000},  //
                                            TimeoutCase{ptSerial, true, -1, 0},     //
                                            TimeoutCase{ptVirtualClient, false, -1, 0},
-                                           TimeoutCase{ptVirtualServer, false, -1, 0},
+                                           TimeoutCase{ptVirtualServer, false, 1, 25000},
                                            TimeoutCase{ptComServer, false, -1, 0},  //
                                            TimeoutCase{ptTcp, false, -1, 0}));
 
@@ -50,16 +51,20 @@ TEST(ReceiptWait, SetsTheProtocolsReceiptFields) {
         bool receiptsOff;
         int32_t receiptSends;
         double receiptTimeout;
+        int32_t sendsSet = 5;  // "NPovtorTicket"
     } cases[] = {
         {TReceiptWait::PerFrame, false, 5, 5000},
         {TReceiptWait::PerFrame, true, -1, 0},
         {TReceiptWait::OneLongWait, false, 1, 25000},
         {TReceiptWait::OneLongWait, true, 1, 25000},  // "CommTicketOff" belongs to per-frame receipts
+        // No sends set means no receipts, not a wait of 0 ms that fails every exchange.
+        {TReceiptWait::OneLongWait, false, -1, 0, 0},
+        {TReceiptWait::OneLongWait, false, -1, 0, -3},
         {TReceiptWait::None, false, -1, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.wait) << " off " << c.receiptsOff);
-        TProtocolSettings settings{5000, 30000, 3, 5};
+        SCOPED_TRACE(testing::Message() << int(c.wait) << " off " << c.receiptsOff << " sends " << c.sendsSet);
+        TProtocolSettings settings{5000, 30000, 3, c.sendsSet};
         ChooseReceiptWait(c.wait, c.receiptsOff, settings);
         EXPECT_EQ(settings.ReceiptSends, c.receiptSends);
         EXPECT_EQ(settings.ReceiptTimeout, c.receiptTimeout);
@@ -70,8 +75,9 @@ TEST(ReceiptWait, SetsTheProtocolsReceiptFields) {
 
 // What the console asks of the chosen line instead of its port type: the
 // serial line opens at start and carries the userware start and dial-up,
-// a TCP connection follows the station's address, a port type without a
-// line offers nothing.
+// a TCP connection follows the station's address, the virtual port carries
+// the line events of the far end's modem, a port type without a line offers
+// nothing.
 TEST_F(LinkHostTest, EachLineAnswersWhatItCanDo) {
     const struct {
         uint8_t portType;
@@ -79,7 +85,8 @@ TEST_F(LinkHostTest, EachLineAnswersWhatItCanDo) {
     } cases[] = {
         {ptSerial, true, false, true, true},
         {ptTcp, false, true, false, false},
-        {ptVirtualClient, false, false, false, false},
+        {ptVirtualClient, false, false, false, true},
+        {ptVirtualServer, false, false, false, true},
         {77, false, false, false, false},
     };
     for (const auto& c : cases) {

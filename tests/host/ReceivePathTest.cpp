@@ -153,17 +153,15 @@ INSTANTIATE_TEST_SUITE_P(PortTypes, SerialHostTickets,
                          ::testing::Values(TicketCase{"SerialSendsTheReceipt", ptSerial, false, true,
                                                       QByteArray("\x06", 1)},
                                            TicketCase{"SerialReceiptsOff", ptSerial, true, true, {}},
-                                           TicketCase{"PipeServerWithoutTransport", ptVirtualServer, false, false, {}},
+                                           TicketCase{"PipeServerSendsNone", ptVirtualServer, false, true, {}},
                                            TicketCase{"ComServerWithoutTransport", ptComServer, false, false, {}},
-                                           TicketCase{"PipeClientWithoutTransport", ptVirtualClient, false, false, {}},
                                            TicketCase{"PipeClientReceiptsOff", ptVirtualClient, true, true, {}},
                                            TicketCase{"UnknownType", 9, false, false, {}},
                                            TicketCase{"UnknownTypeReceiptsOff", 9, true, true, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialHostTest, PortTypesWithoutTransportOpenEmptyAndRefuseToSend) {
-    for (const uint8_t portType :
-         {uint8_t(ptVirtualClient), uint8_t(ptVirtualServer), uint8_t(ptComServer), uint8_t(5), uint8_t(255)}) {
+    for (const uint8_t portType : {uint8_t(ptComServer), uint8_t(5), uint8_t(255)}) {
         SCOPED_TRACE(portType);
         host.ClosePort();
         host.PortSettings().PortType = portType;

@@ -4,11 +4,14 @@
 // request through the window's link reaches the simulated controller.
 #include "MainWinTestSupport.h"
 
+#include "ModalDialogs.h"
 #include "SimProcess.h"
+#include "mainwin/PathListDialog.h"
 #include "messages/TC65.h"
 
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,57 @@ TEST_P(MainWindowEndToEnd, StartUpOpensThePortAndARequestSucceeds) {
     }));
     // The access password travels with every request but is never logged.
     EXPECT_FALSE(rig.window->findChild<QPlainTextEdit*>("LogListBox")->toPlainText().contains("24681357"));
+    rig.window->close();
+}
+
+// Station 1 gets a second direct route whose route text is not the
+// simulator's: choosing it in the route list sends the next request there,
+// and the simulator ignores it; choosing back reaches the controller again.
+TEST(MainWindowRoutes, TheChosenRouteCarriesTheNextRequest) {
+    App();
+    TSimProcess sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(TSimProcess::Program(), {"--tcp", "0"}, kScenario, error)) << error.toStdString();
+    TProgramFolder folder;
+    TSampleOptions options;
+    options.SimulatorPort = sim.Port();
+    TStationFixture fixture = SampleStationFixture(options);
+    fixture.Routes.push_back(
+        {5, 1, 1, QStringLiteral("Обходной"), QStringLiteral("2"), QString(), QString(), QString(), false});
+    folder.WriteTables(fixture);
+    // one short attempt, so the ignored request ends soon
+    folder.WriteIni("[Others]\nGlobalPortTyp=4\nTimeOutData=1\nTimeOutTicket=1\nNPovtorData=1\nNPovtorTicket=1\n");
+
+    TMainWindowRig rig(folder, {"1"});
+    rig.passwordAnswer = 24681357;
+    rig.window->show();
+    rig.window->StartTimerTimer();
+    QAction* route = rig.window->Command("dxBarButton1");
+    EXPECT_EQ(route->text(), QStringLiteral("Маршрут  -  Прямой по TCP"));
+    IControllerLink& link = rig.window->Link();
+    const auto choose = [&](int row) {
+        WhenModalShows<TPathListDlg>([row](TPathListDlg& dialog) {
+            dialog.DBGrid1->setCurrentIndex(dialog.Model().index(row, 0));
+            dialog.ChooseCurrent();
+        });
+        route->trigger();
+    };
+    const auto ignored = [&] { return sim.Log(QStringLiteral("ignored")).size(); };
+
+    choose(1);
+    EXPECT_EQ(route->text(), QStringLiteral("Маршрут - Обходной"));
+    int32_t version = 0;
+    EXPECT_LT(ReadUserwareVersion(version, link, *link.GetSelectedState()), 0);
+    EXPECT_TRUE(sim.WaitForLog([](const TSimProcess::TEvents& log) {
+        return std::any_of(log.begin(), log.end(), [](const QJsonObject& e) { return e.value("ev") == "ignored"; });
+    }));
+    const size_t ignoredBefore = ignored();
+
+    choose(0);
+    EXPECT_EQ(route->text(), QStringLiteral("Маршрут - Прямой по TCP"));
+    rig.boxes.Clear();
+    EXPECT_EQ(ReadUserwareVersion(version, link, *link.GetSelectedState()), 3100100);
+    EXPECT_EQ(ignored(), ignoredBefore) << "the request went to the simulator's route";
     rig.window->close();
 }
 

@@ -97,6 +97,15 @@ TEST(LinkSettings, IniContentsReachTheLink) {
              EXPECT_EQ(s.ModemSettings.ATTimeout, 1000);
              EXPECT_EQ(s.ModemSettings.ModemIni, "ATZ");
          }},
+        {"[VIRTUALPORT]\nvPortNum=7\nvPortTyp=1\nvPortPacketTyp=5\nvPortRezerv=0x1234\n[Others]\nGlobalPortTyp=2\n",
+         [](const TLinkState&, const TPortSettings& p) {
+             EXPECT_EQ(p.PortType, ptVirtualServer);
+             EXPECT_EQ(p.Virtual.PortNumber, 7);
+             EXPECT_EQ(p.Virtual.Role, 1);
+             EXPECT_EQ(p.Virtual.PacketKind, 5);
+             EXPECT_EQ(p.Virtual.Reserve, 0x1234u);
+             EXPECT_EQ(p.Virtual.PoolNumber, 0) << "the pool comes from the command line";
+         }},
         {"[Others]\nRingCount=2\nDialTime=60\n[Path]\nConfigDB=/srv/tables\n",
          [](const TLinkState& s, const TPortSettings&) {
              EXPECT_EQ(s.ModemSettings.RingCount, 2);
@@ -120,6 +129,7 @@ TEST(LinkSettings, WrittenBackAsTheLinkHasThem) {
     ports.Serial.Port = "/dev/ttyUSB1";
     ports.Serial.BaudRate = 19200;
     ports.ReceiptsOff = true;
+    ports.Virtual = {3, 1, 4, 0xFFFFFFFFu, 9};
     state.ModemSettings.bCarrierDetect = false;
     state.SelectedState.RefreshAfterWrite = false;
     TDeskSettings settings;
@@ -130,6 +140,10 @@ TEST(LinkSettings, WrittenBackAsTheLinkHasThem) {
     EXPECT_TRUE(settings.ComPort.CommTicketOff);
     EXPECT_FALSE(settings.ComPort.bCarrierDetect);
     EXPECT_FALSE(settings.Others.NRefreshSave);
+    EXPECT_EQ(settings.VirtualPort.vPortNum, 3);
+    EXPECT_EQ(settings.VirtualPort.vPortTyp, 1);
+    EXPECT_EQ(settings.VirtualPort.vPortPacketTyp, 4);
+    EXPECT_EQ(settings.VirtualPort.vPortRezerv, -1);
 }
 
 TEST(HandOver, StartsTheProgramWithTheIdAsItsOnlyArgument) {

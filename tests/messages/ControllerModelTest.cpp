@@ -73,6 +73,41 @@ void ExpectError(const std::unique_ptr<TC65Response>& response, uint8_t error, c
     EXPECT_EQ(response->ErrorCode, error) << what;
 }
 
+// The parameters the value editors write: stored and read back by type.
+TEST_F(ModelFixture, StoresTheEditorsParametersByType) {
+    const struct {
+        uint8_t id;
+        TParamValue value;
+    } written[] = {
+        {1, TParamValue::String(QStringLiteral("bearer_type=gprs;access_point=internet.tele2.ru"))},
+        {2, TParamValue::String(QStringLiteral("baudrate=9600;bitsperchar=8;stopbits=1;parity=none"))},
+        {5, TParamValue::String(QStringLiteral("sntp:a;sntp:b;time-udp:c"))},
+        {8, TParamValue::Int64(20700000)},
+        {20, TParamValue::String(QStringLiteral("baudrate=115200;bitsperchar=8;stopbits=1;parity=even"))},
+        {90, TParamValue::DWord(21)},
+        {92, TParamValue::String(QStringLiteral("3001;5001"))},
+        {117, TParamValue::String(QStringLiteral("bearer_type=gprs;access_point=internet;username=u;password=p"))},
+        {180, TParamValue::String(QStringLiteral("250;200;200;175"))},
+        {181, TParamValue::String(QStringLiteral("1.1.0;23.2.3;8.3.0"))},
+    };
+    TC65Request write(tc65::kWriteParams);
+    std::vector<uint8_t> ids;
+    for (const auto& w : written) {
+        write.AddByte(w.id);
+        WriteParamValue(write, w.id, w.value);
+        ids.push_back(w.id);
+    }
+    ExpectAcknowledged(Run(write), "write");
+    auto response = RequestParams(ids, link, state);
+    ASSERT_NE(response, nullptr);
+    ASSERT_EQ(response->Status, rsData);
+    for (const auto& w : written) {
+        SCOPED_TRACE(int(w.id));
+        EXPECT_EQ(response->ReadByte(), w.id);
+        EXPECT_EQ(ReadParamValue(*response, w.id), std::optional<TParamValue>(w.value));
+    }
+}
+
 TEST_F(ModelFixture, ReadsParametersOfEveryType) {
     const auto response = RequestParams({35, 41, 43, 69, 4, 114, 31, 36}, link, state);
     ASSERT_NE(response, nullptr);

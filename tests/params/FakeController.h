@@ -110,6 +110,6 @@ inline std::set<uint8_t> RowIds(const TParamsWindowLogic& logic) {
     std::set<uint8_t> ids;
     for (const auto& row : logic.Rows())
         if (!row->IsCategory())
-            ids.insert(logic.RowId(*row));
+            ids.insert(row->Id());
     return ids;
 }

@@ -8,7 +8,19 @@
 
 #include "protocol/SimpleProtocol.h"
 
+#include "params/CheckListForms.h"
+#include "params/ConnectionForms.h"
+#include "params/LightingForms.h"
+#include "params/TimeServersForm.h"
+#include "params/ValueEditors.h"
+
+#include "ModalDialogs.h"
+#include "WidgetApplication.h"
+
+#include <QComboBox>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -35,8 +47,9 @@ QByteArray Scenario(const QJsonObject& params) {
     return QJsonDocument(QJsonObject{{"controller", controller}}).toJson(QJsonDocument::Compact);
 }
 
+// A widget application: the value editors are real dialogs.
 struct TApplicationFirst {
-    TApplicationFirst() { EnsureApplication(); }
+    TApplicationFirst() { App(); }
 };
 
 class ParamsEndToEnd : public ::testing::Test, TApplicationFirst, public THostFixture {
@@ -131,7 +144,7 @@ TEST_F(ParamsEndToEnd, RowSetsByUserwareAndServiceFlag) {
         std::vector<uint8_t> asked;
         for (const auto& row : logic->Rows())
             if (!row->IsCategory())
-                asked.push_back(logic->RowId(*row));
+                asked.push_back(row->Id());
         EXPECT_EQ(Requests().value(1), kReadPrefix + HexOf(asked));
         EXPECT_EQ(logic->FindParamRow(17)->Text, U("200"));
         EXPECT_EQ(logic->FindParamRow(35)->Text, QString::fromLatin1(c.version));
@@ -224,6 +237,118 @@ TEST_F(ParamsEndToEnd, ClockGoesAnHourEarlierInSummerTime) {
     expected.AddByte(0);
     expected.AddDateTime(QDateTimeToDateTime(QDateTime(QDate(2024, 7, 1), QTime(11, 0), Qt::UTC)));
     EXPECT_EQ(writes[0], kWritePrefix + HexOf(expected.Bytes()));
+}
+
+// Acts on the value editor once it runs modally, then confirms or cancels it.
+void WhenEditorShows(std::function<void(QDialog&)> act, bool confirm = true) {
+    WhenModalShows<QDialog>([act, confirm](QDialog& dialog) {
+        act(dialog);
+        confirm ? dialog.accept() : dialog.reject();
+    });
+}
+
+template <typename TDialog>
+std::function<void(QDialog&)> On(std::function<void(TDialog&)> act) {
+    return [act](QDialog& dialog) {
+        auto* typed = dynamic_cast<TDialog*>(&dialog);
+        ASSERT_TRUE(typed);
+        act(*typed);
+    };
+}
+
+void Tick(QListWidget* list, std::initializer_list<int> rows) {
+    for (int row : rows)
+        list->item(row)->setCheckState(Qt::Checked);
+}
+
+TEST_F(ParamsEndToEnd, EachValueEditorWritesThroughItsDialog) {
+    TValueEditorSettings settings;
+    settings.ServerCatalogue =
+        qEnvironmentVariable("DESK_SOURCE_DIR") + QStringLiteral("/console/app/sntp-servers.xml");
+    THostsHierarchy shipped;
+    ASSERT_EQ(LoadServerCatalogue(shipped, settings.ServerCatalogue), std::nullopt);
+    ASSERT_FALSE(shipped.Recommended.isEmpty());
+    const TValueEditorFactory factory = [&](TValueEditorKind kind) { return CreateValueEditor(kind, settings, ui); };
+
+    struct TCase {
+        const char* version;
+        uint8_t id;
+        QJsonValue initial;
+        std::function<void(QDialog&)> act;
+        std::function<void(TWireWriter&)> written;  // the value as the controller must get it
+        QString shown;                              // the row after the re-read
+    } cases[] = {
+        {"3.10.1", 1, U("bearer_type=gprs;access_point=internet.mts.ru;username=kqv;password=kqv"),
+         On<TSocketForm>([](TSocketForm& d) {
+             d.cbProfile->setCurrentIndex(3);
+             emit d.cbProfile->activated(3);
+         }),
+         [](TWireWriter& w) { w.AddString(U("bearer_type=gprs;access_point=internet.tele2.ru")); },
+         U("internet.tele2.ru")},
+        {"3.10.1", 70, U("baudrate=9600;bitsperchar=8;stopbits=1;parity=none;autocts=off;autorts=off"),
+         On<TCommForm>([](TCommForm& d) {
+             SelectComboItem(d.cbBaudrate, U("115200"));
+             SelectComboItem(d.cbParity, U("E"));
+         }),
+         [](TWireWriter& w) {
+             w.AddString(U("baudrate=115200;bitsperchar=8;stopbits=1;parity=even;autocts=off;autorts=off"));
+         },
+         U("115200 8E1")},
+        {"3.10.1", 8, 10800000, On<TTimeZoneForm>([](TTimeZoneForm& d) {
+             d.lbTimeZones->setCurrentItem(d.lbTimeZones->findItems(U("(GMT+05:45)"), Qt::MatchStartsWith).first());
+         }),
+         [](TWireWriter& w) { w.AddInt64(20700000); }, U("GMT+05:45")},
+        {"3.0.0", 90, 0, On<TRegModesEditor>([](TRegModesEditor& d) {
+             Tick(d.List(), {4, 0, 2});
+         }),
+         [](TWireWriter& w) { w.AddDWord(21); }, U("1;3;5")},
+        {"3.10.1", 92, U(""), On<TECodesForm>([](TECodesForm& d) {
+             Tick(d.List(), {12, 0});
+         }),
+         [](TWireWriter& w) { w.AddString(U("3001;5001")); }, U("3001;5001")},
+        {"3.10.1", 180, U("100;100;100;100"), On<TBrigtnessLevel>([](TBrigtnessLevel& d) { d.Recommended(); }),
+         [](TWireWriter& w) { w.AddString(U("250;200;200;175")); }, U("250;200;200;175")},
+        {"3.10.1", 181, U("1.1.0;8.3.0"), On<THolidays>([](THolidays& d) {
+             d.Edit1->setText(U("23"));
+             d.Edit2->setText(U("2"));
+             d.ComboBox1->setCurrentIndex(3);
+             d.AddClicked();
+         }),
+         [](TWireWriter& w) { w.AddString(U("1.1.0;23.2.3;8.3.0")); }, U("1.1.0;23.2.3;8.3.0")},
+        {"3.10.1", 5, U("sntp:a.example"), On<TTimeServersForm>([](TTimeServersForm& d) { d.RecommendedClicked(); }),
+         [&](TWireWriter& w) { w.AddString(shipped.Recommended); }, shipped.Recommended},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.id));
+        Start({{"35", c.version}, {QString::number(c.id), c.initial}});
+        const auto logic = Open(false);
+        ASSERT_TRUE(logic);
+        logic->ReadFromDevice();
+        const int row = logic->RowIndex(logic->FindParamRow(c.id));
+        ASSERT_GE(row, 0);
+        WhenEditorShows(c.act);
+        ASSERT_TRUE(logic->RunValueEditor(row, factory));
+        logic->WriteToDevice();
+        EXPECT_EQ(ui.Errors(), QStringList());
+        TWireWriter expected;
+        expected.AddByte(c.id);
+        c.written(expected);
+        EXPECT_EQ(RequestsStartingWith(kWritePrefix), QStringList{kWritePrefix + HexOf(expected.Bytes())});
+        EXPECT_EQ(logic->FindParamRow(c.id)->Text, c.shown);
+    }
+
+    // Cancel, and OK with nothing chosen, change nothing and send nothing.
+    Start({{"35", "3.10.1"}, {"70", U("baudrate=9600;parity=none")}, {"8", 10800000}});
+    const auto logic = Open(false);
+    ASSERT_TRUE(logic);
+    logic->ReadFromDevice();
+    WhenEditorShows([](QDialog&) {});  // the serial lists start without a choice
+    EXPECT_FALSE(logic->RunValueEditor(logic->RowIndex(logic->FindParamRow(70)), factory));
+    WhenEditorShows(On<TTimeZoneForm>([](TTimeZoneForm& d) { d.lbTimeZones->setCurrentRow(0); }), false);
+    EXPECT_FALSE(logic->RunValueEditor(logic->RowIndex(logic->FindParamRow(8)), factory));
+    EXPECT_FALSE(logic->IsModified());
+    logic->WriteToDevice();
+    EXPECT_TRUE(RequestsStartingWith(kWritePrefix).isEmpty());
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 
 #include "params/ParamsForm.h"
 #include "params/TimeEditorForm.h"
+#include "params/ValueEditors.h"
 #include "text/ConnectionText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
@@ -70,12 +72,42 @@ TEST_F(ParamsFormTest, ShowsValuesWithSecretsMasked) {
     EXPECT_GT(model.rowCount(first), 0);
 }
 
+TEST_F(ParamsFormTest, InspectorHeadersAreWordsNamesAlignAndTheSplitFollowsTheWindow) {
+    TParamsTreeView& view = form->Inspector();
+    EXPECT_EQ(form->Model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), U("Параметр"));
+    EXPECT_EQ(form->Model().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), U("Значение"));
+    form->resize(800, 600);
+    form->show();
+    QApplication::processEvents();
+    // a read-only row's name starts where a writable row's does
+    const QModelIndex readOnly = form->Model().IndexOfRow(form->Logic().RowIndex(form->Logic().FindParamRow(37)), 0);
+    const QModelIndex writable = form->Model().IndexOfRow(form->Logic().RowIndex(form->Logic().FindParamRow(17)), 0);
+    const auto iconWidth = [&](const QModelIndex& index) {
+        return form->Model().data(index, Qt::DecorationRole).value<QIcon>().actualSize(QSize(64, 64)).width();
+    };
+    EXPECT_EQ(view.visualRect(readOnly).left(), view.visualRect(writable).left());
+    EXPECT_EQ(iconWidth(readOnly), iconWidth(writable));
+    EXPECT_GT(iconWidth(readOnly), 0);
+    // the names' column keeps its share of a wider window
+    const double narrowShare = double(view.columnWidth(0)) / view.viewport()->width();
+    form->resize(1600, 600);
+    QApplication::processEvents();
+    const double wideShare = double(view.columnWidth(0)) / view.viewport()->width();
+    EXPECT_NEAR(wideShare, narrowShare, 0.02);
+    EXPECT_GT(view.columnWidth(0), 600) << "long names get the room of a wide window";
+    // the operator's drag sets a new share that the next resize keeps
+    view.header()->resizeSection(0, view.viewport()->width() / 4);
+    form->resize(1000, 600);
+    QApplication::processEvents();
+    EXPECT_NEAR(double(view.columnWidth(0)) / view.viewport()->width(), 0.25, 0.02);
+}
+
 TEST_F(ParamsFormTest, EditsMarkRowsAndBlockAutoPoll) {
     auto& model = form->Model();
     EXPECT_TRUE(form->MayAutoPoll());
     // a check box commits at once
     ASSERT_TRUE(model.setData(ValueIndex(9), Qt::Checked, Qt::CheckStateRole));
-    EXPECT_EQ(form->Logic().FindParamRow(9)->ImageIndex, riModified);
+    EXPECT_EQ(form->Logic().FindParamRow(9)->Mark, TRowMark::Modified);
     EXPECT_FALSE(form->MayAutoPoll());
     // a refused text shows the row's message and keeps the value
     EXPECT_FALSE(model.setData(ValueIndex(14), U("1ч"), Qt::EditRole));
@@ -84,7 +116,7 @@ TEST_F(ParamsFormTest, EditsMarkRowsAndBlockAutoPoll) {
     EXPECT_EQ(form->Logic().FindParamRow(14)->Text, U("5 с"));
     // the masked password typed back changes nothing
     ASSERT_TRUE(model.setData(ValueIndex(98), kPasswordMask, Qt::EditRole));
-    EXPECT_EQ(form->Logic().FindParamRow(98)->ImageIndex, riUnchanged);
+    EXPECT_EQ(form->Logic().FindParamRow(98)->Mark, TRowMark::Unchanged);
     form->WriteToDevice();
     EXPECT_EQ(controller.Payloads(0, 2).back(), (std::vector<uint8_t>{9, 1}));
     EXPECT_TRUE(form->MayAutoPoll());
@@ -113,7 +145,7 @@ TEST_F(ParamsFormTest, EllipsisOpensTheRowsValueEditor) {
     button->click();
     EXPECT_EQ(asked, std::vector<TValueEditorKind>{TValueEditorKind::Duration});
     EXPECT_EQ(form->Logic().FindParamRow(14)->Text, U("2 мин"));
-    EXPECT_EQ(form->Logic().FindParamRow(14)->ImageIndex, riModified);
+    EXPECT_EQ(form->Logic().FindParamRow(14)->Mark, TRowMark::Modified);
     EXPECT_EQ(editor->findChild<QLineEdit*>()->text(), U("2 мин"));
 }
 
@@ -206,8 +238,6 @@ TEST(TimeEditorForm, LoadsAndWritesDurationText) {
         ASSERT_TRUE(dialog.GetText(text));
         EXPECT_EQ(text, U(c.back));
     }
-    EXPECT_TRUE(CreateValueEditor(TValueEditorKind::Duration));
-    EXPECT_FALSE(CreateValueEditor(TValueEditorKind::Gprs)) << "comes with its own dialog";
 }
 
 }  // namespace

@@ -83,11 +83,11 @@ TEST_F(ParamsWindowLogicTest, RowsTakeNameWritableFlagAndOrder) {
     ASSERT_TRUE(clock);
     EXPECT_EQ(clock->Caption, U("Дата и время"));
     EXPECT_FALSE(clock->ReadOnly);
-    EXPECT_EQ(clock->ImageIndex, riUnchanged);
+    EXPECT_EQ(clock->Mark, TRowMark::Unchanged);
     const TParamRow* imei = logic->FindParamRow(37);
     ASSERT_TRUE(imei);
     EXPECT_TRUE(imei->ReadOnly);
-    EXPECT_EQ(imei->ImageIndex, riNone);
+    EXPECT_EQ(imei->Mark, TRowMark::None);
     // within group 3: 10 (order 10), 14 (40), 17 (50), 15 (60)
     EXPECT_LT(IndexOf(*logic, 10), IndexOf(*logic, 14));
     EXPECT_LT(IndexOf(*logic, 17), IndexOf(*logic, 15));
@@ -207,7 +207,7 @@ TEST_F(ParamsWindowLogicTest, WritesMarkedRowsWithExactBytesAndRereads) {
     // the re-read asks exactly the written ids and clears the marks
     EXPECT_EQ(controller.Payloads(0, 0).back(), (std::vector<uint8_t>{14, 17, 143}));
     EXPECT_EQ(logic->FindParamRow(14)->Text, U("7 с"));
-    EXPECT_EQ(logic->FindParamRow(17)->ImageIndex, riUnchanged);
+    EXPECT_EQ(logic->FindParamRow(17)->Mark, TRowMark::Unchanged);
     EXPECT_TRUE(logic->MayAutoPoll());
 }
 
@@ -243,7 +243,7 @@ TEST_F(ParamsWindowLogicTest, RefusedRowStopsTheWholeWrite) {
         EXPECT_TRUE(controller.requests.empty()) << c.text;
         EXPECT_EQ(ui.Errors(), QStringList{U(c.message)}) << c.text;
         EXPECT_EQ(ui.Focused, IndexOf(*logic, c.id));
-        EXPECT_EQ(logic->FindParamRow(14)->ImageIndex, riModified);
+        EXPECT_EQ(logic->FindParamRow(14)->Mark, TRowMark::Modified);
     }
     const auto logic = Open();
     Type(*logic, 123, "255");
@@ -268,7 +268,7 @@ TEST_F(ParamsWindowLogicTest, RestartQuestionSendsOneHotRestart) {
             EXPECT_EQ(controller.settings.DataAttempts, TProtocolSettings().DataAttempts) << "restored";
             EXPECT_EQ(ui.Infos(), QStringList{U("Команда горячего перезапуска передана устройству.")});
             EXPECT_TRUE(controller.Payloads(3, 2)[0].empty());
-            EXPECT_EQ(logic->FindParamRow(4)->ImageIndex, riModified) << "marks stay until the next read";
+            EXPECT_EQ(logic->FindParamRow(4)->Mark, TRowMark::Modified) << "marks stay until the next read";
         } else {
             EXPECT_EQ(controller.Payloads(0, 0).back(), (std::vector<uint8_t>{4, 15}));
         }
@@ -281,7 +281,7 @@ TEST_F(ParamsWindowLogicTest, FailedWriteKeepsTheMarks) {
     Type(*logic, 17, "100");
     logic->WriteToDevice();
     EXPECT_EQ(ui.Errors(), QStringList{U("Неверный формат запроса (некорректные данные).")});
-    EXPECT_EQ(logic->FindParamRow(17)->ImageIndex, riModified);
+    EXPECT_EQ(logic->FindParamRow(17)->Mark, TRowMark::Modified);
     EXPECT_FALSE(logic->MayAutoPoll());
 }
 
@@ -325,7 +325,7 @@ TEST_F(ParamsWindowLogicTest, DurationMenu) {
     EXPECT_TRUE(logic->DurationMenuApplies(row));
     logic->ApplyDuration(row, 86400000);
     EXPECT_EQ(logic->Row(row).Text, U("1 сут"));
-    EXPECT_EQ(logic->Row(row).ImageIndex, riModified);
+    EXPECT_EQ(logic->Row(row).Mark, TRowMark::Modified);
 }
 
 TEST_F(ParamsWindowLogicTest, ExportHoldsCategoriesAndWritableRowsWithSecretsMasked) {
@@ -383,15 +383,15 @@ TEST_F(ParamsWindowLogicTest, ImportMarksChangesSkipsReadOnlyAndKeepsMaskedSecre
     EXPECT_TRUE(result.Opened);
     EXPECT_EQ(result.Changed, 2);
     EXPECT_EQ(result.Skipped, 2);
-    EXPECT_EQ(logic->FindParamRow(17)->ImageIndex, riModified);
-    EXPECT_EQ(logic->FindParamRow(15)->ImageIndex, riUnchanged);
-    EXPECT_EQ(logic->FindParamRow(98)->ImageIndex, riUnchanged);
+    EXPECT_EQ(logic->FindParamRow(17)->Mark, TRowMark::Modified);
+    EXPECT_EQ(logic->FindParamRow(15)->Mark, TRowMark::Unchanged);
+    EXPECT_EQ(logic->FindParamRow(98)->Mark, TRowMark::Unchanged);
     EXPECT_EQ(logic->FindParamRow(98)->GetValue(), TParamValue::Int32(4321));
     EXPECT_EQ(logic->FindParamRow(1)->GetValue().Text(),
               U("bearer_type=gprs;access_point=apn2;username=u;password=pw"));
     EXPECT_EQ(logic->FindParamRow(37)->Text, QString());
-    EXPECT_EQ(logic->FindParamRow(14)->ImageIndex, riUnchanged);
-    EXPECT_EQ(logic->FindParamRow(10)->ImageIndex, riUnchanged);
+    EXPECT_EQ(logic->FindParamRow(14)->Mark, TRowMark::Unchanged);
+    EXPECT_EQ(logic->FindParamRow(10)->Mark, TRowMark::Unchanged);
 }
 
 TEST_F(ParamsWindowLogicTest, ImportStopsAtANonNumericId) {
@@ -408,8 +408,8 @@ TEST_F(ParamsWindowLogicTest, ImportStopsAtANonNumericId) {
     QString error;
     EXPECT_FALSE(logic->Import(sheet, error).Opened);
     EXPECT_EQ(error, U("Строка 2: номер параметра «x17» не является числом."));
-    EXPECT_EQ(logic->FindParamRow(17)->ImageIndex, riModified) << "rows changed before the error stay changed";
-    EXPECT_EQ(logic->FindParamRow(15)->ImageIndex, riUnchanged);
+    EXPECT_EQ(logic->FindParamRow(17)->Mark, TRowMark::Modified) << "rows changed before the error stay changed";
+    EXPECT_EQ(logic->FindParamRow(15)->Mark, TRowMark::Unchanged);
 }
 
 TEST_F(ParamsWindowLogicTest, ReferenceSettingsCommand) {

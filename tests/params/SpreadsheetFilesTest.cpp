@@ -121,9 +121,9 @@ TEST_F(SpreadsheetFilesTest, LegacyXlsImportsTheExpectedChanges) {
     EXPECT_TRUE(ui.Errors().isEmpty()) << ui.Errors().join(u'\n').toStdString();
     EXPECT_EQ(logic->FindParamRow(17)->Text, U("120"));
     EXPECT_EQ(logic->FindParamRow(14)->Text, U("7 с"));
-    EXPECT_EQ(logic->FindParamRow(17)->ImageIndex, riModified);
-    EXPECT_EQ(logic->FindParamRow(14)->ImageIndex, riModified);
-    EXPECT_EQ(logic->FindParamRow(98)->ImageIndex, riUnchanged) << "a masked password";
+    EXPECT_EQ(logic->FindParamRow(17)->Mark, TRowMark::Modified);
+    EXPECT_EQ(logic->FindParamRow(14)->Mark, TRowMark::Modified);
+    EXPECT_EQ(logic->FindParamRow(98)->Mark, TRowMark::Unchanged) << "a masked password";
     EXPECT_EQ(logic->FindParamRow(15)->Text, U("3")) << "after the row without a name";
     EXPECT_EQ(logic->FindParamRow(37)->Text, U("356000000000000"));
     ASSERT_EQ(ui.Infos().size(), 1);
@@ -135,7 +135,7 @@ TEST_F(SpreadsheetFilesTest, LegacyXlsWithANonNumericIdIsReported) {
     ASSERT_EQ(ui.Errors().size(), 1);
     EXPECT_EQ(ui.Errors()[0], U("Не удаётся открыть файл «legacy-bad-id.xls».\r"
                                 "Строка 2: номер параметра «семнадцать» не является числом."));
-    EXPECT_EQ(logic->FindParamRow(17)->ImageIndex, riModified);
+    EXPECT_EQ(logic->FindParamRow(17)->Mark, TRowMark::Modified);
     EXPECT_EQ(logic->FindParamRow(15)->Text, U("3"));
 }
 

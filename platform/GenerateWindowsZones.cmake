@@ -1,0 +1,15 @@
+# cmake -DIN=windowsZones.xml -DOUT=WindowsZones.inc -P GenerateWindowsZones.cmake
+# One line per Windows id: its default zone is the mapZone of territory 001.
+file(STRINGS ${IN} lines REGEX "<mapZone [^>]*territory=\"001\"")
+set(body "// Generated from ${IN}: the Windows zone id and its default IANA zone.\n")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "other=\"([^\"]+)\"" _ "${line}")
+  set(windows_id "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "type=\"([^\"]+)\"" _ "${line}")
+  set(iana "${CMAKE_MATCH_1}")
+  if(windows_id AND iana)
+    string(APPEND body "{\"${windows_id}\", \"${iana}\"},\n")
+  endif()
+endforeach()
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

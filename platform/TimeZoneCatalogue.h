@@ -1,0 +1,31 @@
+// The time zones known by their Windows ids, in place of the Windows zone
+// list: every id of CLDR's table with its default IANA zone, its standard
+// offset from UTC and its Russian name, as the display text the zone
+// dialog lists ("(UTC+03:00) name", "(UTC) name" at offset zero).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTimeZone>
+
+#include <vector>
+
+// A zone's standard offset in seconds: the smaller of its offsets on the
+// first of January and the first of July of the year. That holds on both
+// hemispheres and for zones whose data calls the winter time the summer one
+// (Europe/Dublin gives +00:00).
+int StandardOffsetSeconds(const QTimeZone& zone, int year);
+
+// "+05:45", "-12:00".
+QString UtcOffsetText(int seconds);
+
+struct TWindowsZone {
+    QString WindowsId;
+    QByteArray IanaId;
+    int OffsetSeconds = 0;  // standard offset in the year asked for
+    QString Name;           // the zone's Russian name
+    QString DisplayText;    // "(UTC+hh:mm) " or "(UTC) " and the name
+};
+
+// Every Windows id whose zone the time-zone data knows, in table order.
+std::vector<TWindowsZone> WindowsTimeZones(int year);
