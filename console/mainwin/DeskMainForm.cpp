@@ -443,7 +443,7 @@ void TDeskMainForm::BuildSideBar() {
         {"SideBarDateTime", "N10", QStyle::SP_BrowserReload},
         {"SideBarParams", "dxBarButtonParams", QStyle::SP_FileDialogDetailedView},
         {"SideBarRegAll", "dxBarButtonRegAll", QStyle::SP_FileDialogContentsView},
-        {"SideBarChannels", "dxbChannelsState", QStyle::SP_DriveNetIcon},
+        {"SideBarChannels", "dxbChannelsState", QStyle::SP_FileDialogListView},
         {"SideBarDiscretsIn", "dxBarButtonDiscretsIn", QStyle::SP_ArrowForward},
         {"SideBarDiscretsOut", "dxBarButtonDiscretsOut", QStyle::SP_ArrowBack},
     };

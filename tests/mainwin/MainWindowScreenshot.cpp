@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
 
     ShotNextDialog(QStringLiteral("11-question"), QStringLiteral("Нет"));
     window.Command(QStringLiteral("dxBarButtonReboot"))->trigger();
+    ShotNextDialog(QStringLiteral("11b-refresh-dialog"));
     window.Command(QStringLiteral("dxBarLargeButton3"))->trigger();  // "Обновить" on the active child
     window.LinkUi().SetStatusText(QStringLiteral("Форма не поддерживает эту операцию"));
     Shot(QStringLiteral("12-after-refresh"));

@@ -165,8 +165,10 @@ extern "C" PROJECT_LIB_EXPORT int32_t ProjectLibInit(IProjectHost* host, void* a
     TPluginState& state = State();
     state.host = host;
     state.busy = Has("busy");
-    state.largeIcon = Png(PROJECT_LARGE_ICON_SIDE, Qt::darkGreen);
-    state.smallIcon = Png(Has("smallicon") ? 8 : PROJECT_SMALL_ICON_SIDE, Qt::darkBlue);
+    if (state.largeIcon.isEmpty()) {  // once per copy: what the host does with them is what counts
+        state.largeIcon = Png(PROJECT_LARGE_ICON_SIDE, Qt::darkGreen);
+        state.smallIcon = Png(Has("smallicon") ? 8 : PROJECT_SMALL_ICON_SIDE, Qt::darkBlue);
+    }
     Journal(std::string("init ") + (app ? "app" : "noapp"));
     if (Has("failinit"))
         return 1;
