@@ -32,7 +32,6 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QUrl>
 
@@ -437,20 +436,21 @@ void TDeskMainForm::BuildSideBar() {
     struct TShortcut {
         const char* name;
         const char* command;
-        QStyle::StandardPixmap icon;
+        TSideBarGlyph glyph;
     };
+    using G = TSideBarGlyph;
     const TShortcut shortcuts[] = {
-        {"SideBarDateTime", "N10", QStyle::SP_BrowserReload},
-        {"SideBarParams", "dxBarButtonParams", QStyle::SP_FileDialogDetailedView},
-        {"SideBarRegAll", "dxBarButtonRegAll", QStyle::SP_FileDialogContentsView},
-        {"SideBarChannels", "dxbChannelsState", QStyle::SP_FileDialogListView},
-        {"SideBarDiscretsIn", "dxBarButtonDiscretsIn", QStyle::SP_ArrowForward},
-        {"SideBarDiscretsOut", "dxBarButtonDiscretsOut", QStyle::SP_ArrowBack},
+        {"SideBarDateTime", "N10", G::Clock},
+        {"SideBarParams", "dxBarButtonParams", G::List},
+        {"SideBarRegAll", "dxBarButtonRegAll", G::Journal},
+        {"SideBarChannels", "dxbChannelsState", G::Channels},
+        {"SideBarDiscretsIn", "dxBarButtonDiscretsIn", G::Inputs},
+        {"SideBarDiscretsOut", "dxBarButtonDiscretsOut", G::Outputs},
     };
     std::vector<TSideBarItem> items;
     for (const TShortcut& s : shortcuts)
-        items.push_back({QLatin1String(s.name), bars_.Action(QLatin1String(s.command))->text(),
-                         style()->standardIcon(s.icon), bars_.Run(QLatin1String(s.command))});
+        items.push_back({QLatin1String(s.name), bars_.Action(QLatin1String(s.command))->text(), s.glyph,
+                         bars_.Run(QLatin1String(s.command))});
     TSideBar::Build(*this, QStringLiteral("Основные"), items);
 }
 

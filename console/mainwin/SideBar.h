@@ -14,10 +14,14 @@
 class QDockWidget;
 class QMainWindow;
 
+// The pictures of the items, drawn by the program (a picture per kind of
+// window, in the program's own colours, at no cost of image files).
+enum class TSideBarGlyph { Clock, List, Journal, Channels, Inputs, Outputs };
+
 struct TSideBarItem {
     QString Name;  // object name of its action
     QString Caption;
-    QIcon Icon;
+    TSideBarGlyph Glyph;
     std::function<void()> Action;
 };
 
@@ -28,4 +32,5 @@ public:
     // Docks the bar in the window's left area, the items one below the other
     // in the group of the given caption; the dock.
     static QDockWidget* Build(QMainWindow& window, const QString& group, const std::vector<TSideBarItem>& items);
+    static QIcon Icon(TSideBarGlyph glyph);
 };
