@@ -40,13 +40,6 @@ constexpr int64_t kDayZero = DaysFromCivil(1899, 12, 30);
 constexpr int64_t kFirstDay = DaysFromCivil(1, 1, 1) - kDayZero;
 constexpr int64_t kEndDay = DaysFromCivil(10000, 1, 1) - kDayZero;
 
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
-}
-
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsAsciiLetter(char c) { return UpperAscii(c) >= 'A' && UpperAscii(c) <= 'Z'; }
@@ -180,6 +173,25 @@ std::optional<std::string> FormatValue(TDateTime value, std::string_view format)
 }
 
 }  // namespace
+
+bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(int y, int m) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
+}
+
+int64_t DayNumber(int64_t year, int month, int day) { return DaysFromCivil(year, month, 1) - kDayZero + day - 1; }
+
+int64_t MillisecondOfDay(const TDateTimeFields& fields) {
+    return ((int64_t(fields.Hour) * 60 + fields.Minute) * 60 + fields.Second) * 1000 + fields.Millisecond;
+}
+
+TDateTime EncodeDateTime(const TDateTimeFields& fields) {
+    // One division of the exact millisecond count: the nearest date-time to it.
+    const int64_t ms = DayNumber(fields.Year, fields.Month, fields.Day) * kMsInDay + MillisecondOfDay(fields);
+    return static_cast<double>(ms) / kMsPerDay;
+}
 
 std::optional<TDateTimeFields> SplitDateTime(TDateTime value) {
     // A first coarse bound keeps the millisecond count inside 64 bits.

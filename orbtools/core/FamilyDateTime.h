@@ -24,6 +24,16 @@ struct TDateTimeFields {
     int Millisecond = 0;
 };
 
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
+// The day on the day-count scale of a proleptic Gregorian date (the day
+// may run past the month's end or below 1: it counts on or back).
+int64_t DayNumber(int64_t year, int month, int day);
+// The date-time of the fields (the time of day in whole milliseconds).
+TDateTime EncodeDateTime(const TDateTimeFields& fields);
+// The time of day of the fields in milliseconds.
+int64_t MillisecondOfDay(const TDateTimeFields& fields);
+
 // Rounded to the millisecond before it is split (so 10:00:00 less a hair
 // reads 10:00:00); nothing outside the years 1 to 9999.
 std::optional<TDateTimeFields> SplitDateTime(TDateTime value);
