@@ -19,6 +19,8 @@ bool TickTimerReached(TTickTimerState& timer, uint32_t seconds, uint32_t now) {
 }
 
 void WaitOnTicks(int32_t ms, const std::function<uint32_t()>& ticks) {
+    if (ms <= 0)
+        return;
     TTickTimerState timer;
     StartTickTimer(timer, ticks());
     while (ReadTickTimer(timer, ticks()) < ms)
