@@ -19,6 +19,15 @@ double DateTime(TFuzzInput& in) {
     return day + static_cast<double>(static_cast<uint32_t>(in.Int()) % 86400000u) / 86400000.0;
 }
 
+// A count or position: mostly small ones around 0, now and then an edge
+// (INT32_MIN, INT32_MAX ...) or any 32-bit number.
+int32_t Number(TFuzzInput& in) {
+    const uint8_t how = in.Byte();
+    if (how < 160)
+        return static_cast<int32_t>(in.Byte()) - 128;
+    return how < 208 ? in.Small() : in.Int();
+}
+
 bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool IsDate(double d) { return GetYear(d) != 0; }
@@ -33,7 +42,7 @@ void CheckChange(bool ok, double before, double after, bool mayKeep) {
 
 void StepAndAlign(TFuzzInput& in) {
     const double start = DateTime(in);
-    const int32_t n = in.Byte() < 128 ? in.Small() - 128 : in.Int();
+    const int32_t n = Number(in);
     const bool up = in.Byte() & 1;
     bool (*const steps[])(double*, int32_t) = {IncSeconds, IncDay, IncMinute, IncMonth, IncQuarter, IncYear};
     bool (*const aligns[])(double*, int32_t, bool) = {CorrectDateForSeconds,  CorrectDateForMinutes,
@@ -63,8 +72,7 @@ void StepAndAlign(TFuzzInput& in) {
 }
 
 void Discrets(TFuzzInput& in) {
-    const TTimeDiscret step{static_cast<uint8_t>(in.Byte() % 12), in.Byte() < 160 ? in.Small() - 128 : in.Int(),
-                            static_cast<uint8_t>(in.Byte() < 32)};
+    const TTimeDiscret step{static_cast<uint8_t>(in.Byte() % 12), Number(in), static_cast<uint8_t>(in.Byte() < 32)};
     const double start = DateTime(in);
     const double other = DateTime(in);
     const bool up = in.Byte() & 1;
@@ -82,8 +90,8 @@ void Discrets(TFuzzInput& in) {
 }
 
 void Decode(TFuzzInput& in) {
-    const int32_t pos = in.Small() - 128;
-    const int32_t len = in.Small() - 128;
+    const int32_t pos = Number(in);
+    const int32_t len = Number(in);
     const std::string rest = in.Rest();
     // The bytes on the heap at their exact size, so a read past them is seen.
     std::vector<uint8_t> bytes(rest.begin(), rest.end());

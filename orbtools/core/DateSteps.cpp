@@ -19,15 +19,9 @@ constexpr int kLastYear = 9999;
 
 int64_t TotalMs(const TDateTimeFields& f) { return DayNumber(f.Year, f.Month, f.Day) * kMsInDay + MillisecondOfDay(f); }
 
-// The date-time of a millisecond count, when it lies in the years 1 to 9999.
-std::optional<TDateTime> DateTimeOfMs(int64_t ms) {
-    const TDateTime value = static_cast<double>(ms) / kMsPerDay;
-    return SplitDateTime(value) ? std::optional<TDateTime>(value) : std::nullopt;
-}
+bool InRange(TDateTime value) { return ScaleMilliseconds(value).has_value(); }
 
-std::optional<TDateTime> InRange(TDateTime value) {
-    return SplitDateTime(value) ? std::optional<TDateTime>(value) : std::nullopt;
-}
+std::optional<TDateTime> IfInRange(TDateTime value) { return InRange(value) ? std::optional(value) : std::nullopt; }
 
 // ms + n units, nothing when that overflows (no date-time is that far).
 std::optional<TDateTime> ShiftedMs(int64_t ms, int64_t n, int64_t unitMs) {
@@ -35,26 +29,54 @@ std::optional<TDateTime> ShiftedMs(int64_t ms, int64_t n, int64_t unitMs) {
     int64_t sum = 0;
     if (__builtin_mul_overflow(n, unitMs, &shift) || __builtin_add_overflow(ms, shift, &sum))
         return std::nullopt;
-    return DateTimeOfMs(sum);
+    return DateTimeOfMilliseconds(sum);
 }
 
-// The first day of a month counted from year 0 (year x 12 + month - 1), at 00:00.
+// A month counted from year 0 (year x 12 + month - 1) of the years 1 to 9999.
+bool IsMonthIndex(int64_t index) { return index >= 12 && index < (kLastYear + 1) * int64_t(12); }
+
+// The first day of such a month, at 00:00.
 std::optional<TDateTime> FirstOfMonthIndex(int64_t index) {
-    if (index < 12 || index >= (kLastYear + 1) * int64_t(12))
+    if (!IsMonthIndex(index))
         return std::nullopt;
     return static_cast<double>(DayNumber(index / 12, static_cast<int>(index % 12) + 1, 1));
+}
+
+// value mod n (toward zero) for a field of at most a few thousand: a 32-bit
+// division, as a 64-bit one costs more than the rest of an alignment.
+int64_t FieldCut(int64_t value, int64_t n) {
+    if (n > value || n < -value)
+        return value;
+    return static_cast<int32_t>(value) % static_cast<int32_t>(n);
+}
+
+// The grid of n units within the next larger unit, for units below the
+// hour: their fields come from the millisecond count alone, as every larger
+// unit up to the day is a whole number of them.
+std::optional<TDateTime> AlignWithin(TDateTime d, int64_t unitMs, int64_t largerMs, int64_t n, bool up) {
+    const std::optional<int64_t> ms = ScaleMilliseconds(d);
+    if (!ms || n == 0)
+        return std::nullopt;
+    const int64_t inLarger = (*ms % largerMs + largerMs) % largerMs;
+    const int64_t cut = FieldCut(inLarger / unitMs, n);
+    const int64_t rest = inLarger % unitMs;
+    const int64_t base = *ms - cut * unitMs - rest;
+    return ShiftedMs(base, up && (cut > 0 || rest > 0) ? n : 0, unitMs);
 }
 
 int64_t MonthIndex(const TDateTimeFields& f) { return int64_t(f.Year) * 12 + f.Month - 1; }
 
 bool AfterFirstOfMonth(const TDateTimeFields& f) { return f.Day > 1 || MillisecondOfDay(f) > 0; }
 
-// Whole-time-unit additions go through the real scale, as the family's do.
-std::optional<TDateTime> AddReal(TDateTime d, double days) {
-    if (!SplitDateTime(d))
-        return std::nullopt;
-    return InRange(d + days);
+// Rounded to hundredths of a second, halves to even, then cut to whole
+// seconds toward zero. rint rounds as the default mode does, halves to even.
+TDateTime CutToSeconds(TDateTime d) {
+    const auto hundredths = static_cast<int64_t>(std::rint(d * 8640000.0));
+    return static_cast<double>(hundredths / 100) / 86400.0;
 }
+
+// Whole-time-unit additions go through the real scale, as the family's do.
+std::optional<TDateTime> AddReal(TDateTime d, double days) { return InRange(d) ? IfInRange(d + days) : std::nullopt; }
 
 int64_t UnitMs(TDiscretKind kind) {
     switch (kind) {
@@ -84,7 +106,7 @@ std::optional<TDateTime> AddMonths(TDateTime d, int64_t n) {
     if (!f || n > 12 * int64_t(kLastYear) || n < -12 * int64_t(kLastYear))
         return std::nullopt;
     const int64_t index = MonthIndex(*f) + n;
-    if (!FirstOfMonthIndex(index))
+    if (!IsMonthIndex(index))
         return std::nullopt;
     f->Year = static_cast<int>(index / 12);
     f->Month = static_cast<int>(index % 12) + 1;
@@ -110,12 +132,10 @@ std::optional<TDateTime> AddMilliseconds(TDateTime d, int64_t n) {
 
 std::optional<TDateTime> AddMinutes(TDateTime d, int64_t n) {
     const std::optional<TDateTime> moved = AddReal(d, static_cast<double>(n) / 1440.0);
-    return moved ? RoundToSeconds(*moved) : std::nullopt;
+    return moved ? IfInRange(CutToSeconds(*moved)) : std::nullopt;
 }
 
 std::optional<TDateTime> StepByDiscret(TDateTime d, const TDiscret& step, bool back) {
-    if (!SplitDateTime(d))
-        return std::nullopt;
     const int64_t n = back ? -int64_t(step.Count) : int64_t(step.Count);
     switch (static_cast<TDiscretKind>(step.Kind)) {
     case TDiscretKind::Year: return AddYears(d, n);
@@ -126,23 +146,18 @@ std::optional<TDateTime> StepByDiscret(TDateTime d, const TDiscret& step, bool b
     case TDiscretKind::Minute: return AddMinutes(d, n);
     case TDiscretKind::Second: return AddWholeSeconds(d, n);
     case TDiscretKind::Millisecond: return AddMilliseconds(d, n);
-    default: return d;
+    default: return IfInRange(d);
     }
 }
 
-std::optional<TDateTime> RoundToSeconds(TDateTime d) {
-    if (!SplitDateTime(d))
-        return std::nullopt;
-    const auto hundredths = static_cast<int64_t>(std::nearbyint(d * 8640000.0));
-    return InRange(static_cast<double>(hundredths / 100) / 86400.0);
-}
+std::optional<TDateTime> RoundToSeconds(TDateTime d) { return InRange(d) ? IfInRange(CutToSeconds(d)) : std::nullopt; }
 
-std::optional<TDateTime> WholeDays(TDateTime d) { return SplitDateTime(d) ? InRange(std::trunc(d)) : std::nullopt; }
+std::optional<TDateTime> WholeDays(TDateTime d) { return InRange(d) ? IfInRange(std::trunc(d)) : std::nullopt; }
 
 std::optional<int64_t> RoundedSeconds(TDateTime d) {
-    if (!SplitDateTime(d))
+    if (!InRange(d))
         return std::nullopt;
-    return static_cast<int64_t>(std::nearbyint(d * 86400.0));
+    return static_cast<int64_t>(std::rint(d * 86400.0));
 }
 
 std::optional<TDateTime> FirstDayOfMonth(TDateTime d) {
@@ -168,32 +183,18 @@ std::optional<TDateTime> FirstDayOfYear(TDateTime d) {
 int32_t QuarterOfMonth(int32_t month) { return static_cast<int32_t>((int64_t(month) - 1) / 3 + 1); }
 
 std::optional<TDateTime> AlignToSeconds(TDateTime d, int64_t n, bool up) {
-    std::optional<TDateTimeFields> f = SplitDateTime(d);
-    if (!f || n == 0)
-        return std::nullopt;
-    const int64_t cut = f->Second % n;
-    const bool cutOff = cut > 0 || f->Millisecond != 0;
-    f->Second -= static_cast<int>(cut);
-    f->Millisecond = 0;
-    return ShiftedMs(TotalMs(*f), up && cutOff ? n : 0, kMsInSecond);
+    return AlignWithin(d, kMsInSecond, kMsInMinute, n, up);
 }
 
 std::optional<TDateTime> AlignToMinutes(TDateTime d, int64_t n, bool up) {
-    std::optional<TDateTimeFields> f = SplitDateTime(d);
-    if (!f || n == 0)
-        return std::nullopt;
-    const int64_t cut = f->Minute % n;
-    const bool cutOff = cut > 0 || f->Second != 0 || f->Millisecond != 0;
-    f->Minute -= static_cast<int>(cut);
-    f->Second = f->Millisecond = 0;
-    return ShiftedMs(TotalMs(*f), up && cutOff ? n : 0, kMsInMinute);
+    return AlignWithin(d, kMsInMinute, kMsInHour, n, up);
 }
 
 std::optional<TDateTime> AlignToDays(TDateTime d, int64_t n, bool up) {
     const std::optional<TDateTimeFields> f = SplitDateTime(d);
     if (!f || n == 0)
         return std::nullopt;
-    const int64_t cut = f->Day % n;
+    const int64_t cut = FieldCut(f->Day, n);
     const bool cutOff = cut > 0 || MillisecondOfDay(*f) > 0;
     // A day of 0 or below counts back into the month before.
     const int64_t day = DayNumber(f->Year, f->Month, 1) + (f->Day - cut) - 1;
@@ -204,7 +205,7 @@ std::optional<TDateTime> AlignToMonths(TDateTime d, int64_t n, bool up) {
     const std::optional<TDateTimeFields> f = SplitDateTime(d);
     if (!f || n == 0)
         return std::nullopt;
-    const int64_t cut = f->Month % n;
+    const int64_t cut = FieldCut(f->Month, n);
     const bool cutOff = cut > 0 || AfterFirstOfMonth(*f);
     return FirstOfMonthIndex(MonthIndex(*f) - cut + (up && cutOff ? n : 0));
 }
@@ -214,7 +215,7 @@ std::optional<TDateTime> AlignToQuarters(TDateTime d, int64_t n, bool up) {
     if (!f || n == 0)
         return std::nullopt;
     const int quarter = QuarterOfMonth(f->Month);
-    const int64_t cut = quarter % n;
+    const int64_t cut = FieldCut(quarter, n);
     const bool cutOff = cut > 0 || f->Month != (quarter - 1) * 3 + 1 || AfterFirstOfMonth(*f);
     const int64_t quarterIndex = int64_t(f->Year) * 4 + quarter - 1 - cut + (up && cutOff ? n : 0);
     if (quarterIndex < 0 || quarterIndex > std::numeric_limits<int64_t>::max() / 3)
@@ -226,7 +227,7 @@ std::optional<TDateTime> AlignToYears(TDateTime d, int64_t n, bool up) {
     const std::optional<TDateTimeFields> f = SplitDateTime(d);
     if (!f || n == 0)
         return std::nullopt;
-    const int64_t cut = f->Year % n;
+    const int64_t cut = FieldCut(f->Year, n);
     const bool cutOff = cut > 0 || f->Month > 1 || AfterFirstOfMonth(*f);
     const int64_t year = f->Year - cut + (up && cutOff ? n : 0);
     if (year < 1 || year > kLastYear)
@@ -250,37 +251,50 @@ std::optional<TDateTime> AlignToDiscret(TDateTime d, const TDiscret& step, bool 
     case TDiscretKind::Hour: return AlignToMinutes(d, 60 * n, up);
     case TDiscretKind::Minute: return AlignToMinutes(d, n, up);
     case TDiscretKind::Second: return AlignToSeconds(d, n, up);
-    case TDiscretKind::Millisecond: {
-        const std::optional<TDateTimeFields> f = SplitDateTime(d);
-        if (!f)
-            return std::nullopt;
-        const int64_t cut = f->Millisecond % n;
-        return ShiftedMs(TotalMs(*f) - cut, up && cut > 0 ? n : 0, 1);
-    }
+    case TDiscretKind::Millisecond: return AlignWithin(d, 1, kMsInSecond, n, up);
     default: return d;
     }
 }
 
-std::optional<int32_t> CountDiscrets(const TDiscret& step, TDateTime from, TDateTime to) {
+namespace {
+
+// Whole calendar steps: by year, quarter and month numbers.
+std::optional<int64_t> CountCalendarSteps(TDiscretKind kind, int32_t n, TDateTime from, TDateTime to) {
     const std::optional<TDateTimeFields> a = SplitDateTime(from);
     const std::optional<TDateTimeFields> b = SplitDateTime(to);
-    if (!a || !b || step.Count == 0)
+    if (!a || !b)
         return std::nullopt;
-    const int64_t n = step.Count;
-    const int64_t years = int64_t(b->Year) - a->Year;
-    int64_t count = 0;
-    switch (static_cast<TDiscretKind>(step.Kind)) {
-    case TDiscretKind::Year: count = years / n; break;
-    case TDiscretKind::Quarter: count = (years * 4 + QuarterOfMonth(b->Month) - QuarterOfMonth(a->Month)) / n; break;
-    case TDiscretKind::Month: count = (years * 12 + b->Month - a->Month) / n; break;
-    default:
-        // Whole milliseconds apart: a step of exactly one hour counts as one,
-        // where the difference of two reals could fall a hair short.
-        count = (TotalMs(*b) - TotalMs(*a)) / (UnitMs(static_cast<TDiscretKind>(step.Kind)) * n);
+    // At most 120000 months apart: 32-bit divisions.
+    const int32_t years = b->Year - a->Year;
+    switch (kind) {
+    case TDiscretKind::Year: return years / n;
+    case TDiscretKind::Quarter: return (years * 4 + QuarterOfMonth(b->Month) - QuarterOfMonth(a->Month)) / n;
+    default: return (years * 12 + b->Month - a->Month) / n;
     }
-    if (count < std::numeric_limits<int32_t>::min() || count > std::numeric_limits<int32_t>::max())
+}
+
+// Whole milliseconds apart: a step of exactly one hour counts as one, where
+// the difference of two reals could fall a hair short.
+std::optional<int64_t> CountTimeSteps(TDiscretKind kind, int64_t n, TDateTime from, TDateTime to) {
+    const std::optional<int64_t> a = ScaleMilliseconds(from);
+    const std::optional<int64_t> b = ScaleMilliseconds(to);
+    if (!a || !b)
         return std::nullopt;
-    return static_cast<int32_t>(count);
+    return (*b - *a) / (UnitMs(kind) * n);
+}
+
+}  // namespace
+
+std::optional<int32_t> CountDiscrets(const TDiscret& step, TDateTime from, TDateTime to) {
+    if (step.Count == 0)
+        return std::nullopt;
+    const auto kind = static_cast<TDiscretKind>(step.Kind);
+    const bool calendar = kind == TDiscretKind::Year || kind == TDiscretKind::Quarter || kind == TDiscretKind::Month;
+    const std::optional<int64_t> count =
+        calendar ? CountCalendarSteps(kind, step.Count, from, to) : CountTimeSteps(kind, step.Count, from, to);
+    if (!count || *count < std::numeric_limits<int32_t>::min() || *count > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(*count);
 }
 
 std::optional<TDateTime> DiscretLength(const TDiscret& step) {
@@ -305,7 +319,7 @@ std::optional<TDateTime> DiscretLength(const TDiscret& step) {
     month = (month - 1) % 12 + 1;
     if (year > kLastYear)
         return std::nullopt;
-    return DateTimeOfMs(DayNumber(year, static_cast<int>(month), static_cast<int>(day)) * kMsInDay + timeMs);
+    return DateTimeOfMilliseconds(DayNumber(year, static_cast<int>(month), static_cast<int>(day)) * kMsInDay + timeMs);
 }
 
 bool IsCorrectDate(int year, int month, int day) {

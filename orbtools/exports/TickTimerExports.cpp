@@ -30,9 +30,10 @@ extern "C" {
 ORB_API bool InitializeTickTimer(TTickTimer* timer) noexcept {
     if (!timer)
         return false;
-    const uint32_t now = SystemTickCount();
-    *timer = {0, now, now};
-    return true;
+    return WithTimer(*timer, [](TTickTimerState& state) {
+        StartTickTimer(state, SystemTickCount());
+        return true;
+    });
 }
 
 ORB_API TTickTimer* CreateTickTimer(void) noexcept {
