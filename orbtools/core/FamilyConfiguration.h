@@ -22,8 +22,7 @@ std::optional<std::string> ParameterText(int32_t id);
 bool IcrSupported();
 
 // "name=library" with the driver id, for each driver with an id of 0 or
-// more and a library; a driver key that cannot be read stays as its bare
-// name with id 0. Nothing when the driver key is missing.
+// more and a library. Nothing when the driver key is missing.
 using TDriverLines = std::vector<std::pair<std::string, intptr_t>>;
 std::optional<TDriverLines> DriverList();
 

@@ -90,10 +90,16 @@ bool RestartComServer(std::chrono::milliseconds limit) {
     const auto commandLine = ComServerCommandLine();
     if (!commandLine)
         return false;
-    const QStringList arguments = QProcess::splitCommand(QString::fromStdString(*commandLine));
-    if (arguments.isEmpty())
-        return false;
-    return StartProgram(arguments, QFileInfo(arguments.first()).absolutePath());
+    const auto call = ComServerCall(QString::fromStdString(*commandLine));
+    return call && StartProgram(QStringList(call->program) + call->arguments, call->folder);
+}
+
+std::optional<TProgramCall> ComServerCall(const QString& commandLine) {
+    const QStringList words = QProcess::splitCommand(commandLine);
+    // No file name holds a NUL.
+    if (words.isEmpty() || words.first().trimmed().isEmpty() || words.first().contains(QChar(0)))
+        return std::nullopt;
+    return TProgramCall{words.first(), words.mid(1), QFileInfo(words.first()).absolutePath()};
 }
 
 bool DatabaseServerRunning() {

@@ -26,6 +26,18 @@ inline constexpr uint16_t kDefaultDatabasePort = 3050;
 inline constexpr std::chrono::milliseconds kDatabaseStartPause{1000};
 
 std::optional<std::string> ComServerCommandLine();
+
+// A program to start: its path, its arguments and the folder to start it in.
+struct TProgramCall {
+    QString program;
+    QStringList arguments;
+    QString folder;
+};
+// The COM server's command line read as the system reads it (blanks
+// separate, double quotes group, an unbalanced quote runs to the end), run
+// in the program's own folder; nothing when it names no program (or one
+// with a NUL, which no file name has).
+std::optional<TProgramCall> ComServerCall(const QString& commandLine);
 // The process holding the server's lock; 0 when none does.
 int32_t ComServerProcess();
 // SIGTERM to a running server, a wait of at most limit for its lock to go

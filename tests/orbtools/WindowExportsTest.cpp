@@ -7,12 +7,15 @@
 #include "WidgetApplication.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +236,78 @@ TEST(AboutBoxExport, LinksTurnRedUnderTheMouseAndEscapeCloses) {
     });
     ShowAbout(nullptr, 0);
     EXPECT_EQ(colours, QStringList({"BRB", "RBB", "BBB"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A help archive beside this program (copied there by the build) and an
+// opener on PATH that records what it was asked to open.
+// The offscreen platform opens no documents: these run on an X display
+// (ctest's orbtools_help_under_x). Qt finds the opener once per process, so
+// the opener and its record live as long as the process.
+class HelpPageExport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new QTemporaryDir;
+        qputenv("XDG_CACHE_HOME", folder_->filePath(QStringLiteral("cache")).toUtf8());
+        const QString opener = folder_->filePath(QStringLiteral("bin/xdg-open"));
+        QDir().mkpath(folder_->filePath(QStringLiteral("bin")));
+        WriteFile(opener, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(Opened()).toUtf8());
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", folder_->filePath(QStringLiteral("bin")).toUtf8() + ":" + qgetenv("PATH"));
+    }
+    static void TearDownTestSuite() { delete folder_; }
+
+    void SetUp() override {
+        App();
+        if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+            GTEST_SKIP() << "the offscreen platform opens no documents";
+        QFile::remove(Opened());
+    }
+
+    static QString Opened() { return folder_->filePath(QStringLiteral("opened.txt")); }
+
+    static QStringList AwaitOpened(int count) {
+        QElapsedTimer timer;
+        timer.start();
+        QStringList lines;
+        do {
+            QCoreApplication::processEvents();
+            lines = QString::fromUtf8(ReadFile(Opened())).split(u'\n', Qt::SkipEmptyParts);
+        } while (lines.size() < count && timer.elapsed() < 10000);
+        return lines;
+    }
+
+    static QTemporaryDir* folder_;
+};
+
+QTemporaryDir* HelpPageExport::folder_ = nullptr;
+
+TEST_F(HelpPageExport, ThePageIsUnpackedAndOpenedWithItsAnchor) {
+    ShowHelpPage("family-help.chm", "pages/topic", "part2");
+    ShowHelpPage("family-help.chm", "index", "");
+    const QStringList opened = AwaitOpened(2);
+    ASSERT_EQ(opened.size(), 2);
+    const QUrl topic(opened[0]);
+    EXPECT_TRUE(topic.isLocalFile());
+    EXPECT_TRUE(topic.path().endsWith(QStringLiteral("/pages/topic.htm"))) << opened[0].toStdString();
+    EXPECT_TRUE(topic.path().startsWith(folder_->filePath(QStringLiteral("cache/")))) << opened[0].toStdString();
+    EXPECT_EQ(topic.fragment(), QStringLiteral("part2"));
+    EXPECT_TRUE(ReadFile(topic.toLocalFile()).contains("Вторая часть."));
+    EXPECT_FALSE(QUrl(opened[1]).hasFragment());
+    EXPECT_TRUE(QUrl(opened[1]).path().endsWith(QStringLiteral("/index.htm")));
+}
+
+TEST_F(HelpPageExport, PagesOutsideTheArchiveAndMissingArchivesOpenNothing) {
+    ShowHelpPage("family-help.chm", "../../../etc/passwd", "");
+    ShowHelpPage("no-such-help.chm", "index", "");
+    ShowHelpPage("", "index", "");
+    ShowHelpPage("family-help.chm", "index", "");  // a last call that does open, to wait for
+    const QStringList opened = AwaitOpened(1);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QUrl(opened[0]).path().endsWith(QStringLiteral("/index.htm")));
 }
 
 }  // namespace
