@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -101,6 +103,47 @@ TEST(MessageBoxExports, RefusedInputShowsNothing) {
     EXPECT_EQ(ORXMessageBox(0, "Заголовок", "Текст", 0x7), 0);
     EXPECT_EQ(ORXMessageBox(0, "\xFF", "Текст", 0), 0);
     EXPECT_EQ(ORXErrorBox(0, "\xC0\x80"), 0);
+}
+
+TEST(PickerExports, TheComputerDialogOffersTheLastChoice) {
+    App();
+    QStringList offered;
+    char name[64] = "";
+    const auto answer = [&](const QString& text, bool accept) {
+        WhenModalShows<QInputDialog>([&, text, accept](QInputDialog& dialog) {
+            offered << dialog.textValue();
+            dialog.setTextValue(text);
+            accept ? dialog.accept() : dialog.reject();
+        });
+    };
+    answer(QStringLiteral("  PC-7 "), true);
+    EXPECT_TRUE(SelectComp("Компьютер", name, sizeof name, nullptr));
+    EXPECT_STREQ(name, "PC-7");
+    answer(QStringLiteral("PC-8"), false);
+    EXPECT_FALSE(SelectComp("Компьютер", name, sizeof name, nullptr));
+    answer(QString(), true);
+    EXPECT_FALSE(SelectComp("Компьютер", name, sizeof name, nullptr));
+    EXPECT_EQ(offered, QStringList({"", "PC-7", ""}));  // a cancelled dialog forgets the choice
+    char small[3] = "";
+    answer(QStringLiteral("PC-9"), true);
+    int32_t needed = 0;
+    EXPECT_FALSE(SelectComp("Компьютер", small, sizeof small, &needed));
+    EXPECT_EQ(needed, 5);
+}
+
+TEST(PickerExports, TheFolderDialogStartsAtTheFolderGiven) {
+    App();
+    QTemporaryDir start;
+    QString shown;
+    WhenModalShows<QFileDialog>([&](QFileDialog& dialog) {
+        shown = dialog.directory().absolutePath();
+        static_cast<QDialog&>(dialog).accept();  // as the button does
+    });
+    char folder[512];
+    std::snprintf(folder, sizeof folder, "%s", start.path().toUtf8().constData());
+    EXPECT_TRUE(SelectFolder("Папка", folder, sizeof folder, nullptr));
+    EXPECT_EQ(shown, start.path());
+    EXPECT_EQ(QString::fromUtf8(folder), start.path());
 }
 
 class FormLayoutExports : public ::testing::Test {
