@@ -9,17 +9,33 @@
 
 namespace {
 
-// The machine-wide and per-user store files of this process.
-const std::string& StorePath() {
-    static const std::string path = [] {
+// The machine-wide and per-user store file of this process, in a folder
+// removed when the process ends.
+class TStoreFolder {
+public:
+    TStoreFolder() {
         char folder[] = "/tmp/fuzz-orb-store-XXXXXX";
         Require(mkdtemp(folder) != nullptr);
-        const std::string file = std::string(folder) + "/store.ini";
-        setenv("DESK_MACHINE_REGISTRY", file.c_str(), 1);
-        setenv("DESK_USER_REGISTRY", file.c_str(), 1);
-        return file;
-    }();
-    return path;
+        folder_ = folder;
+        file_ = folder_ + "/store.ini";
+        setenv("DESK_MACHINE_REGISTRY", file_.c_str(), 1);
+        setenv("DESK_USER_REGISTRY", file_.c_str(), 1);
+    }
+    ~TStoreFolder() {
+        unlink(file_.c_str());
+        unlink((file_ + ".lock").c_str());
+        rmdir(folder_.c_str());
+    }
+    const std::string& File() const { return file_; }
+
+private:
+    std::string folder_;
+    std::string file_;
+};
+
+const std::string& StorePath() {
+    static const TStoreFolder store;
+    return store.File();
 }
 
 void RequireUtf8Lines(const TOrbStringList* list) {
