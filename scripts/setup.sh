@@ -15,6 +15,7 @@ packages=(
   zlib1g-dev
   xlsx2csv python3-openpyxl python3-icu libxml2-utils gnumeric python3
   libgeonames-dev libgeonames0 libgeonames-common
+  libchm-dev xdotool mingw-w64-common
   nodejs
 )
 

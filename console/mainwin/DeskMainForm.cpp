@@ -2,6 +2,7 @@
 
 #include "DeskMdiArea.h"
 #include "LinkSettings.h"
+#include "OrbTools.h"
 #include "PasswordDialog.h"
 #include "SideBar.h"
 #include "StationRoute.h"
@@ -25,7 +26,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -558,7 +558,7 @@ void TDeskMainForm::CloseAllChildren() {
         active->close();
 }
 
-void TDeskMainForm::AboutClick() { QMessageBox::about(this, QStringLiteral("О программе"), kProgramTitle); }
+void TDeskMainForm::AboutClick() { ShowAbout(nullptr, static_cast<uintptr_t>(winId())); }
 
 void TDeskMainForm::RunPasswordDialog(TDevicePassword& password) {
     if (services_.AskPassword)

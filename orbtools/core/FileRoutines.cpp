@@ -129,6 +129,8 @@ std::optional<bool> InstanceNameTaken(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<std::string> RuntimeFolder() { return InstanceFolder(); }
+
 std::string ProgramVersionFilePath() {
     char program[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);

@@ -28,6 +28,11 @@ bool IsFolderAttribute(int32_t attr);
 // that ends, however it ends, frees its names.
 std::optional<bool> InstanceNameTaken(std::string_view name);
 
+// The user's run-time folder: $XDG_RUNTIME_DIR when it is the user's own,
+// else a private 0700 folder under the temporary folder; nothing when
+// neither can be had.
+std::optional<std::string> RuntimeFolder();
+
 // The version file of the running program.
 std::string ProgramVersionFilePath();
 // The entries of the section [StringFileInfo\041904E3] among names that the

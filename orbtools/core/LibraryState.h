@@ -4,14 +4,19 @@
 // reverse: a unit with state adds its member in its place in that order.
 #pragma once
 
+#include "core/FamilyConfiguration.h"
+#include "core/FormLayout.h"
 #include "core/IntegerAddresses.h"
 #include "core/ValuesCount.h"
 
 namespace orb {
 
 struct TLibraryState {
+    TBLDMaket BLDMaket;
+    TStatusTexts StatusTexts;
     TCSUserValuesCount ValuesCount;
     TIntegerAddressTable IntegerAddresses;
+    TRestoredForms RestoredForms;
 };
 
 // Valid from the library's load to its unload.

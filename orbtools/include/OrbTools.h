@@ -29,6 +29,8 @@
 #include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
 
 #if defined(__GNUC__)
 #define ORB_API __attribute__((visibility("default")))
@@ -411,6 +413,166 @@ ORB_API int32_t TrimEOL(const char* s, char* text, int32_t size) ORB_NOEXCEPT;
 ORB_API bool AppInstanceExists(const char* name) ORB_NOEXCEPT;
 /* The path with "/" appended unless it ends with one; empty stays empty. */
 ORB_API int32_t SlashedPath(const char* path, char* text, int32_t size) ORB_NOEXCEPT;
+
+/* ---- Registry configuration, server control, message boxes, layouts,
+ *      help pages, pickers, About box --------------------------------- */
+
+/* A list of texts as the family's programs pass them: Count lines, each a
+ * malloc'd UTF-8 text with an object slot (an integer or a pointer of the
+ * caller's). The list and its lines live on the one C heap: make, append
+ * and free them with these functions, on either side of the library. */
+typedef struct TOrbStringItem {
+    char* Text;
+    intptr_t Object;
+} TOrbStringItem;
+typedef struct TOrbStringList {
+    int32_t Count;
+    int32_t Capacity;
+    TOrbStringItem* Items;
+} TOrbStringList;
+
+/* An empty list; NULL when memory runs out. */
+static inline TOrbStringList* OrbStringListMake(void) {
+    TOrbStringList* list = (TOrbStringList*)malloc(sizeof(TOrbStringList));
+    if (list) {
+        list->Count = 0;
+        list->Capacity = 0;
+        list->Items = NULL;
+    }
+    return list;
+}
+/* Appends a copy of text (NULL: the empty text); false when memory runs out. */
+static inline bool OrbStringListAppend(TOrbStringList* list, const char* text, intptr_t object) {
+    if (!list || list->Count == INT32_MAX)
+        return false;
+    if (list->Count == list->Capacity) {
+        const int32_t capacity =
+            list->Capacity < 8 ? 8 : (list->Capacity > INT32_MAX / 2 ? INT32_MAX : list->Capacity * 2);
+        TOrbStringItem* items = (TOrbStringItem*)realloc(list->Items, (size_t)capacity * sizeof(TOrbStringItem));
+        if (!items)
+            return false;
+        list->Items = items;
+        list->Capacity = capacity;
+    }
+    const size_t length = text ? strlen(text) : 0;
+    char* copy = (char*)malloc(length + 1);
+    if (!copy)
+        return false;
+    if (length)
+        memcpy(copy, text, length);
+    copy[length] = '\0';
+    list->Items[list->Count].Text = copy;
+    list->Items[list->Count].Object = object;
+    ++list->Count;
+    return true;
+}
+/* Frees the lines and keeps the (empty) list. */
+static inline void OrbStringListClear(TOrbStringList* list) {
+    if (!list)
+        return;
+    for (int32_t i = 0; i < list->Count; ++i)
+        free(list->Items[i].Text);
+    free(list->Items);
+    list->Count = 0;
+    list->Capacity = 0;
+    list->Items = NULL;
+}
+/* Frees the lines and the list; NULL is allowed. */
+static inline void OrbStringListFree(TOrbStringList* list) {
+    OrbStringListClear(list);
+    free(list);
+}
+
+/* The family's configuration lives in the registry store under
+ * HKEY_LOCAL_MACHINE "Software\K&V\Orbeline2000" (an INI file: see the
+ * README). Missing keys give the defaults, with no message. */
+
+/* The text stored under the value named by the decimal text of id (exactly:
+ * "07" is not 7); false, the buffer untouched, when there is none. */
+ORB_API bool ParIdIndexOf(int32_t id, char* text, int32_t size, int32_t* needed) ORB_NOEXCEPT;
+/* "ORXSupportsICR!" of "Config"; true when absent. */
+ORB_API bool ThereIsICRSupport(void) ORB_NOEXCEPT;
+/* Replaces the lines with "name=library" of each usable driver of "BLD",
+ * its id in the object slot; false, the list as it was, when there is no
+ * "BLD" key or the list is NULL. */
+ORB_API bool FillBLDList(TOrbStringList* list) ORB_NOEXCEPT;
+/* *list (made when NULL, else cleared) := the port settings of
+ * "ComServer\Ports" in the numeric order of their names. */
+ORB_API bool CreateAndReadPortList(TOrbStringList** list) ORB_NOEXCEPT;
+/* Stores the lines as the port list "0", "1", ... in one rewrite, then frees
+ * the list and sets *list to NULL whatever happened. False when the list
+ * was not stored (the old list stays): a line break in a line, an
+ * unwritable store. */
+ORB_API bool WriteAndFreePortList(TOrbStringList** list) ORB_NOEXCEPT;
+/* The next of the cyclic numbers 129..255 (as signed bytes -127..-1). */
+ORB_API uint8_t GetBLDMaket(void) ORB_NOEXCEPT;
+/* Appends the texts of the set status bits (bit 0 first); a bit without
+ * text gets format (or the stored absent-bit format when format is empty)
+ * with its number. Only one integer directive and "%%" are filled in: the
+ * rest of a format is plain text. With no bit set and addValidWhenNone,
+ * the valid text. 0, or 0x80070057 for a NULL list or a format that is not
+ * UTF-8. */
+enum { kOrbInvalidArgument = (int32_t)0x80070057 };
+ORB_API int32_t ORXStatusToStringList(int32_t reserved, TOrbStringList* list, bool addValidWhenNone, uint64_t status,
+                                      const char* format) ORB_NOEXCEPT;
+
+/* The family's COM server: running while a process holds a write lock on
+ * the file "{5A3C7E10-2B4D-4F61-9C8E-7D1A2B3C4D5E}" in the user's run-time
+ * folder ($XDG_RUNTIME_DIR). Its program is the default value of
+ * HKEY_CLASSES_ROOT "CLSID\{...}\LocalServer32", a command line. */
+/* The command line; false, the buffer untouched, when the key is missing. */
+ORB_API bool GetOrbelineComServerFileName(char* text, int32_t size, int32_t* needed) ORB_NOEXCEPT;
+/* The running server's process id; 0 when none runs. */
+ORB_API int32_t IsOrbelineComServerRunning(void) ORB_NOEXCEPT;
+/* Asks a running server to end (SIGTERM) and waits at most 30 s for it,
+ * serving the caller's Qt events when the caller's thread has its
+ * application; then starts the program (its arguments from the command
+ * line, never a shell) in its own folder. False when the old server did
+ * not end (nothing started), there is no program, or it did not start. */
+ORB_API bool RestartOrbelineComServer(void) ORB_NOEXCEPT;
+/* The database server: running while 127.0.0.1 accepts TCP at its port,
+ * "ServerPort" of HKEY_LOCAL_MACHINE
+ * "Software\Borland\InterBase\CurrentVersion" or 3050. */
+ORB_API bool IsIBServerRunning(void) ORB_NOEXCEPT;
+/* Starts "ibserver -a" from that key's "ServerDirectory", then pauses
+ * 1000 ms whatever the outcome; true when the process started. */
+ORB_API bool StartIbServer(void) ORB_NOEXCEPT;
+
+/* Windows from the library. A window is shown on the thread of the host's
+ * QApplication (a caller on another thread waits for it); a host without
+ * one, on its main thread with a display, gets the library's own
+ * application; otherwise nothing is shown: message boxes return 0 and write
+ * caption and text to standard error, pickers return false. Owners are
+ * native window ids (0: none). */
+
+/* The message box of a box type: buttons (low four bits) 0 OK, 1 OK
+ * Cancel, 2 Abort Retry Ignore, 3 Yes No Cancel, 4 Yes No, 5 Retry Cancel,
+ * 6 Cancel Try-again Continue; icon 0x10 error, 0x20 question, 0x30
+ * warning, 0x40 information; default button 0x000..0x300. Returns the
+ * button: 1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No, 10 Try
+ * again, 11 Continue; 0 when nothing was shown or the type is not one of
+ * these. */
+ORB_API int32_t ORXMessageBox(uintptr_t owner, const char* caption, const char* text, uint32_t type) ORB_NOEXCEPT;
+/* "Подтверждение" with Yes, No (and Cancel when withCancel) and the
+ * question icon; "Ошибка" with OK and the error icon; "Предупреждение"
+ * with OK and the warning icon. */
+ORB_API int32_t ORXConfirmBox(uintptr_t owner, const char* text, uint8_t withCancel) ORB_NOEXCEPT;
+ORB_API int32_t ORXErrorBox(uintptr_t owner, const char* text) ORB_NOEXCEPT;
+ORB_API int32_t ORXWarningBox(uintptr_t owner, const char* text) ORB_NOEXCEPT;
+/* Opens page ".htm" (and "#anchor") of the help file beside the program:
+ * the archive is unpacked once per process into the user's cache folder
+ * (entries whose names would leave it are skipped) and the page handed to
+ * the desktop's opener. Nothing is reported. */
+ORB_API void ShowHelpPage(const char* helpFile, const char* page, const char* anchor) ORB_NOEXCEPT;
+/* A folder dialog preselecting *folder; the chosen path goes to the
+ * caller's buffer. False when cancelled or nothing was shown. */
+ORB_API bool SelectFolder(const char* title, char* folder, int32_t size, int32_t* needed) ORB_NOEXCEPT;
+/* A host-name dialog, preselected with this process's last choice. */
+ORB_API bool SelectComp(const char* title, char* computer, int32_t size, int32_t* needed) ORB_NOEXCEPT;
+/* The modal About box of the host program (its version file, its file
+ * time, its window icon). instance is unused: the host is the running
+ * program. */
+ORB_API void ShowAbout(void* instance, uintptr_t parent) ORB_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -22,6 +22,7 @@
 class TUserTask;
 class QLineEdit;
 class QAbstractItemModel;
+class QWidget;
 
 // Values of one item lying closer together than this are the same value.
 inline constexpr double kSameValueDays = 0.5 / 86400.0;
@@ -280,4 +281,16 @@ ORB_API bool AutoFillDefault(QLineEdit* edit, uint8_t upperCase, const char* def
 // returns the window's modal result (2 when it was closed); -1 without a
 // QApplication.
 ORB_API int32_t ShowDebugDataSet(QAbstractItemModel* dataSet) noexcept;
+
+// ---- Form layouts (the per-user registry store) ---------------------------
+
+// The form's placement under HKEY_CURRENT_USER keyPath, as the value named
+// by its objectName (its class name when that is empty): "Maximized", or
+// "Left,Top,Width,Height" of pos() and size(). Save: false when the form is
+// NULL or the store refuses. Restore: once per form name and process; a
+// value of four parts sets each part that is a whole number, any other
+// value nothing, and bounds that would leave the form off every screen are
+// not applied.
+ORB_API bool SaveFormLayout(QWidget* form, const char* keyPath) noexcept;
+ORB_API bool RestoreFormLayout(QWidget* form, const char* keyPath) noexcept;
 }

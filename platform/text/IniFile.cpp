@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -213,6 +215,59 @@ bool TIniFile::DeleteKey(QStringView section, QStringView key) {
     if (place)
         lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(place->line));
     return place.has_value();
+}
+
+std::vector<QString> TIniFile::SectionNames() const {
+    std::vector<QString> names;
+    for (const std::string& line : lines_) {
+        const auto name = SectionName(line);
+        if (!name)
+            continue;
+        const QString text = QString::fromUtf8(name->data(), static_cast<qsizetype>(name->size()));
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const QString& seen) { return seen.compare(text, Qt::CaseInsensitive) == 0; }))
+            names.push_back(text);
+    }
+    return names;
+}
+
+std::vector<QString> TIniFile::KeyNames(QStringView section) const {
+    std::vector<QString> names;
+    const auto range = FindSection(section);
+    if (!range)
+        return names;
+    for (size_t i = range->header + 1; i < range->end; ++i) {
+        const std::string& line = lines_[i];
+        const size_t equals = line.find('=');
+        if (IsComment(Trimmed(line)) || equals == std::string::npos)
+            continue;
+        const std::string_view key = Trimmed(std::string_view(line).substr(0, equals));
+        const QString text = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const QString& seen) { return seen.compare(text, Qt::CaseInsensitive) == 0; }))
+            names.push_back(text);
+    }
+    return names;
+}
+
+bool TIniFile::AddSection(QStringView section) {
+    if (section.contains(u']') || section.contains(u'\n') || section.contains(u'\r'))
+        return false;
+    if (FindSection(section))
+        return true;
+    if (!lines_.empty() && !Trimmed(lines_.back()).empty())
+        lines_.push_back(carriageReturn_);
+    lines_.push_back(QStringLiteral("[%1]").arg(section).toStdString() + carriageReturn_);
+    endsWithLineEnd_ = true;
+    return true;
+}
+
+bool TIniFile::DeleteSection(QStringView section) {
+    const auto range = FindSection(section);
+    if (range)
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(range->header),
+                     lines_.begin() + static_cast<std::ptrdiff_t>(range->end));
+    return range.has_value();
 }
 
 void TIniFile::InsertIntoSection(const TSectionRange& range, const std::string& keyLine) {

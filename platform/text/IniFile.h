@@ -59,6 +59,16 @@ public:
     // Removes the key's line; false when there was none.
     bool DeleteKey(QStringView section, QStringView key);
 
+    // Section names and a section's key names as written, in file order
+    // (the first of duplicates only, as reads see them).
+    std::vector<QString> SectionNames() const;
+    std::vector<QString> KeyNames(QStringView section) const;
+    // Adds an empty section unless it exists; false for a name that cannot
+    // be a section header.
+    bool AddSection(QStringView section);
+    // Removes the section's header and lines; false when there was none.
+    bool DeleteSection(QStringView section);
+
 private:
     struct TKeyPlace {
         size_t line;

@@ -40,11 +40,11 @@ FAMILIES = [
         "StringInString", "OneOfStringsInString", "CopyStr", "SixteenBytesToString", "Wrap",
         "CharBlockToInt",
     ]),
-    ("registry configuration, BLD list, port list, status texts, request numbers", False, [
+    ("registry configuration, BLD list, port list, status texts, request numbers", True, [
         "ParIdIndexOf", "ThereIsICRSupport", "FillBLDList", "CreateAndReadPortList", "WriteAndFreePortList",
         "ORXStatusToStringList", "GetBLDMaket",
     ]),
-    ("COM server and database server", False, [
+    ("COM server and database server", True, [
         "GetOrbelineComServerFileName", "IsOrbelineComServerRunning", "RestartOrbelineComServer",
         "IsIBServerRunning", "StartIbServer",
     ]),
@@ -64,11 +64,11 @@ FAMILIES = [
         "GetTickTimerElapsedTime", "ItIsTickTimerTimeout", "ThreadWaiting", "StringToDateTime",
         "GetSystemZone", "GetDatetimeByZone",
     ]),
-    ("message boxes, window layout, help pages, pickers", False, [
+    ("message boxes, window layout, help pages, pickers", True, [
         "ShowHelpPage", "ORXConfirmBox", "ORXErrorBox", "ORXMessageBox", "ORXWarningBox",
         "RestoreFormLayout", "SaveFormLayout", "SelectComp", "SelectFolder",
     ]),
-    ("about box", False, [
+    ("about box", True, [
         "ShowAbout",
     ]),
     ("string, file, validation, version and date-text utilities", True, [
