@@ -139,15 +139,19 @@ QString Dump(const TWalk& walk) {
 
 // What a command met while it ran, in order: the child windows it opened
 // (their captions), the dialogs (their classes) and the message boxes (their
-// captions). A command that only activated a window it had opened before
-// meets that window.
+// captions). A dialog made in code as a plain QDialog (the helper library's
+// About box) is known by its object name. A command that only activated a
+// window it had opened before meets that window.
 QString Met(const QJsonObject& record) {
     QStringList met;
     for (const QJsonValue& title : record.value("opened").toArray())
         met << title.toString();
     for (const QJsonValue& dialog : record.value("dialogs").toArray()) {
         const QStringList parts = dialog.toString().split('\t');
-        met << (parts[0] == "QMessageBox" ? parts.value(2) : parts[0]);
+        if (parts[0] == "QMessageBox")
+            met << parts.value(2);
+        else
+            met << (parts[0] == "QDialog" ? parts.value(1) : parts[0]);
     }
     return met.join('|');
 }
@@ -253,9 +257,9 @@ const std::vector<TRow> kRows = {
     {"SideBarDiscretsOut", "Дискретные выводы"},
 
     // What main does today for the commands whose own windows come with the
-    // port settings, the packet log, the About box of the helper library
-    // and modem lines; change these rows when those land.
-    {"About", "О программе"},
+    // port settings, the packet log and modem lines; change these rows when
+    // those land.
+    {"About", "AboutForm"},
     {"N3"},  // "Положить трубку" over TCP: no line to hang up
     // "Настройка порта" (ComMnu) and "Журнал приема/передачи" (dxBarButton81)
     // have no rows yet; with the packet log comes the check that it shows
