@@ -99,7 +99,9 @@ private:
     void CloseWindow() override { close(); }
 
     // IPluginHostUi
-    void SetHostEnabled(bool enabled) override { linkUi_.SetHostEnabled(enabled); }
+    // A plug-in says "disabled" or "enabled", perhaps twice: one hold of its
+    // own, so it can neither stack holds nor let go of the link's.
+    void SetHostEnabled(bool enabled) override { pluginHold_.Set(!enabled); }
     void AddLog(const QString& text) override { host_.AddLogLine(text); }
 
     // IClosingWindow
@@ -137,6 +139,7 @@ private:
 
     TCommandStates commands_;
     TMainLinkUi linkUi_;
+    THostDisableHold pluginHold_{linkUi_.HostDisable()};
     TQtLinkEnvironment environment_;
     TLinkHost host_;
     TChanelsObject routeSetup_;
