@@ -9,6 +9,7 @@
 #pragma once
 
 #include "CommandBars.h"
+#include "DialWindowForms.h"
 #include "DeskApplication.h"
 #include "DeskMdiArea.h"
 #include "DeskSettings.h"
@@ -27,6 +28,7 @@
 #include "host/LinkHost.h"
 #include "plugins/PluginHost.h"
 #include "route/Chanels.h"
+#include "route/LineDialer.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -81,6 +83,8 @@ public:
     QString StationCaption() const;
     QString StatusPanelText(int panel) const;
     bool ReadyIndicator() const { return linkUi_.ReadyIndicator(); }
+    TDialWindowsLogic& DialWindows() { return dialWindows_; }
+    TQtDialWindowsUi& DialWindowsUi() { return *dialWindowsUi_; }
 
     // The start-up timer's tick: the start-up, or the retry of a refused close.
     void StartTimerTimer();
@@ -143,6 +147,8 @@ private:
     TQtLinkEnvironment environment_;
     TLinkHost host_;
     TChanelsObject routeSetup_;
+    TDialWindowsLogic dialWindows_{host_, QtDialTimers()};
+    TLineDialer dialer_{routeSetup_, host_, environment_, host_.State().DialWaitDepth, dialWindows_};
     TStartupLogic startup_;
     TDeskSettings settings_;
     QString settingsPath_;
@@ -171,6 +177,8 @@ private:
     QProgressBar* progressBar_ = nullptr;
     QLabel* stationName_ = nullptr;
     QTimer startTimer_;
+    // After the logic it draws, so that it goes first.
+    std::unique_ptr<TQtDialWindowsUi> dialWindowsUi_;
     // Last, so that it goes first: the plug-ins are released while the
     // window they may call is still whole.
     std::unique_ptr<TPluginHost> plugins_;
