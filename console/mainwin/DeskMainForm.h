@@ -9,10 +9,10 @@
 #pragma once
 
 #include "CommandBars.h"
-#include "DialWindowForms.h"
 #include "DeskApplication.h"
 #include "DeskMdiArea.h"
 #include "DeskSettings.h"
+#include "DialWindowForms.h"
 #include "HandOver.h"
 #include "Loger.h"
 #include "MainLinkUi.h"

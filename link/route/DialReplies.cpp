@@ -133,7 +133,9 @@ void FeedDeviceReply(TModemSettings& modem, const TLinkPacket& packet, bool& tic
         if (byte == 0x02) {
             reply = QChar(0x02);
         } else if (byte == 0x03) {
-            if (reply.size() <= 3) {
+            // An end byte closes an open frame of four to forty bytes; a run
+            // of them after a frame must not grow the buffer without end.
+            if (reply.size() <= 3 || reply.size() > kDeviceFrameLimit) {
                 reply.clear();
                 continue;
             }

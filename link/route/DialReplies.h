@@ -45,8 +45,8 @@ int ParseModemReply(TModemSettings& modem);
 
 // The dial-out device's frames: 02, the route word high byte first, the
 // command code, the parameters, 03.
-constexpr uint8_t kDeviceDial = 0x71;    // q: dial; also "dialling started"
-constexpr uint8_t kDeviceHangUp = 0x80;  // hang up
+constexpr uint8_t kDeviceDial = 0x71;         // q: dial; also "dialling started"
+constexpr uint8_t kDeviceHangUp = 0x80;       // hang up
 constexpr uint8_t kDeviceConnected = 0x75;    // u
 constexpr uint8_t kDeviceLineFailure = 0x61;  // a
 constexpr uint8_t kDeviceBroken = 0x77;       // w: connection broken, also the end of a hang-up

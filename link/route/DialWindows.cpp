@@ -24,9 +24,7 @@ TDialTimerFactory QtDialTimers() {
 }
 
 TDialWindowsLogic::TDialWindowsLogic(IControllerLink& link, TDialTimerFactory timers)
-    : link_(link),
-      gaugeTimer_(timers([this] { GaugeTick(); })),
-      closeTimer_(timers([this] { CloseTimerFired(); })) {}
+    : link_(link), gaugeTimer_(timers([this] { GaugeTick(); })), closeTimer_(timers([this] { CloseTimerFired(); })) {}
 
 TDialWindowsLogic::~TDialWindowsLogic() {
     // A window still there when the program ends goes with it, and lets go

@@ -18,29 +18,21 @@ TLineDialer::TLineDialer(TChanelsObject& chanels, IControllerLink& link, ILinkEn
 
 void TLineDialer::Dial() {
     switch (link_.GetPortType()) {
-    case ptSerial:
-        return DeviceLine() ? DialDevice() : DialModem();
+    case ptSerial: return DeviceLine() ? DialDevice() : DialModem();
     case ptVirtualClient:
-    case ptVirtualServer:
-        return DialThroughVirtualPort();
-    case ptComServer:
-        return DialDevice();
-    default:
-        return;  // a TCP/IP line has no dial-up
+    case ptVirtualServer: return DialThroughVirtualPort();
+    case ptComServer: return DialDevice();
+    default: return;  // a TCP/IP line has no dial-up
     }
 }
 
 void TLineDialer::HangUp() {
     switch (link_.GetPortType()) {
-    case ptSerial:
-        return DeviceLine() ? HangUpDevice() : HangUpModem();
+    case ptSerial: return DeviceLine() ? HangUpDevice() : HangUpModem();
     case ptVirtualClient:
-    case ptVirtualServer:
-        return HangUpThroughVirtualPort();
-    case ptComServer:
-        return HangUpDevice();
-    default:
-        return;
+    case ptVirtualServer: return HangUpThroughVirtualPort();
+    case ptComServer: return HangUpDevice();
+    default: return;
     }
 }
 
@@ -165,16 +157,13 @@ TLineDialer::TAttemptEnd TLineDialer::AwaitModemAnswer() {
         case maNoCarrier:
         case maNoDialtone:
         case maBusy:
-        case maNoAnswer:
-            Log(QStringLiteral(": Модем выдал сообщение ") + modem.ModemLine);
-            return true;
+        case maNoAnswer: Log(QStringLiteral(": Модем выдал сообщение ") + modem.ModemLine); return true;
         case maError:
             env_.ShowErrorMessage(QStringLiteral("Модем выдал сообщение ") + modem.ModemLine);
             Log(QStringLiteral(": Модем выдал сообщение ") + modem.ModemLine);
             result = TAttemptEnd::DialEnds;
             return true;
-        default:
-            return false;  // OK, RING, an unknown line or none yet
+        default: return false;  // OK, RING, an unknown line or none yet
         }
     });
     if (result == TAttemptEnd::NextAttempt && (end == TWaitEnd::Aborted || env_.Terminating()))
@@ -326,17 +315,10 @@ TLineDialer::TAttemptEnd TLineDialer::AwaitDeviceAnswer() {
             link_.SetStatusText(QStringLiteral("Соединение установлено"));
             result = TAttemptEnd::Connected;
             return true;
-        case kDeviceLineFailure:
-            Log(QStringLiteral(": ЛУМС выдал сообщение \"авария линии\""));
-            return true;
-        case kDeviceBroken:
-            Log(QStringLiteral(": ЛУМС выдал сообщение \"связь разорвана\""));
-            return true;
-        case kDeviceBusy:
-            Log(QStringLiteral(": ЛУМС выдал сообщение \"модем занят\")"));
-            return true;
-        default:
-            return false;
+        case kDeviceLineFailure: Log(QStringLiteral(": ЛУМС выдал сообщение \"авария линии\"")); return true;
+        case kDeviceBroken: Log(QStringLiteral(": ЛУМС выдал сообщение \"связь разорвана\"")); return true;
+        case kDeviceBusy: Log(QStringLiteral(": ЛУМС выдал сообщение \"модем занят\")")); return true;
+        default: return false;
         }
     });
     return result;
@@ -374,11 +356,8 @@ void TLineDialer::CheckModemLine(const TLinkPacket& packet) {
         if (IsLineIdleEvent(packet.Kind))
             Modem().ModemState = msLineBroken;
         return;
-    case ptComServer:
-        CheckDeviceLine(packet, QStringLiteral(": Модем разорвал соединение"));
-        return;
-    default:
-        return;
+    case ptComServer: CheckDeviceLine(packet, QStringLiteral(": Модем разорвал соединение")); return;
+    default: return;
     }
 }
 

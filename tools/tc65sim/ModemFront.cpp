@@ -11,7 +11,7 @@ struct TResultCode {
 
 // Numeric result codes (V0); any CONNECT text is 1.
 constexpr TResultCode kResultCodes[] = {
-    {"OK", 0},    {"CONNECT", 1}, {"RING", 2},        {"NO CARRIER", 3},
+    {"OK", 0},    {"CONNECT", 1},     {"RING", 2}, {"NO CARRIER", 3},
     {"ERROR", 4}, {"NO DIALTONE", 6}, {"BUSY", 7}, {"NO ANSWER", 8},
 };
 
@@ -150,21 +150,14 @@ bool TModemFront::RunCommands(const QByteArray& original, qint64 nowMs, bool& di
     for (qsizetype i = 0; i < text.size();) {
         const char c = text[i++];
         switch (c) {
-        case ' ':
-            break;
-        case 'E':
-            echo_ = NumberAt(text, i) != 0;
-            break;
-        case 'V':
-            verbose_ = NumberAt(text, i) != 0;
-            break;
+        case ' ': break;
+        case 'E': echo_ = NumberAt(text, i) != 0; break;
+        case 'V': verbose_ = NumberAt(text, i) != 0; break;
         case 'Q':
         case 'X':
         case 'L':
         case 'M':
-        case 'I':
-            NumberAt(text, i);
-            break;
+        case 'I': NumberAt(text, i); break;
         case 'Z':
             NumberAt(text, i);
             FactoryDefaults();
@@ -217,10 +210,8 @@ bool TModemFront::RunCommands(const QByteArray& original, qint64 nowMs, bool& di
             }
             break;
         }
-        case '+':
-            return true;  // extended commands: taken as they come
-        default:
-            return false;
+        case '+': return true;  // extended commands: taken as they come
+        default: return false;
         }
     }
     return true;
@@ -230,9 +221,8 @@ void TModemFront::StartDial(const QByteArray& number, qint64 nowMs) {
     mode_ = TMode::Dialling;
     qint64 due = nowMs;
     for (;;) {
-        const TModemScript::TResult result = dials_ < script_.results.size()
-                                                 ? script_.results[dials_]
-                                                 : TModemScript::TResult{script_.afterScript, -1};
+        const TModemScript::TResult result =
+            dials_ < script_.results.size() ? script_.results[dials_] : TModemScript::TResult{script_.afterScript, -1};
         ++dials_;
         log_.Write("dial", {{"number", QString::fromLatin1(number)}, {"result", result.text}});
         due += result.delayMs >= 0 ? result.delayMs : script_.resultDelayMs;
@@ -245,7 +235,7 @@ void TModemFront::StartDial(const QByteArray& number, qint64 nowMs) {
         }
         if (result.text.startsWith(QLatin1String("CONNECT"))) {
             timed_.Add(due, Result(result.text), [this, due] {
-                log_.Write("connect");
+                log_.Write("call_up");
                 resetController_();
                 mode_ = TMode::Online;
                 lastByteMs_ = due;

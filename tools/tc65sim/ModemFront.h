@@ -18,10 +18,10 @@
 
 struct TModemScript {
     struct TResult {
-        QString text;  // a result word, "silence" for none
+        QString text;      // a result word, "silence" for none
         int delayMs = -1;  // -1: the script's resultDelayMs
     };
-    std::vector<TResult> results;  // one per ATD, in order
+    std::vector<TResult> results;                          // one per ATD, in order
     QString afterScript = QStringLiteral("CONNECT 9600");  // once the list is used up
     int resultDelayMs = 200;
     bool echo = true;  // E1 at power-on

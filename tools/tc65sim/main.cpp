@@ -31,8 +31,8 @@ struct TOptions {
     QString ptyLink;
     QString logPath;
     bool watchStdin = true;
-    bool modem = false;                // a modem in front of the controller
-    std::optional<uint16_t> dialout;   // a dial-out device with this route in front of it
+    bool modem = false;               // a modem in front of the controller
+    std::optional<uint16_t> dialout;  // a dial-out device with this route in front of it
 };
 
 [[noreturn]] void Fail(const QString& text) {
@@ -134,8 +134,8 @@ TOptions ParseArguments(QCommandLineParser& args, const QCoreApplication& app) {
 
 // The modem or dial-out device the options put in front of the controller,
 // or nothing.
-std::unique_ptr<ISimLineFront> MakeLineFront(const TOptions& options, const TScenario& scenario,
-                                             TSimSession& session, TSimLog& log) {
+std::unique_ptr<ISimLineFront> MakeLineFront(const TOptions& options, const TScenario& scenario, TSimSession& session,
+                                             TSimLog& log) {
     auto controller = [&session](const TBytes& bytes, qint64 nowMs) { return session.Receive(bytes, nowMs); };
     auto reset = [&session] { session.Reset(); };
     QString error;
@@ -216,9 +216,11 @@ private:
             output_.Push(session_.OnlineMarker());
         else if (command == QLatin1String("drop"))
             transport_.CloseClient();
-        else if (command == QLatin1String("nocarrier") && front_)
+        else if (command == QLatin1String("nocarrier") && front_) {
+            // What the controller still had to say is lost with the line.
+            output_.Clear();
             output_.Push(front_->DropLine(clock_.elapsed()));
-        else if (command == QLatin1String("quit"))
+        } else if (command == QLatin1String("quit"))
             QCoreApplication::quit();
     }
 
@@ -261,8 +263,7 @@ int main(int argc, char* argv[]) {
     if (front) {
         // The front's delayed replies and escape guard, a few milliseconds apart.
         frontTimer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&frontTimer, &QTimer::timeout, &output,
-                         [&] { output.Push(front->Tick(clock.elapsed())); });
+        QObject::connect(&frontTimer, &QTimer::timeout, &output, [&] { output.Push(front->Tick(clock.elapsed())); });
         frontTimer.start(kFrontTickMs);
     }
     QObject::connect(transport.get(), &TSimTransport::Received, &output, [&](const TBytes& bytes) {
