@@ -80,7 +80,8 @@ public:
     THostClosingLink(TLinkHost& host, IRouteSetup& route) : host_(host), route_(route) {}
     bool Closing() override { return host_.State().LinkClosing; }
     void SetClosing() override { host_.State().LinkClosing = true; }
-    bool Busy() override { return host_.State().LinkBusy; }
+    // A dial counts: closing cancels it as it cancels a request.
+    bool Busy() override { return host_.GetBusy(); }
     void Abort() override { host_.State().LinkAbort = true; }
     int DialWaitDepth() override { return host_.State().DialWaitDepth; }
     bool LineConnected() override { return host_.State().ModemSettings.ModemState == msConnected; }

@@ -100,8 +100,12 @@ int TLinkHost::OpenChannel(const TStancDescription& station, const TSimpleOrbeli
     answer.Result = 0;
     // A request started from an event served while another one waits must
     // leave the running request alone: its route, its commands and its flags.
+    if (state_.LinkBusy) {
+        qCDebug(lcHost) << "request refused: another request is running";
+        return ocNoAnswer;
+    }
     if (GetBusy()) {
-        qCDebug(lcHost) << "request refused: another request or a dial-up is running";
+        qCDebug(lcHost) << "request refused: a route is being set up or a line dialled";
         return ocNoAnswer;
     }
 

@@ -23,6 +23,10 @@ constexpr char kTables[] = R"({
              {"StancId": 2, "Num": 10, "Path": "1", "Telefon": "1020", "DGI": "12", "Label": true}]
 })";
 
+bool OneDial(const TSimProcess::TEvents& log) {
+    return std::count_if(log.begin(), log.end(), [](const QJsonObject& e) { return e.value("ev") == "dial"; }) == 1;
+}
+
 struct TDialUpRig {
     TDialUpRig(QStringList simArgs, const QByteArray& scenario) {
         App();
@@ -66,29 +70,40 @@ struct TDialUpRig {
 
 }  // namespace
 
-TEST(DialUpWindows, TheMainWindowStaysDisabledAndOpenForTheWholeDial) {
+TEST(DialUpWindows, TheMainWindowStaysDisabledForTheWholeDial) {
     TDialUpRig r({"--pty", "--modem"},
                  R"({"modem": {"results": ["BUSY", {"result": "CONNECT 9600", "delayMs": 700}]}})");
     ASSERT_TRUE(r.started);
-    int samples = 0, enabledSamples = 0, closeRefused = 0;
+    int samples = 0, enabledSamples = 0;
     r.Watch([&] {
         if (r.Window().Host().State().DialWaitDepth == 0)
             return;
         ++samples;
         enabledSamples += r.Window().isEnabled() ? 1 : 0;
-        if (closeRefused == 0) {
-            r.Window().close();
-            closeRefused += r.Window().isVisible() ? 1 : 0;
-        }
     });
     EXPECT_EQ(r.Request(1), ocAnswered);
     r.watch.stop();
     EXPECT_GT(samples, 50);
     EXPECT_EQ(enabledSamples, 0);
-    EXPECT_EQ(closeRefused, 1);
     // The wait window goes 200 ms after the dial; then the window is back.
     EXPECT_TRUE(WaitUntil([&] { return r.Window().isEnabled(); }));
     EXPECT_EQ(r.Window().DialWindowsUi().AttemptForm(), nullptr);
+}
+
+TEST(DialUpWindows, ClosingDuringADialIsRefusedUntilTheCancelledDialHasEnded) {
+    TDialUpRig r({"--pty", "--modem"}, R"({"modem": {"results": ["silence", "silence"]}})");
+    ASSERT_TRUE(r.started);
+    bool refused = false;
+    r.Watch([&] {
+        if (refused || !r.Window().DialWindowsUi().AttemptForm())
+            return;
+        r.Window().close();
+        refused = r.Window().isVisible();
+    });
+    EXPECT_EQ(r.Request(1), ocFailed);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(r.sim.WaitForLog(OneDial));
+    EXPECT_TRUE(WaitUntil([&] { return !r.Window().isVisible(); }));
 }
 
 TEST(DialUpWindows, TheAttemptWindowCancelsByButtonAndByEsc) {
@@ -112,7 +127,8 @@ TEST(DialUpWindows, TheAttemptWindowCancelsByButtonAndByEsc) {
         EXPECT_EQ(r.Request(1), ocFailed);
         EXPECT_EQ(label, QStringLiteral("Попытка №1 из 2-х"));
         EXPECT_TRUE(buttonEnabled);
-        EXPECT_EQ(r.sim.Log("dial").size(), 1u);
+        // The dial command went out before the window could be cancelled.
+        EXPECT_TRUE(r.sim.WaitForLog(OneDial));
         EXPECT_TRUE(WaitUntil([&] { return r.Window().isEnabled(); }));
     }
 }
