@@ -19,18 +19,26 @@ namespace {
 constexpr int kConnectDelayMs = 200;
 constexpr int kAtTimeoutMs = 1000;
 
+const QByteArray kPlainScenario = R"({"answers": [{"match": "AA", "answer": "AA00"}]})";
 const QByteArray kModemScenario = R"({"answers": [{"match": "AA", "answer": "AA00"}],
                                       "modem": {"resultDelayMs": 200, "echo": false}})";
 
-// The simulator's modem with station 1 behind a dial-up route.
-class TModemLink {
+// Station 1 through route set-up over its tables, as the program reaches
+// it: behind a dial-up route through the simulator's modem, or behind a
+// direct route on a plain pseudo-terminal (the tables are read on every
+// request either way).
+class TRoutedLink {
 public:
-    explicit TModemLink(benchmark::State& state) : link_(state, kModemScenario, true, {"--modem"}) {
+    TRoutedLink(benchmark::State& state, bool viaModem)
+        : link_(state, viaModem ? kModemScenario : kPlainScenario, true,
+                viaModem ? QStringList{"--modem"} : QStringList{}) {
         if (!link_.Started())
             return;
-        WriteStationFixture(tables_.path(), StationFixtureFromJson(R"({
+        WriteStationFixture(tables_.path(), StationFixtureFromJson(QStringLiteral(R"({
             "stations": [{"Id": 1, "Num": 1, "Name": "Первая", "Typ": 10}],
-            "routes": [{"StancId": 1, "Num": 10, "Path": "1", "Telefon": "5551234", "Label": true}]})"));
+            "routes": [{"StancId": 1, "Num": %1, "Path": "1", "Telefon": "5551234", "Label": true}]})")
+                                                                       .arg(viaModem ? 10 : 1)
+                                                                       .toUtf8()));
         TLinkHost& host = link_.Host();
         host.State().PathCollection.ConfigDB = tables_.path();
         TModemSettings& modem = host.State().ModemSettings;
@@ -80,13 +88,13 @@ void Exchanges(benchmark::State& state, TLinkHost& host, const TStancDescription
 }
 
 void BM_PlainPty(benchmark::State& state) {
-    TSimulatorLink link(state, R"({"answers": [{"match": "AA", "answer": "AA00"}]})", true);
+    TRoutedLink link(state, false);
     if (link.Started())
-        Exchanges(state, link.Host(), link.Station().Station);
+        Exchanges(state, link.Host(), link.Station());
 }
 
 void BM_ConnectedModemLine(benchmark::State& state) {
-    TModemLink link(state);
+    TRoutedLink link(state, true);
     if (!link.Started())
         return;
     TSimpleOrbelineQuery first;
@@ -103,7 +111,7 @@ void BM_ConnectedModemLine(benchmark::State& state) {
 // attempt and the CONNECT delay; the hang-up before it (from an idle line
 // the dial hangs up first) adds its two guard times.
 void BM_DialAndHangUp(benchmark::State& state) {
-    TModemLink link(state);
+    TRoutedLink link(state, true);
     if (!link.Started())
         return;
     TModemSettings& modem = *link.Host().GetModemSettings();
