@@ -10,6 +10,7 @@
 #include "route/Chanels.h"
 #include "route/LineDialer.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -242,6 +243,37 @@ TEST_F(DialUpEndToEnd, TheDialOutDeviceConnectsAndOnlyItsRepliesAreReceiptedByTh
     EXPECT_EQ(ui.logs.size(), 1u);
     ASSERT_EQ(Request(4), ocAnswered);
     EXPECT_EQ(int(sim.Log("device_dial").size()), 2);  // the line is reused
+}
+
+// socat between the program and the device shows the wire on its own: the
+// dial frame as the device takes it, its replies on the reversed route, and
+// one receipt from the program for each of them.
+TEST_F(DialUpEndToEnd, ASocatTapSeesTheDeviceFramesOnTheWire) {
+    ASSERT_NO_FATAL_FAILURE(Start({"--pty", "--dialout", "12AA"}, "{}"));
+    QProcess tap;
+    const QString tapLink = tables.filePath("tap");
+    tap.start("socat", {"-x", "pty,raw,echo=0,link=" + tapLink, sim.Address() + ",raw,echo=0"});
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(tapLink); }));
+    UseSimulatorLine(host, tapLink, true);
+    ASSERT_EQ(Request(4), ocAnswered);
+    host.ClosePort();
+    tap.terminate();
+    tap.waitForFinished(5000);
+    // socat -x: a header line per chunk ("> ... from=" for the left side,
+    // the program's), then the bytes in hex.
+    QByteArray fromProgram, toProgram;
+    QByteArray* side = nullptr;
+    for (const QByteArray& line : tap.readAllStandardError().split('\n')) {
+        if (line.startsWith('>') || line.startsWith('<'))
+            side = line.startsWith('>') ? &fromProgram : &toProgram;
+        else if (side)
+            *side += QByteArray::fromHex(line.simplified().replace(' ', ""));
+    }
+    EXPECT_TRUE(fromProgram.startsWith(QByteArray::fromHex("0212AA71313A323A3003")));
+    EXPECT_TRUE(toProgram.startsWith(QByteArray::fromHex("0602AA21710302AA217503")));
+    // The program's receipts before its request frame: one per device reply.
+    EXPECT_EQ(fromProgram.mid(10, 2), QByteArray::fromHex("0606"));
+    EXPECT_EQ(fromProgram[12], char(0x02));
 }
 
 TEST_F(DialUpEndToEnd, AWithheldReceiptIsSentAgainAndAHangUpEndsOnW) {
