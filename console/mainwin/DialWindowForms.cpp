@@ -4,13 +4,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTextBlockFormat>
-#include <QTextCursor>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -18,8 +16,7 @@
 namespace {
 
 // A dialog frame with a title and no border icons.
-constexpr Qt::WindowFlags kDialogFrame =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+constexpr Qt::WindowFlags kDialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 }  // namespace
 
@@ -53,7 +50,7 @@ TAttemptForm::TAttemptForm(std::function<void()> onCancel) : onCancel_(std::move
     layout->addWidget(GaugeS1);
     layout->addStretch();
     layout->addLayout(bottom);
-    setMinimumWidth(300);
+    setMinimumWidth(360);
 }
 
 void TAttemptForm::Show(const TAttemptView& view) {
@@ -78,7 +75,7 @@ TWaitForm::TWaitForm(std::function<void()> onCancel) : onCancel_(std::move(onCan
     setWindowFlags(kDialogFrame);
     setWindowTitle(QStringLiteral("Ожидание"));
     auto* layout = new QVBoxLayout(this);
-    txtState = new QPlainTextEdit(this);
+    txtState = new QTextEdit(this);
     txtState->setObjectName(QStringLiteral("txtState"));
     txtState->setReadOnly(true);
     txtState->setFrameStyle(QFrame::NoFrame);
@@ -98,11 +95,9 @@ TWaitForm::TWaitForm(std::function<void()> onCancel) : onCancel_(std::move(onCan
 void TWaitForm::Show(const TWaitView& view) {
     txtState->setPlainText(view.Text);
     // Each line centred, as the memo shows it.
-    QTextCursor cursor(txtState->document());
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat centred;
-    centred.setAlignment(Qt::AlignCenter);
-    cursor.mergeBlockFormat(centred);
+    txtState->selectAll();
+    txtState->setAlignment(Qt::AlignCenter);
+    txtState->moveCursor(QTextCursor::Start);
     btnCancel->setVisible(view.CancelVisible);
     btnCancel->setEnabled(view.CancelEnabled);
 }
@@ -124,6 +119,7 @@ TQtDialWindowsUi::~TQtDialWindowsUi() { logic_.SetUi(nullptr); }
 
 void TQtDialWindowsUi::Present(QDialog& form, bool centreOnMainWindow) {
     form.adjustSize();
+    form.setFixedSize(form.size());  // a dialog frame: not resized
     QRect area;
     if (centreOnMainWindow && mainWindow_)
         area = mainWindow_->frameGeometry();

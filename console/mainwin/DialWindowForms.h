@@ -13,9 +13,9 @@
 #include <memory>
 
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTextEdit;
 class QToolButton;
 
 class TAttemptForm : public QDialog {
@@ -42,7 +42,7 @@ public:
     explicit TWaitForm(std::function<void()> onCancel);
     void Show(const TWaitView& view);
 
-    QPlainTextEdit* txtState = nullptr;
+    QTextEdit* txtState = nullptr;
     QPushButton* btnCancel = nullptr;
 
 protected:

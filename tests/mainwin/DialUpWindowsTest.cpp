@@ -7,7 +7,7 @@
 #include "SimProcess.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
