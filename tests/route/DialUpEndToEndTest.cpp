@@ -68,6 +68,10 @@ protected:
     }
 
     int Count(const QString& ev) const { return int(sim.Log(ev).size()); }
+    // The simulator logs what it has read; the program may be a step ahead.
+    bool Eventually(const QString& ev, int count) const {
+        return sim.WaitForLog([&](const TSimProcess::TEvents&) { return Count(ev) == count; });
+    }
 
     // Runs action once, from inside the program's waits, when the
     // simulator's log first satisfies the condition.
@@ -200,7 +204,8 @@ TEST_F(DialUpEndToEnd, CancelInTheAttemptWindowFailsTheRequest) {
             windows.AttemptCancel();
     };
     EXPECT_EQ(Request(1), ocFailed);
-    EXPECT_EQ(Count("dial"), 1);
+    // The dial went out before the window could be cancelled.
+    EXPECT_TRUE(Eventually("dial", 1));
     EXPECT_FALSE(host.State().LinkAbort);
 }
 
@@ -239,7 +244,8 @@ TEST_F(DialUpEndToEnd, TheDialOutDeviceConnectsAndOnlyItsRepliesAreReceiptedByTh
     // One receipt per device reply, and the controller's answer frames
     // receipted by the exchange alone.
     EXPECT_EQ(Count("device_receipt"), Count("device_reply"));
-    EXPECT_EQ(Count("receipt"), Count("request"));  // one answer frame each
+    // One answer frame each; the receipt of the last may still be on its way.
+    EXPECT_TRUE(Eventually("receipt", Count("request")));
     EXPECT_EQ(ui.logs.size(), 1u);
     ASSERT_EQ(Request(4), ocAnswered);
     EXPECT_EQ(int(sim.Log("device_dial").size()), 2);  // the line is reused
@@ -283,7 +289,8 @@ TEST_F(DialUpEndToEnd, AWithheldReceiptIsSentAgainAndAHangUpEndsOnW) {
     host.HangUp();
     EXPECT_EQ(Count("device_hangup"), 1);
     EXPECT_EQ(host.State().ModemSettings.ModemState, msIdle);
-    EXPECT_EQ(Count("device_receipt"), Count("device_reply"));
+    // The receipt of the w that ended the hang-up went just before.
+    EXPECT_TRUE(Eventually("device_receipt", Count("device_reply")));
 }
 
 TEST_F(DialUpEndToEnd, AWFromTheDeviceWhileConnectedIsALostLineAndTheNextRequestRedials) {
