@@ -129,9 +129,11 @@ TEST_F(DialUpEndToEnd, ANewNumberHangsUpWithGuardedEscapeThenInitsAndDials) {
     ASSERT_EQ(Request(2), ocAnswered);
     const auto escapes = sim.Log("escape");
     ASSERT_EQ(escapes.size(), 1u);
-    // Guard silence on both sides of "+++": ATTimeout each (the far side
-    // measures the second to the arrival of ATH0, within its own clock step).
-    EXPECT_GE(escapes[0].value("beforeMs").toInt(), 1000);
+    // Guard silence on both sides of "+++", ATTimeout each: the program
+    // keeps it exactly (its fake-clock test); the modem measures arrivals
+    // in whole milliseconds after the pseudo-terminal's scheduling, so it
+    // may see a few less, within its own slack.
+    EXPECT_GE(escapes[0].value("beforeMs").toInt(), 1000 - 20);
     EXPECT_GE(escapes[0].value("afterMs").toInt(), 1000 - 20);
     QStringList after;
     bool seen = false;
