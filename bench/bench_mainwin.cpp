@@ -1,5 +1,5 @@
 // Start-up of the main window, offscreen: the window made from its settings
-// and command table, shown, the start-up run on a station of sample tables
+// and command table (with a "Doc" folder and 20 plug-ins), shown, the start-up run on a station of sample tables
 // (password scripted) and the event queue drained, against a bare
 // QMainWindow with the same menus and tool bars made in the same run; and
 // what loading Qt's Russian catalogue costs.
@@ -27,8 +27,19 @@ struct TProgramFolder {
         QFile ini(DeskSettingsPath(dir.path()));
         ini.open(QIODevice::WriteOnly);
         ini.write("[Others]\nGlobalPortTyp=4\nAsunoMode=1\n");
-        QDir(dir.path()).mkpath("Doc");
+        const QDir folder(dir.path());
+        folder.mkpath("Doc/TC65");
+        for (const char* document : {"Doc/TC65/Руководство.pdf", "Doc/Схема.pdf", "Doc/Протокол.txt"}) {
+            QFile file(folder.filePath(QString::fromUtf8(document)));
+            file.open(QIODevice::WriteOnly);
+        }
+        // Twenty plug-ins of three actions each in "Инструменты".
+        folder.mkpath("TC65");
+        for (int i = 0; i < kPlugins; ++i)
+            QFile::copy(QStringLiteral(TEST_PLUGIN),
+                        folder.filePath(QStringLiteral("TC65/tool%1.so").arg(i, 2, 10, QChar('0'))));
     }
+    static constexpr int kPlugins = 20;
     QTemporaryDir dir;
 };
 

@@ -51,6 +51,8 @@ void TCommandBars::Build(const std::vector<TBarRow>& bars, const std::vector<TCo
             throw std::logic_error("two rows named " + row.Name.toStdString());
         QAction* action = Place(row);
         actions_.insert(row.Name, action);
+        if (row.Action)
+            runs_.insert(row.Name, row.Action);
         if (row.Enabling)
             groups_.emplace(*row.Enabling, action);
         if (row.Hidden || !Shown(row.Feature, features))

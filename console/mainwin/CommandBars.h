@@ -100,6 +100,9 @@ public:
 
     // A row's action by its name; null for none.
     QAction* Action(const QString& name) const { return actions_.value(name); }
+    // What a row runs when triggered, for another control that runs the
+    // same; empty for none.
+    std::function<void()> Run(const QString& name) const { return runs_.value(name); }
     QMenu* Menu(TMenuId menu) const;
     QToolBar* Bar(TBarId bar) const;
     // Every item of the enabling group, menus included.
@@ -118,5 +121,6 @@ private:
     std::map<TBarId, QToolBar*> bars_;
     std::map<TMenuId, QActionGroup*> radioGroups_;  // one exclusive group per menu
     QHash<QString, QAction*> actions_;
+    QHash<QString, std::function<void()>> runs_;
     std::multimap<TConsoleCommand, QAction*> groups_;
 };

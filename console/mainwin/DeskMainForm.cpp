@@ -3,6 +3,7 @@
 #include "DeskMdiArea.h"
 #include "LinkSettings.h"
 #include "PasswordDialog.h"
+#include "SideBar.h"
 #include "StationRoute.h"
 #include "StationSelectDialog.h"
 #include "StatusPanel.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
@@ -43,6 +45,14 @@ constexpr size_t kStatusTextPanel = 3;
 // The two items whose text or look the window changes while it runs.
 const QString kRouteItem = QStringLiteral("dxBarButton1");
 const QString kReadyItem = QStringLiteral("dxbState");
+
+// A file URL, so that no name (one with "#" or "%", or a leading "-") is
+// read as anything but the file. A platform without a desktop service of its
+// own (no display server) still has the desktop's opener.
+void OpenWithDesktop(const QUrl& url) {
+    if (!QDesktopServices::openUrl(url))
+        QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+}
 
 template <typename T>
 T& OrOwn(T* given, std::unique_ptr<T>& own, std::unique_ptr<T> fallback) {
@@ -133,6 +143,7 @@ TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
     BuildWindow();
     BuildDeviceCommands();
     bars_.Build(BarRows(), CommandRows(), {!settings_.Others.DisableExclusive, settings_.Others.AsunoMode});
+    BuildSideBar();
     linkUi_.Attach({this, statusPanels_[0], statusPanels_[1], statusPanels_[3], progressBar_, bars_.Action(kReadyItem),
                     log_.get(), autoPoll_.get()});
     commands_.SetChangeHandler([this](TConsoleCommand command, bool enabled) { MirrorCommandState(command, enabled); });
@@ -420,6 +431,31 @@ std::vector<TCommandRow> TDeskMainForm::CommandRows() {
     return rows;
 }
 
+// The side bar's group "Основные": each item runs its menu command. The
+// window caption of "Все регистраторы" is the item's caption, which is the
+// menu command's caption too.
+void TDeskMainForm::BuildSideBar() {
+    struct TShortcut {
+        const char* name;
+        const char* command;
+        TSideBarGlyph glyph;
+    };
+    using G = TSideBarGlyph;
+    const TShortcut shortcuts[] = {
+        {"SideBarDateTime", "N10", G::Clock},
+        {"SideBarParams", "dxBarButtonParams", G::List},
+        {"SideBarRegAll", "dxBarButtonRegAll", G::Journal},
+        {"SideBarChannels", "dxbChannelsState", G::Channels},
+        {"SideBarDiscretsIn", "dxBarButtonDiscretsIn", G::Inputs},
+        {"SideBarDiscretsOut", "dxBarButtonDiscretsOut", G::Outputs},
+    };
+    std::vector<TSideBarItem> items;
+    for (const TShortcut& s : shortcuts)
+        items.push_back({QLatin1String(s.name), bars_.Action(QLatin1String(s.command))->text(), s.glyph,
+                         bars_.Run(QLatin1String(s.command))});
+    TSideBar::Build(*this, QStringLiteral("Основные"), items);
+}
+
 // "Регистраторы": each command opens the events of its registrators under
 // its own caption.
 std::vector<TCommandRow> TDeskMainForm::RegistratorRows() {
@@ -564,7 +600,8 @@ void TDeskMainForm::ShowDocuments(const std::vector<TDocumentItem>& items) {
     for (const TDocumentItem& item : items) {
         if (item.BeginGroup)
             help->addSeparator();
-        QAction* action = help->addAction(item.Caption);
+        // A file name is shown as it is: an "&" in it marks no shortcut key.
+        QAction* action = help->addAction(QString(item.Caption).replace(QLatin1Char('&'), QLatin1String("&&")));
         action->setObjectName(QStringLiteral("Document"));
         action->setData(item.Path);
         connect(action, &QAction::triggered, this, [this, path = item.Path] { OpenDocument(path); });
@@ -575,7 +612,7 @@ void TDeskMainForm::OpenDocument(const QString& path) {
     if (services_.OpenDocument)
         services_.OpenDocument(path);
     else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        OpenWithDesktop(QUrl::fromLocalFile(path));
 }
 
 // ------------------------------------------------------------------ closing

@@ -119,6 +119,7 @@ private:
     void BuildStatusBar();
     void BuildDeviceCommands();
     std::vector<TCommandRow> CommandRows();
+    void BuildSideBar();
     std::vector<TCommandRow> RegistratorRows();
     std::vector<TCommandRow> TrendRows();
     std::vector<TCommandRow> AutoPollRows();

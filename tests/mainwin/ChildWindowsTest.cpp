@@ -2,18 +2,22 @@
 // minimum size, opens with its title bar inside the frame, and under the
 // three arrangements no widget is drawn over another or cut off by its
 // window. The frame scrolls to a child larger than itself; the main window
-// takes its first place on the screen.
+// takes its first place on the screen. The side bar's items open what their
+// menu commands open.
 #include "MainWinTestSupport.h"
 
 #include "SimProcess.h"
 
 #include <QDialog>
+#include <QDockWidget>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolBox>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +126,82 @@ TEST(ChildWindows, FitTheFrameUnderEveryArrangement) {
                 EXPECT_FALSE(children[i]->geometry().intersects(children[j]->geometry()))
                     << children[i]->windowTitle().toStdString() << " / " << children[j]->windowTitle().toStdString();
     }
+    rig.window->close();
+}
+
+TEST(ChildWindows, SideBarItemsOpenWhatTheirMenuCommandsOpen) {
+    App();
+    TSimProcess sim;
+    QString error;
+    ASSERT_TRUE(sim.Start(TSimProcess::Program(), {"--tcp", "0"}, kScenario, error)) << error.toStdString();
+    TProgramFolder folder;
+    folder.WriteSampleTables(QStringLiteral("127.0.0.1"), sim.Port());
+    folder.WriteIni("[Others]\nGlobalPortTyp=4\n");
+    TMainWindowRig rig(folder, {"1"});
+    rig.passwordAnswer = 24681357;
+    rig.window->show();
+    rig.window->StartTimerTimer();
+
+    auto* dock = rig.window->findChild<QDockWidget*>("dxSideBar1");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(rig.window->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+    auto* groups = dock->findChild<QToolBox*>();
+    ASSERT_EQ(groups->count(), 1);
+    EXPECT_EQ(groups->itemText(0), "Основные");
+    auto* items = dock->findChild<QToolBar*>();
+    EXPECT_EQ(items->iconSize(), QSize(32, 32));
+    EXPECT_EQ(items->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+
+    // A request greys the menus, not the side bar.
+    rig.window->LinkUi().EnableViewCommands(false);
+    for (QAction* item : items->actions())
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+    rig.window->LinkUi().EnableViewCommands(true);
+
+    struct TItem {
+        const char* sideBar;
+        const char* menu;
+        QString caption;
+    };
+    const TItem expected[] = {
+        {"SideBarDateTime", "N10", "Дата и время"},
+        {"SideBarParams", "dxBarButtonParams", "Параметры и статистика"},
+        {"SideBarRegAll", "dxBarButtonRegAll", "Все регистраторы"},
+        {"SideBarChannels", "dxbChannelsState", "Состояние каналов"},
+        {"SideBarDiscretsIn", "dxBarButtonDiscretsIn", "Дискретные вводы"},
+        {"SideBarDiscretsOut", "dxBarButtonDiscretsOut", "Дискретные выводы"},
+    };
+    ASSERT_EQ(items->actions().size(), std::size(expected));
+    QMdiArea* area = rig.window->MdiArea();
+    // What a command opened: the new child's class and caption.
+    const auto opens = [&](QAction* command, bool interval) {
+        if (interval)
+            AcceptNextDialog();
+        const qsizetype before = area->subWindowList().size();
+        command->trigger();
+        if (area->subWindowList().size() != before + 1)
+            return QString("nothing");
+        const QMdiSubWindow* child = area->subWindowList().last();
+        const QString opened = QLatin1String(child->widget()->metaObject()->className()) + " " + child->windowTitle();
+        rig.window->Command("N34")->trigger();  // the next one opens anew
+        return opened;
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const TItem& item = expected[i];
+        SCOPED_TRACE(item.sideBar);
+        QAction* side = items->actions()[qsizetype(i)];
+        EXPECT_EQ(side->objectName(), item.sideBar);
+        EXPECT_EQ(side->text(), item.caption);
+        EXPECT_FALSE(side->icon().isNull());
+        const bool interval = QLatin1String(item.menu) == "dxBarButtonRegAll";
+        const QString fromMenu = opens(rig.window->Command(item.menu), interval);
+        EXPECT_NE(fromMenu, "nothing");
+        if (interval) {  // the events window takes the item's caption
+            EXPECT_TRUE(fromMenu.endsWith(" " + item.caption)) << fromMenu.toStdString();
+        }
+        EXPECT_EQ(opens(side, interval), fromMenu);
+    }
+    EXPECT_TRUE(rig.boxes.Shown().empty());
     rig.window->close();
 }
 

@@ -1,18 +1,22 @@
 // A tour of the program for looking at it as an operator does, under a
 // display with a window manager: the first start with its password dialog,
-// each built window, the windows tiled both ways and cascaded, the events'
-// interval dialog and a question box. Each step is a picture of the whole
+// each built window with the side bar, the windows tiled both ways and
+// cascaded, the events' interval dialog, a question box and the menu
+// "Инструменты" open with the test plug-in's buttons. Each step is a picture of the whole
 // screen, frames included, in the folder given (default /tmp/desk-shots):
 //   xvfb-run -a -s "-screen 0 1400x1050x24" sh -c 'openbox & build/tests/mainwin/mainwin-screenshot DIR'
 // The station tables reach tc65sim, started here in its own process.
 #include "MainWinTestSupport.h"
 
 #include "SimProcess.h"
+#include "TestPlugin.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
     TProgramFolder folder;
     folder.WriteSampleTables(QStringLiteral("127.0.0.1"), sim.Port());
     folder.WriteIni("[Others]\nGlobalPortTyp=4\nAsunoMode=1\n");  // no saved place: the first start
+    CopyTestPlugin(folder.Path(), QStringLiteral("Сервис.so"));
 
     TMemoryPasswordStore passwords;
     TDeskServices services;
@@ -105,9 +110,17 @@ int main(int argc, char** argv) {
 
     ShotNextDialog(QStringLiteral("11-question"), QStringLiteral("Нет"));
     window.Command(QStringLiteral("dxBarButtonReboot"))->trigger();
+    ShotNextDialog(QStringLiteral("11b-refresh-dialog"));
     window.Command(QStringLiteral("dxBarLargeButton3"))->trigger();  // "Обновить" on the active child
     window.LinkUi().SetStatusText(QStringLiteral("Форма не поддерживает эту операцию"));
     Shot(QStringLiteral("12-after-refresh"));
+
+    window.Command(QStringLiteral("N30"))->trigger();
+    QMenu* tools = window.Menu(TMenuId::Tools);
+    const QRect toolsItem = window.menuBar()->actionGeometry(tools->menuAction());
+    tools->popup(window.menuBar()->mapToGlobal(toolsItem.bottomLeft()));
+    Shot(QStringLiteral("13-tools-menu"));
+    tools->hide();
     window.close();
     return 0;
 }

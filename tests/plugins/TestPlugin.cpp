@@ -7,9 +7,13 @@
 //   smallicon    its small icons are 8 by 8 pixels;
 //   many         5000 actions;
 //   busy         IsBusy reports busy until TestPluginSetBusy(0);
+//   walk         walks the program's commands (PluginWalk.h) and records the
+//                walk in "<base name>.walk.jsonl" beside the copy;
+//   look         with walk: only looks at the commands, runs none;
 // otherwise it has three actions, Ids 101, 102 and 103, captioned with its
 // file's base name and the number ("A 1", "A 2", "A 3"). Each copy keeps a
 // journal of the calls it got, which a test reads with dlsym on the copy.
+#include "PluginWalk.h"
 #include "plugins/ProjectLib.h"
 
 #include <QBuffer>
@@ -26,6 +30,7 @@
 namespace {
 
 struct TPluginState {
+    std::string path;
     std::string baseName;
     std::vector<std::string> words;
     bool busy = false;
@@ -67,6 +72,7 @@ void ReadOwnName() {
     Dl_info info{};
     dladdr(reinterpret_cast<void*>(&ReadOwnName), &info);
     std::string name = info.dli_fname ? info.dli_fname : "";
+    State().path = name;
     name = name.substr(name.find_last_of('/') + 1);
     name = name.substr(0, name.find('.'));
     TPluginState& state = State();
@@ -107,6 +113,7 @@ uint32_t Release(IProjectLib*) {
 
 int32_t Notify(IProjectLib*, int32_t code, int32_t param) {
     Journal("notify " + std::to_string(code) + " " + std::to_string(param));
+    WalkNote("notify " + std::to_string(code));
     return 0;
 }
 
@@ -141,6 +148,7 @@ int32_t GetActions(IProjectLib*, IProjectActionList* list) {
 
 int32_t Execute(IProjectLib*, int32_t actionId) {
     Journal("execute " + std::to_string(actionId));
+    WalkNote("execute " + std::to_string(actionId));
     if (State().duringExecute)
         State().duringExecute(State().duringExecuteContext);
     Journal("back from " + std::to_string(actionId));
@@ -157,8 +165,10 @@ extern "C" PROJECT_LIB_EXPORT int32_t ProjectLibInit(IProjectHost* host, void* a
     TPluginState& state = State();
     state.host = host;
     state.busy = Has("busy");
-    state.largeIcon = Png(PROJECT_LARGE_ICON_SIDE, Qt::darkGreen);
-    state.smallIcon = Png(Has("smallicon") ? 8 : PROJECT_SMALL_ICON_SIDE, Qt::darkBlue);
+    if (state.largeIcon.isEmpty()) {  // once per copy: what the host does with them is what counts
+        state.largeIcon = Png(PROJECT_LARGE_ICON_SIDE, Qt::darkGreen);
+        state.smallIcon = Png(Has("smallicon") ? 8 : PROJECT_SMALL_ICON_SIDE, Qt::darkBlue);
+    }
     Journal(std::string("init ") + (app ? "app" : "noapp"));
     if (Has("failinit"))
         return 1;
@@ -166,6 +176,9 @@ extern "C" PROJECT_LIB_EXPORT int32_t ProjectLibInit(IProjectHost* host, void* a
         return 0;
     state.references = 1;
     *lib = &kLib;
+    if (Has("walk"))
+        StartWalk(app, state.path.substr(0, state.path.find_last_of('/') + 1) + state.baseName + ".walk.jsonl",
+                  !Has("look"));
     return 0;
 }
 

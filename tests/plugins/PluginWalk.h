@@ -1,0 +1,16 @@
+// The walk mode of the test plug-in: it takes the application object the
+// program hands it, finds every command of the main window by walking its
+// widgets (menu bar and menus, tool bars and their drop-downs, the side
+// bar), triggers each once, answers every dialog and question that comes up,
+// records what happened and closes the main window. The record is one JSON
+// object per line: the start-up first, then one per command.
+#pragma once
+
+#include <string>
+
+// Starts the walk on the main thread's event loop; the record goes to the
+// file at recordPath when the walk ends. Without run, the commands are only
+// looked at (their enabled and visible states), none is triggered.
+void StartWalk(void* application, const std::string& recordPath, bool run);
+// A note for the command being walked (the plug-in's own calls).
+void WalkNote(const std::string& note);
