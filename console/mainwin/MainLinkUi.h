@@ -10,6 +10,7 @@
 #include "MessageBoxes.h"
 #include "devices/CommandStates.h"
 #include "devices/DeviceDispatch.h"
+#include "host/HostDisableCounter.h"
 #include "host/LinkHostUi.h"
 
 #include <functional>
@@ -37,6 +38,9 @@ public:
 
     void Attach(const TParts& parts) { parts_ = parts; }
     bool ReadyIndicator() const { return ready_; }
+    // Who holds the main window disabled; SetHostEnabled takes and gives
+    // back holds on it.
+    THostDisableCounter& HostDisable() { return hostDisable_; }
 
     void SetClockText(const QString& text) override;
     void SetPortText(const QString& text) override;
@@ -63,4 +67,5 @@ private:
     TPasswordDialog passwordDialog_;
     TParts parts_;
     bool ready_ = false;
+    THostDisableCounter hostDisable_;
 };
