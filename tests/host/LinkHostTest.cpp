@@ -83,9 +83,12 @@ TEST_F(LinkHostTest, EachLineAnswersWhatItCanDo) {
         uint8_t portType;
         bool opensAtStart, followsStationAddress, reachesModule, carriesDialUp;
     } cases[] = {
-        {ptSerial, true, false, true, true},          {ptTcp, false, true, false, false},
-        {ptVirtualClient, false, false, false, true}, {ptVirtualServer, false, false, false, true},
-        {ptComServer, false, false, false, true},     {77, false, false, false, false},
+        {ptSerial, true, false, true, true},
+        {ptTcp, false, true, false, false},
+        {ptVirtualClient, false, false, false, true},
+        {ptVirtualServer, false, false, false, true},
+        {ptComServer, false, false, false, true},
+        {77, false, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.portType));
