@@ -11,13 +11,13 @@
 #include "devices/CommandStates.h"
 #include "devices/DeviceDispatch.h"
 #include "host/LinkHostUi.h"
+#include "packetlog/DebugForm.h"
 
 #include <QPointer>
 
 #include <functional>
 
 class QAction;
-class TDebugForm;
 class TStatusPanel;
 class QProgressBar;
 class QWidget;
