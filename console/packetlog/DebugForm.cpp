@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,6 +47,7 @@ TDebugForm::TDebugForm(QWidget* parent, IMessageBoxes& boxes, TPacketLogLogic::T
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setMaximumBlockCount(TPacketLogLogic::kLineLimit);
     memo_->setFont(LogFont());
     QPalette palette = memo_->palette();
     palette.setColor(QPalette::Base, Qt::white);
@@ -136,10 +139,26 @@ void TDebugForm::ScheduleRepaint() {
 
 void TDebugForm::Repaint() {
     repaintTimer_.stop();
-    if (shownRevision_ == log_.Revision())
+    if (shown_.Revision == log_.Revision())
         return;
-    shownRevision_ = log_.Revision();
-    memo_->setPlainText(log_.Lines().join(u'\n'));
+    const QStringList& lines = log_.Lines();
+    const uint64_t started = log_.LinesStarted();
+    const qint64 firstKept = qint64(started) - lines.size();  // the number of the first line kept
+    if (shown_.Clears != log_.Clears() || (firstKept > 0 && qint64(shown_.Started) <= firstKept)) {
+        memo_->setPlainText(lines.join(u'\n'));
+    } else {
+        // Only what changed is laid out again: the line that was last may
+        // have grown, then come the new ones; the text drops its first lines
+        // by itself beyond the limit.
+        if (shown_.Started > 0) {
+            QTextCursor cursor(memo_->document()->lastBlock());
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            cursor.insertText(lines[qsizetype(qint64(shown_.Started) - 1 - firstKept)]);
+        }
+        for (qsizetype i = qsizetype(qint64(shown_.Started) - firstKept); i < lines.size(); ++i)
+            memo_->appendPlainText(lines[i]);
+    }
+    shown_ = {log_.Revision(), started, log_.Clears()};
     memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());
 }
 

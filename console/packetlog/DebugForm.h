@@ -22,7 +22,7 @@ public:
     static constexpr int kRepaintMs = 100;
 
     // A file that cannot be saved is reported through boxes.
-    TDebugForm(QWidget* parent, IMessageBoxes& boxes, TPacketLogLogic::TClock clock = &QDateTime::currentDateTime);
+    TDebugForm(QWidget* parent, IMessageBoxes& boxes, TPacketLogLogic::TClock clock = &PacketLogNow);
 
     void LogRawData(const QByteArray& bytes, TRawDirection direction);
     void LogPacket(const TLinkPacket& packet, TPacketDirection direction);
@@ -55,5 +55,10 @@ private:
     QPlainTextEdit* memo_ = nullptr;
     QMenu* popup_ = nullptr;
     QTimer repaintTimer_;
-    uint64_t shownRevision_ = 0;
+    // What the text shows: the log's state at the last repaint.
+    struct TShown {
+        uint64_t Revision = 0;
+        uint64_t Started = 0;
+        uint64_t Clears = 0;
+    } shown_;
 };

@@ -7,16 +7,43 @@
 
 namespace {
 
-QString TimeStamp(const QDateTime& time) { return time.toString(QStringLiteral("HH:mm:ss:zzz")); }
+// "hh:nn:ss:zzz", put together by hand: it is made for every block.
+QString TimeStamp(const QDateTime& time) {
+    const QTime t = time.time();
+    QString text;
+    text.reserve(12);
+    auto digits = [&](int value, int width) {
+        for (int divisor = width == 3 ? 100 : 10; divisor > 0; divisor /= 10)
+            text += QChar(u'0' + value / divisor % 10);
+    };
+    digits(t.hour(), 2);
+    text += u':';
+    digits(t.minute(), 2);
+    text += u':';
+    digits(t.second(), 2);
+    text += u':';
+    digits(t.msec(), 3);
+    return text;
+}
 
 // A control byte would break the line or the window's layout.
 QChar Character(uint8_t byte) { return byte < 32 ? QChar(u'.') : QChar(char16_t(byte)); }
 
 QString DecimalText(const QByteArray& bytes) {
     QString text;
-    for (const char byte : bytes)
-        text += QStringLiteral("%1_").arg(uint8_t(byte), 3, 10, QChar(u'0'));
+    text.reserve(bytes.size() * 4);
+    for (const char byte : bytes) {
+        const uint8_t value = uint8_t(byte);
+        text += QChar(u'0' + value / 100);
+        text += QChar(u'0' + value / 10 % 10);
+        text += QChar(u'0' + value % 10);
+        text += u'_';
+    }
     return text;
+}
+
+QString HexText(const QByteArray& bytes) {
+    return BytesToHexText(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()), QChar(u'_'));
 }
 
 QString CharacterText(const QByteArray& bytes) {
@@ -27,6 +54,20 @@ QString CharacterText(const QByteArray& bytes) {
 }
 
 }  // namespace
+
+QDateTime PacketLogNow() {
+    // The C library looks at the zone file for every local time it makes;
+    // the offset is asked once a minute instead.
+    static qint64 offsetUntilMs = 0;
+    static int offsetSeconds = 0;
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    const qint64 nowMs = utc.toMSecsSinceEpoch();
+    if (nowMs >= offsetUntilMs) {
+        offsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+        offsetUntilMs = nowMs + 60000;
+    }
+    return utc.toOffsetFromUtc(offsetSeconds);
+}
 
 TPacketLogLogic::TPacketLogLogic(TClock clock) : clock_(std::move(clock)), lastTime_(clock_()) {}
 
@@ -44,6 +85,7 @@ void TPacketLogLogic::LogRawData(const QByteArray& bytes, TRawDirection directio
         line = TimeStamp(now) +
                (direction == TRawDirection::Received ? QStringLiteral(": RX\t") : QStringLiteral(": TX\t"));
         lines_.append(line);
+        ++started_;
     }
     lastDirection_ = direction;
     lastTime_ = now;
@@ -67,18 +109,20 @@ void TPacketLogLogic::LogPacket(const TLinkPacket& packet, TPacketDirection dire
                       .arg(packet.Reserve));
     lines_.append(QStringLiteral("    Данные:"));
     lines_.append(QStringLiteral("    ") + PacketText(bytes));
+    started_ += 4;
     Trim();
 }
 
 void TPacketLogLogic::Clear() {
     lines_.clear();
+    started_ = 0;
+    ++clears_;
     ++revision_;
 }
 
 QString TPacketLogLogic::RawText(const QByteArray& bytes) const {
     switch (mode_) {
-    case TPacketLogMode::Hex:
-        return BytesToHexText(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()), QChar(u'_'));
+    case TPacketLogMode::Hex: return HexText(bytes);
     case TPacketLogMode::Ascii: return CharacterText(bytes);
     case TPacketLogMode::Decimal: return DecimalText(bytes);
     }
@@ -87,12 +131,7 @@ QString TPacketLogLogic::RawText(const QByteArray& bytes) const {
 
 QString TPacketLogLogic::PacketText(const QByteArray& bytes) const {
     switch (mode_) {
-    case TPacketLogMode::Hex: {
-        QString text;
-        for (const char byte : bytes)
-            text += QStringLiteral("%1_").arg(uint8_t(byte), 2, 16, QChar(u'0')).toUpper();
-        return text;
-    }
+    case TPacketLogMode::Hex: return bytes.isEmpty() ? QString() : HexText(bytes) + u'_';
     case TPacketLogMode::Ascii: return CharacterText(bytes);
     case TPacketLogMode::Decimal: return DecimalText(bytes);
     }

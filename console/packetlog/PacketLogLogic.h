@@ -19,6 +19,10 @@
 enum class TPacketLogMode : uint8_t { Hex = 0, Ascii = 1, Decimal = 2 };
 enum class TRawDirection : uint8_t { None = 0, Received = 1, Sent = 2 };
 
+// The local time for the log's stamps, cheaply (the zone's offset is
+// looked up once a minute).
+QDateTime PacketLogNow();
+
 class TPacketLogLogic {
 public:
     using TClock = std::function<QDateTime()>;
@@ -39,6 +43,11 @@ public:
     const QStringList& Lines() const { return lines_; }
     // Moves on with every change of the lines: a window repaints when it has.
     uint64_t Revision() const { return revision_; }
+    // Lines started since the last Clear (the first ones may be gone), and
+    // how many times it was cleared: a window that shows the lines brings
+    // itself up to date from them. Only the last line is ever changed.
+    uint64_t LinesStarted() const { return started_; }
+    uint64_t Clears() const { return clears_; }
 
 private:
     QString RawText(const QByteArray& bytes) const;
@@ -51,4 +60,6 @@ private:
     QDateTime lastTime_;
     TPacketLogMode mode_ = TPacketLogMode::Hex;
     uint64_t revision_ = 0;
+    uint64_t started_ = 0;
+    uint64_t clears_ = 0;
 };

@@ -43,6 +43,31 @@ TEST_F(DebugFormTest, ABurstOfBlocksIsShownByOneRepaint) {
     EXPECT_EQ(Shown(), form->Log().Lines().join('\n'));
 }
 
+TEST_F(DebugFormTest, TheTextFollowsTheLogRepaintAfterRepaint) {
+    // Each step logs, then the window repaints: lines joined, lines added,
+    // the limit passed a little and by far, a clear.
+    const struct {
+        const char* name;
+        int blocks;
+        int gapMs;
+        bool clearFirst;
+    } steps[] = {{"first", 3, 10, false},         {"joined", 2, 10, false},
+                 {"new lines", 5, 2000, false},   {"past the limit", 97, 2000, false},
+                 {"far past", 250, 2000, false},  {"joined again", 1, 10, false},
+                 {"after a clear", 4, 2000, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.clearFirst)
+            form->Log().Clear();
+        for (int i = 0; i < step.blocks; ++i) {
+            now = now.addMSecs(step.gapMs);
+            form->LogRawData(QByteArray(1, char(i)), TRawDirection::Received);
+        }
+        form->Repaint();
+        EXPECT_EQ(Shown(), form->Log().Lines().join('\n'));
+    }
+}
+
 TEST_F(DebugFormTest, ShortcutsActInsideTheWindow) {
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));

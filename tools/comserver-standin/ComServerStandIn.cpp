@@ -84,7 +84,9 @@ public:
         std::lock_guard lock(logMutex_);
         if (!log_)
             return;
-        std::fprintf(log_, "{\"call\":%s%s%s}\n", Quoted(call).c_str(), fields.empty() ? "" : ",", fields.c_str());
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(TClock::now().time_since_epoch()).count();
+        std::fprintf(log_, "{\"call\":%s,\"us\":%lld%s%s}\n", Quoted(call).c_str(), static_cast<long long>(us),
+                     fields.empty() ? "" : ",", fields.c_str());
         std::fflush(log_);
     }
 
