@@ -33,6 +33,7 @@ public:
 
     bool Started() const { return started_; }
     TLinkHost& Host() { return host_; }
+    ILinkEnvironment& Environment() { return env_; }
     const TSimProcess& Simulator() const { return sim_; }
     const TSelectedState& Station() const { return station_; }
 

@@ -11,7 +11,7 @@ packages=(
   pxlib-dev libxlsxwriter-dev libfreexl-dev libminizip-dev qtkeychain-qt6-dev
   googletest libgmock-dev libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  socat xvfb xauth openbox unicode-cldr-core
+  socat xvfb xauth openbox unicode-cldr-core ppp
   zlib1g-dev
   xlsx2csv python3-openpyxl python3-icu libxml2-utils gnumeric python3
   libgeonames-dev libgeonames0 libgeonames-common

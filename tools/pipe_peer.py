@@ -28,15 +28,21 @@ always)}, hit the records in order:
   count300     a record claiming 300 data bytes goes before the next one
   markTail     records to the program carry a numbered tail and header word
   drop         the next request is not relayed and the pipe connection closed
+The line owner also owns the modem: a dial record (kind 7) is answered with
+the line event "connected" (kind 10) twice, first with the dial's serial
+number (the record's reserve word) less one, which the program must take as
+a stale answer to an older dial, then with its own; a hang-up record (kind 8)
+with "hang-up done" (kind 18).
 Commands on standard input: "pause MS" (away for MS milliseconds: the
 connection closed and, as a server, not listening), "drop", "burst N" (N
-records of junk to the program at once).
+records of junk to the program at once), "linedrop" (the line event "line
+dropped", kind 17).
 
 Every event is one JSON line in the log (standard output without --log):
 listen, connect (server: a client came), hello (client: the buffer size),
 message (len, hex), sent, disconnect, refused (why); a line owner logs
 record (a record from the program with all its fields), sent (a record to
-it), fault, lost, pause, back. "READY" goes to standard output once the
+it), event (a line event to it), fault, lost, pause, back. "READY" goes to standard output once the
 server listens or the client is connected (a line owner client: at once; a
 refused client prints "REFUSED" and ends with status 1). The end of standard
 input ends the peer.
@@ -162,10 +168,10 @@ def parse_record(data):
     }
 
 
-def make_record(kind, data, route=0, req=0, pkt=0, count=None, header2=0, tail=bytes(TAIL_SIZE)):
+def make_record(kind, data, route=0, req=0, pkt=0, count=None, header2=0, tail=bytes(TAIL_SIZE), reserve=0):
     count = len(data) if count is None else count
     packet = bytes([kind, 0]) + struct.pack("<H", route) + bytes([req, pkt, 1, 0])
-    packet += struct.pack("<Ii", 0, count) + data.ljust(PACKET_BYTES, b"\0")
+    packet += struct.pack("<Ii", reserve, count) + data.ljust(PACKET_BYTES, b"\0")
     return struct.pack("<II", 0, header2) + packet + tail
 
 
@@ -278,6 +284,12 @@ class LineOwner:
         self.log("record", name=self.name, **record)
         if record["kind"] == 6:
             self.line.sendall(bytes([ACK]))
+        elif record["kind"] == 7:
+            serial = record["reserve"]
+            self.send_event(10, (serial - 1) & 0xFFFFFFFF)
+            self.send_event(10, serial)
+        elif record["kind"] == 8:
+            self.send_event(18, record["reserve"])
         elif record["kind"] not in (7, 8) and 0 <= record["count"] <= PACKET_BYTES:
             if self.faults.take("drop"):
                 self.log("fault", fault="drop")
@@ -377,6 +389,19 @@ class LineOwner:
             except OSError as error:
                 self.log("lost", kind=kind, why=str(error))
 
+    def send_event(self, kind, reserve):
+        """A line event of the modem this program owns."""
+        with self.lock:
+            conn = self.pipe
+            if conn is None:
+                self.log("lost", kind=kind)
+                return
+            try:
+                conn.send(make_record(kind, b"", reserve=reserve))
+                self.log("event", kind=kind, reserve=reserve)
+            except OSError as error:
+                self.log("lost", kind=kind, why=str(error))
+
     def command(self, line):
         words = line.split()
         if not words:
@@ -385,6 +410,8 @@ class LineOwner:
             self.pause(int(words[1]))
         elif words[0] == "drop":
             self.drop()
+        elif words[0] == "linedrop":
+            self.send_event(17, 0)
         elif words[0] == "burst" and len(words) == 2:
             for _ in range(int(words[1])):
                 self.send_record(3, b"burst")

@@ -82,11 +82,10 @@ public:
     THostClosingLink(TLinkHost& host, IRouteSetup& route) : host_(host), route_(route) {}
     bool Closing() override { return host_.State().LinkClosing; }
     void SetClosing() override { host_.State().LinkClosing = true; }
-    bool Busy() override { return host_.State().LinkBusy; }
+    // A dial counts: closing cancels it as it cancels a request.
+    bool Busy() override { return host_.GetBusy(); }
     void Abort() override { host_.State().LinkAbort = true; }
-    // No dial-up wait exists in the program yet; the dial-up code counts its
-    // waits in the link state, and this reads them.
-    int DialWaitDepth() override { return 0; }
+    int DialWaitDepth() override { return host_.State().DialWaitDepth; }
     bool LineConnected() override { return host_.State().ModemSettings.ModemState == msConnected; }
     void HangUp() override { route_.CloseRoute(); }
     void ClosePort() override { host_.ClosePort(); }
@@ -128,6 +127,9 @@ TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
     QApplication::setWindowIcon(ProgramIcon());
     environment_.SetErrorBox([this](const QString& text) { boxes_.ShowErrorMessage(text); });
     host_.SetRouteSetup(&routeSetup_);
+    routeSetup_.SetDialer(&dialer_);
+    host_.SetModemLineCheck([this](const TLinkPacket& packet) { dialer_.CheckModemLine(packet); });
+    dialWindowsUi_ = std::make_unique<TQtDialWindowsUi>(dialWindows_, this);
 
     ReadSettings();
     BuildWindow();

@@ -12,6 +12,7 @@
 #include "DeskApplication.h"
 #include "DeskMdiArea.h"
 #include "DeskSettings.h"
+#include "DialWindowForms.h"
 #include "HandOver.h"
 #include "Loger.h"
 #include "MainLinkUi.h"
@@ -27,6 +28,7 @@
 #include "host/LinkHost.h"
 #include "plugins/PluginHost.h"
 #include "route/Chanels.h"
+#include "route/LineDialer.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -85,6 +87,8 @@ public:
     // "Журнал приема/передачи": opens the packet log window or brings it up.
     void ShowPacketLog();
     bool ReadyIndicator() const { return linkUi_.ReadyIndicator(); }
+    TDialWindowsLogic& DialWindows() { return dialWindows_; }
+    TQtDialWindowsUi& DialWindowsUi() { return *dialWindowsUi_; }
 
     // The start-up timer's tick: the start-up, or the retry of a refused close.
     void StartTimerTimer();
@@ -103,7 +107,9 @@ private:
     void CloseWindow() override { close(); }
 
     // IPluginHostUi
-    void SetHostEnabled(bool enabled) override { linkUi_.SetHostEnabled(enabled); }
+    // A plug-in says "disabled" or "enabled", perhaps twice: one hold of its
+    // own, so it can neither stack holds nor let go of the link's.
+    void SetHostEnabled(bool enabled) override { pluginHold_.Set(!enabled); }
     void AddLog(const QString& text) override { host_.AddLogLine(text); }
 
     // IClosingWindow
@@ -141,9 +147,12 @@ private:
 
     TCommandStates commands_;
     TMainLinkUi linkUi_;
+    THostDisableHold pluginHold_{linkUi_.HostDisable()};
     TQtLinkEnvironment environment_;
     TLinkHost host_;
     TChanelsObject routeSetup_;
+    TDialWindowsLogic dialWindows_{host_, QtDialTimers()};
+    TLineDialer dialer_{routeSetup_, host_, environment_, host_.State().DialWaitDepth, dialWindows_};
     TStartupLogic startup_;
     TDeskSettings settings_;
     QString settingsPath_;
@@ -172,6 +181,8 @@ private:
     QProgressBar* progressBar_ = nullptr;
     QLabel* stationName_ = nullptr;
     QTimer startTimer_;
+    // After the logic it draws, so that it goes first.
+    std::unique_ptr<TQtDialWindowsUi> dialWindowsUi_;
     // Last, so that it goes first: the plug-ins are released while the
     // window they may call is still whole.
     std::unique_ptr<TPluginHost> plugins_;

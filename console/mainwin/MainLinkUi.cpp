@@ -30,7 +30,12 @@ void SetPanelText(TStatusPanel* panel, const QString& text) {
 }  // namespace
 
 TMainLinkUi::TMainLinkUi(TCommandStates& commands, IMessageBoxes& boxes, TPasswordDialog passwordDialog)
-    : commands_(commands), boxes_(boxes), passwordDialog_(std::move(passwordDialog)) {}
+    : commands_(commands), boxes_(boxes), passwordDialog_(std::move(passwordDialog)) {
+    hostDisable_.SetApply([this](bool enabled) {
+        if (parts_.Window)
+            parts_.Window->setEnabled(enabled);
+    });
+}
 
 void TMainLinkUi::SetClockText(const QString& text) { SetPanelText(parts_.ClockPanel, text); }
 void TMainLinkUi::SetPortText(const QString& text) { SetPanelText(parts_.PortPanel, text); }
@@ -81,8 +86,10 @@ void TMainLinkUi::ShowErrorMessage(const QString& text) { boxes_.ShowErrorMessag
 void TMainLinkUi::RunPasswordDialog(TDevicePassword& password) { passwordDialog_(password); }
 
 void TMainLinkUi::SetHostEnabled(bool enabled) {
-    if (parts_.Window)
-        parts_.Window->setEnabled(enabled);
+    if (enabled)
+        hostDisable_.Release();
+    else
+        hostDisable_.Hold();
 }
 
 void TMainLinkUi::SetReadyIndicator(bool ready) {

@@ -10,6 +10,7 @@
 #include "MessageBoxes.h"
 #include "devices/CommandStates.h"
 #include "devices/DeviceDispatch.h"
+#include "host/HostDisableCounter.h"
 #include "host/LinkHostUi.h"
 #include "packetlog/DebugForm.h"
 
@@ -44,6 +45,9 @@ public:
     void SetPacketLog(TDebugForm* form);
     TDebugForm* PacketLog() const { return packetLog_; }
     bool ReadyIndicator() const { return ready_; }
+    // Who holds the main window disabled; SetHostEnabled takes and gives
+    // back holds on it.
+    THostDisableCounter& HostDisable() { return hostDisable_; }
 
     void SetClockText(const QString& text) override;
     void SetPortText(const QString& text) override;
@@ -71,4 +75,5 @@ private:
     TParts parts_;
     QPointer<TDebugForm> packetLog_;
     bool ready_ = false;
+    THostDisableCounter hostDisable_;
 };

@@ -55,7 +55,9 @@ TLinkHost::~TLinkHost() = default;
 
 TSelectedState* TLinkHost::GetSelectedState() { return &state_.SelectedState; }
 
-bool TLinkHost::GetBusy() { return state_.LinkBusy; }
+// A route being set up serves events while it dials: for auto-poll and for
+// a request started meanwhile the link is busy then too.
+bool TLinkHost::GetBusy() { return state_.LinkBusy || settingUpRoute_ || state_.DialWaitDepth > 0; }
 
 void TLinkHost::SetBusy(bool value) {
     state_.LinkBusy = value;
@@ -109,9 +111,16 @@ int TLinkHost::OpenChannel(const TStancDescription& station, const TSimpleOrbeli
         qCDebug(lcHost) << "request refused: another request is running";
         return ocNoAnswer;
     }
+    if (GetBusy()) {
+        qCDebug(lcHost) << "request refused: a route is being set up or a line dialled";
+        return ocNoAnswer;
+    }
 
     TStancDescription routed = station;
-    if (!routeSetup_->OpenRoute(routed)) {
+    settingUpRoute_ = true;
+    const bool routeOpened = routeSetup_->OpenRoute(routed);
+    settingUpRoute_ = false;
+    if (!routeOpened) {
         qCDebug(lcHost) << "request refused: no route to station" << station.Id;
         ui_.ShowErrorMessage(QStringLiteral("Не удалось создать канал до контроллера!"));
         ui_.RunStopCommand();

@@ -138,6 +138,7 @@ private:
     std::unique_ptr<TSimpleProtocolObject> protocol_;
     TExchangeStep exchangeStep_;
     bool runningStopCommand_ = false;
+    bool settingUpRoute_ = false;  // OpenRoute runs (and may be dialling)
 
     TPacketReceiver receiver_;
     TModemLineCheck modemLineCheck_;

@@ -194,5 +194,6 @@ void TLinkHost::WatchCarrier() {
     AddLogLine(DateTimeToLogText(env_.Now()) +
                QStringLiteral(": Разрыв телефонного соединения (нет сигнала CarrierDetect)"));
     state_.LinkAbort = true;
+    state_.LineLost = true;
     modem.ModemState = msIdle;
 }

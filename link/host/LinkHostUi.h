@@ -56,7 +56,9 @@ public:
     // The password dialog over the host's device password; it sets Entered
     // when the user confirms.
     virtual void RunPasswordDialog(TDevicePassword& password) = 0;
-    // Enables or disables the whole main window.
+    // Disables the whole main window (false) or lets go of that (true). The
+    // calls are counted (THostDisableCounter): each false is answered by one
+    // true, and the window is enabled again only when every holder has let go.
     virtual void SetHostEnabled(bool enabled) = 0;
 
     // The "Готовность" indicator: in colour when ready, grey otherwise.

@@ -18,4 +18,7 @@ struct TLinkState {
     // Set by the receive path when the modem line is found broken; OpenChannel
     // then reports the abort as a lost line.
     bool LineLost = false;
+    // Dial-up waits running now (each serves events); the main window does
+    // not close while any runs.
+    int DialWaitDepth = 0;
 };

@@ -1,6 +1,8 @@
 #include "Chanels.h"
 
+#include "DialReplies.h"
 #include "StationTables.h"
+#include "core/LinkEnvironment.h"
 #include "core/LinkTrace.h"
 
 #include <exception>
@@ -41,6 +43,16 @@ bool TChanelsObject::BuildRoute(const QString& folder, TStancDescription& statio
     if (!route) {
         qCDebug(lcDeskLink) << "no route to station" << station.Id << "- none chosen in Path.db";
         return false;
+    }
+    // The number and the extra command go on the line inside commands and
+    // records: one that could add a command or break a record is refused
+    // before anything changes or is sent.
+    if (route->Num >= kFirstDialUpKind) {
+        if (const auto refusal = RefusedDialText(route->Telefon, route->InitStr)) {
+            qCDebug(lcDeskLink) << "no route to station" << station.Id << "- its number or modem command is unsafe";
+            link_.AddLogLine(DateTimeToLogText(QDateTime::currentDateTime()) + *refusal);
+            return false;
+        }
     }
     station.Address = static_cast<uint16_t>(ParseRouteText(route->Path));
     modem.Telefon = route->Telefon;

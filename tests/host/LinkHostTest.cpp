@@ -331,6 +331,38 @@ TEST_F(LinkHostTest, RequestWhileBusyIsRefusedWithoutTouchingTheRunningOne) {
     EXPECT_EQ(answer.Result, 0);
 }
 
+// A dial serves events: a request arriving from one of them (auto-poll, a
+// window) must not start on the half-built route, nor change its flags.
+TEST_F(LinkHostTest, ARequestDuringRouteSetUpIsRefusedAndTheLinkCountsAsBusy) {
+    host.SetExchangeStep([](const TStancDescription&, const TSimpleOrbelineQuery&, TDataReceiv& answer) {
+        answer.Data.push_back(1);
+        answer.Result = 1;
+    });
+    int nested = 1;
+    bool busyWhileRouting = false;
+    struct TNestingRoute : TCountingRoute {
+        std::function<void()> during;
+        bool OpenRoute(TStancDescription& station) override {
+            during();
+            return TCountingRoute::OpenRoute(station);
+        }
+    } nesting;
+    nesting.during = [&] {
+        busyWhileRouting = host.GetBusy();
+        TDataReceiv inner;
+        nested = host.OpenChannel(TStancDescription{}, TSimpleOrbelineQuery{}, inner);
+    };
+    host.SetRouteSetup(&nesting);
+    TDataReceiv answer;
+    EXPECT_EQ(host.OpenChannel(TStancDescription{}, TSimpleOrbelineQuery{}, answer), ocAnswered);
+    EXPECT_EQ(nested, ocNoAnswer);
+    EXPECT_TRUE(busyWhileRouting);
+    EXPECT_FALSE(host.GetBusy());
+    // A dial-up wait outside a request (the hang-up command) counts too.
+    host.State().DialWaitDepth = 1;
+    EXPECT_TRUE(host.GetBusy());
+}
+
 TEST_F(LinkHostTest, HangUpClosesTheRoute) {
     TCountingRoute route;
     host.SetRouteSetup(&route);

@@ -216,7 +216,8 @@ TEST_F(CarrierWatchdogTest, FirstTickWithoutCarrierDropsTheLineAtOnce) {
 
     EXPECT_EQ(ui.clockText, QStringLiteral("03:04:05"));
     EXPECT_TRUE(host.GetAbort());
-    EXPECT_FALSE(host.State().LineLost);
+    // The running request ends as a lost line (-4), not as a cancel.
+    EXPECT_TRUE(host.State().LineLost);
     EXPECT_EQ(host.GetModemSettings()->ModemState, msIdle);
     ASSERT_EQ(ui.logs.size(), 1u);
     EXPECT_TRUE(ui.logs[0].second.endsWith(

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,9 @@ namespace {
 const QByteArray kScenario =
     R"({"station": {"address": "1AAA", "netId": 1, "type": 10},
         "link": {"packetData": 26},
-        "controller": {"password": 24681357, "params": {"35": "3.10.1"}}})";
+        "controller": {"password": 24681357, "params": {"35": "3.10.1"}},
+        "answers": [{"match": "0A0B", "answer": "0A0B"}],
+        "faults": [{"fault": "delayAnswer", "delayMs": 3000, "match": "0A0B", "times": -1}]})";
 
 constexpr int kPacketKind = 5;       // "vPortPacketTyp"
 constexpr uint32_t kReserve = 4660;  // "vPortRezerv"
@@ -88,6 +91,56 @@ protected:
     TPeerProcess owner;
     std::unique_ptr<TMainWindowRig> rig;
 };
+
+// Station 1 on a dial-up route through the line owner's modem: only the line
+// event naming the current dial connects, the line dropped while a request
+// runs ends it as a lost line and the next request dials again, and the
+// hang-up ends on the owner's "hang-up done".
+TEST_P(VirtualPortEndToEnd, ADialUpRouteFollowsTheLineOwnersEvents) {
+    TStationFixture tables = SampleStationFixture({});
+    for (TPathRow& route : tables.Routes)
+        if (route.StancId == 1) {
+            route.Num = 10;
+            route.Telefon = QStringLiteral("84951112233");
+        }
+    folder.WriteTables(tables);
+    StartLineOwner("[]");
+    StartWindow();
+    EXPECT_TRUE(ReadVersion());
+    auto dials = [this] {
+        std::vector<QJsonObject> found;
+        for (const QJsonObject& record : FromProgram())
+            if (record.value("kind").toInt() == lpkDial)
+                found.push_back(record);
+        return found;
+    };
+    ASSERT_EQ(dials().size(), 1u);
+    EXPECT_EQ(dials()[0].value("reserve").toInteger(), 101);
+    EXPECT_EQ(QByteArray::fromHex(dials()[0].value("hex").toString().toLatin1()),
+              QByteArray("AT\r\n") + '\0' + "ATD84951112233\r\n");
+    EXPECT_EQ(rig->window->Host().State().ModemSettings.ModemState, msConnected);
+    EXPECT_TRUE(ReadVersion());  // the line is reused
+    EXPECT_EQ(dials().size(), 1u);
+
+    // The line drops while the controller is still answering (its answer
+    // to 0A 0B is late).
+    QTimer drop;
+    drop.setSingleShot(true);
+    QObject::connect(&drop, &QTimer::timeout, [this] { owner.Command("linedrop"); });
+    drop.start(300);
+    TSimpleOrbelineQuery late;
+    late.Data = {0x0A, 0x0B, 0, 0, 0, 0};
+    TDataReceiv answer;
+    EXPECT_EQ(Link().OpenChannel(Link().GetSelectedState()->Station, late, answer), ocLineLost);
+    EXPECT_EQ(rig->window->Host().State().ModemSettings.ModemState, msIdle);
+    EXPECT_TRUE(ReadVersion());
+    EXPECT_EQ(dials().size(), 2u);
+
+    rig->window->Host().HangUp();
+    EXPECT_EQ(rig->window->Host().State().ModemSettings.ModemState, msIdle);
+    EXPECT_FALSE(owner.Events("record").empty());
+    EXPECT_EQ(owner.Events("event").back().value("kind").toInt(), 18);
+}
 
 TEST_P(VirtualPortEndToEnd, RequestsReachTheControllerThroughTheLineOwnersFaults) {
     StartLineOwner(R"([{"fault": "markTail", "times": -1}, {"fault": "twoInOne"},

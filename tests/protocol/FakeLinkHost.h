@@ -25,6 +25,7 @@ public:
     TProtocolSettings timeouts;  // handed out as they stand
     bool busy = false;
     bool abort = false;
+    uint8_t portType = ptSerial;
     bool transmitSucceeds = true;
     bool ticketSucceeds = true;
     // The peer's reaction to a sent packet; runs inside TransmitPacket, as a
@@ -38,6 +39,7 @@ public:
     int sends = 0;  // TransmitPacket calls so far, counting the one being made
     int ticketsSent = 0;
     int abortClears = 0;  // SetAbort(false) calls
+    std::vector<bool> hostEnabledCalls;
 
     // Hands bytes to the registered receiver, cut into packets of at most 256.
     void Deliver(const TBytes& bytes, uint8_t kind = lpkReceived) {
@@ -54,6 +56,7 @@ public:
             receiver_(packet);
     }
     bool HasReceiver() const { return static_cast<bool>(receiver_); }
+    TModemSettings& Modem() { return modem_; }
 
     TSelectedState* GetSelectedState() override { return &selected; }
     bool GetBusy() override { return busy; }
@@ -73,8 +76,8 @@ public:
     int OpenChannel(const TStancDescription&, const TSimpleOrbelineQuery&, TDataReceiv&) override { return ocFailed; }
     bool AskPassword(bool) override { return true; }
     void GetPathCollection(TPathCollection& paths) override { paths = {}; }
-    void SetHostEnabled(bool) override {}
-    uint8_t GetPortType() override { return ptSerial; }
+    void SetHostEnabled(bool value) override { hostEnabledCalls.push_back(value); }
+    uint8_t GetPortType() override { return portType; }
     TModemSettings* GetModemSettings() override { return &modem_; }
     void SetReceiver(TPacketReceiver receiver) override { receiver_ = std::move(receiver); }
     // Like a transport, serves events first and reads the packet after them.

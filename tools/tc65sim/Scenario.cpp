@@ -92,6 +92,8 @@ std::optional<TScenario> TScenario::FromJson(const QByteArray& json, QString& er
     if (!faults)
         return std::nullopt;
     scenario.faults = std::move(*faults);
+    scenario.modem = root.value("modem").toObject();
+    scenario.dialout = root.value("dialout").toObject();
     if (root.contains("controller"))
         scenario.controller = root.value("controller").toObject();
     return scenario;

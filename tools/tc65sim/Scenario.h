@@ -48,6 +48,11 @@ struct TScenario {
     enum class Fallback { Echo, Fixed, Silent } fallback = Fallback::Echo;
     TBytes fixedAnswer;
     std::optional<QJsonObject> controller;
+    // The scripts of a modem or dial-out device in front of the controller
+    // (ModemFront.h, DialoutFront.h); used only when the command line asks
+    // for one.
+    QJsonObject modem;
+    QJsonObject dialout;
     // Set from the command line: the folder the controller model's files go to.
     QString fileStore;
 

@@ -1,5 +1,7 @@
 // tc65sim: plays one controller over TCP or a pseudo-terminal for tests and
 // manual checks of the program's link. See tools/README.md.
+#include "DialoutFront.h"
+#include "ModemFront.h"
 #include "OutputQueue.h"
 #include "PacedTransport.h"
 #include "Scenario.h"
@@ -12,11 +14,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <unistd.h>
 #include <cstdio>
+#include <optional>
 
 namespace {
+
+constexpr int kFrontTickMs = 5;
 
 struct TOptions {
     bool pty = false;
@@ -25,6 +31,8 @@ struct TOptions {
     QString ptyLink;
     QString logPath;
     bool watchStdin = true;
+    bool modem = false;               // a modem in front of the controller
+    std::optional<uint16_t> dialout;  // a dial-out device with this route in front of it
 };
 
 [[noreturn]] void Fail(const QString& text) {
@@ -91,6 +99,8 @@ TOptions ParseArguments(QCommandLineParser& args, const QCoreApplication& app) {
         {"ignore-stdin", "Do not read commands from standard input, nor end when it ends."},
         {"file-store", "Write the controller's files through to <dir>.", "dir"},
         {"baud", "Pace both directions as a serial line at <rate> baud, 12 bits a byte.", "rate"},
+        {"modem", "Put a V.250 modem in front of the controller (scripted by the scenario's \"modem\")."},
+        {"dialout", "Put a dial-out device with route <hex4> in front of the controller.", "hex4"},
     });
     args.process(app);
     TOptions options;
@@ -110,7 +120,38 @@ TOptions ParseArguments(QCommandLineParser& args, const QCoreApplication& app) {
         if (!ok || options.baud < 1)
             Fail(QStringLiteral("--baud needs a rate in bits a second"));
     }
+    options.modem = args.isSet("modem");
+    if (args.isSet("dialout")) {
+        const auto route = ParseHex(args.value("dialout"));
+        if (!route || route->size() != 2)
+            Fail(QStringLiteral("--dialout must be four hex digits"));
+        options.dialout = static_cast<uint16_t>((*route)[0] << 8 | (*route)[1]);
+    }
+    if (options.modem && options.dialout)
+        Fail(QStringLiteral("give --modem or --dialout, not both"));
     return options;
+}
+
+// The modem or dial-out device the options put in front of the controller,
+// or nothing.
+std::unique_ptr<ISimLineFront> MakeLineFront(const TOptions& options, const TScenario& scenario, TSimSession& session,
+                                             TSimLog& log) {
+    auto controller = [&session](const TBytes& bytes, qint64 nowMs) { return session.Receive(bytes, nowMs); };
+    auto reset = [&session] { session.Reset(); };
+    QString error;
+    if (options.modem) {
+        auto script = TModemScript::FromJson(scenario.modem, error);
+        if (!script)
+            Fail(QStringLiteral("scenario: %1").arg(error));
+        return std::make_unique<TModemFront>(std::move(*script), controller, reset, log);
+    }
+    if (options.dialout) {
+        auto script = TDialoutScript::FromJson(scenario.dialout, error);
+        if (!script)
+            Fail(QStringLiteral("scenario: %1").arg(error));
+        return std::make_unique<TDialoutFront>(*options.dialout, std::move(*script), controller, reset, log);
+    }
+    return nullptr;
 }
 
 std::unique_ptr<TSimTransport> OpenTransport(const TOptions& options) {
@@ -136,12 +177,16 @@ std::unique_ptr<TSimTransport> OpenTransport(const TOptions& options) {
 }
 
 // Commands on standard input, one a line: "online" sends the device-online
-// marker, "drop" closes the client's connection, "quit" ends the simulator.
+// marker, "drop" closes the client's connection, "nocarrier" drops the
+// telephone line of a modem or dial-out device, "quit" ends the simulator.
 // The end of input ends it too, so it never outlives whoever started it.
 class TCommandReader : public QObject {
 public:
-    TCommandReader(TSimSession& session, TOutputQueue& output, TSimTransport& transport, TSimLog& log)
-        : session_(session),
+    TCommandReader(TSimSession& session, TOutputQueue& output, TSimTransport& transport, TSimLog& log,
+                   ISimLineFront* front, const QElapsedTimer& clock)
+        : front_(front),
+          clock_(clock),
+          session_(session),
           output_(output),
           transport_(transport),
           log_(log),
@@ -171,10 +216,16 @@ private:
             output_.Push(session_.OnlineMarker());
         else if (command == QLatin1String("drop"))
             transport_.CloseClient();
-        else if (command == QLatin1String("quit"))
+        else if (command == QLatin1String("nocarrier") && front_) {
+            // What the controller still had to say is lost with the line.
+            output_.Clear();
+            output_.Push(front_->DropLine(clock_.elapsed()));
+        } else if (command == QLatin1String("quit"))
             QCoreApplication::quit();
     }
 
+    ISimLineFront* front_;
+    const QElapsedTimer& clock_;
     TSimSession& session_;
     TOutputQueue& output_;
     TSimTransport& transport_;
@@ -207,8 +258,22 @@ int main(int argc, char* argv[]) {
     clock.start();
     log.Write("start", {{"address", transport->Address()}});
 
-    QObject::connect(transport.get(), &TSimTransport::Received, &output,
-                     [&](const TBytes& bytes) { output.Push(session.Receive(bytes, clock.elapsed())); });
+    std::unique_ptr<ISimLineFront> front = MakeLineFront(options, scenario, session, log);
+    QTimer frontTimer;
+    if (front) {
+        // The front's delayed replies and escape guard, a few milliseconds apart.
+        frontTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&frontTimer, &QTimer::timeout, &output, [&] { output.Push(front->Tick(clock.elapsed())); });
+        frontTimer.start(kFrontTickMs);
+    }
+    QObject::connect(transport.get(), &TSimTransport::Received, &output, [&](const TBytes& bytes) {
+        if (!front) {
+            output.Push(session.Receive(bytes, clock.elapsed()));
+            return;
+        }
+        log.Write("line_in", {{"hex", ToHex(bytes)}});
+        output.Push(front->Receive(bytes, clock.elapsed()));
+    });
     QObject::connect(transport.get(), &TSimTransport::ClientConnected, &output, [&] {
         log.Write("connect");
         output.Clear();
@@ -222,7 +287,7 @@ int main(int argc, char* argv[]) {
     });
     std::unique_ptr<TCommandReader> commands;
     if (options.watchStdin)
-        commands = std::make_unique<TCommandReader>(session, output, *transport, log);
+        commands = std::make_unique<TCommandReader>(session, output, *transport, log, front.get(), clock);
     const int result = app.exec();
     log.Write("stop");
     return result;
