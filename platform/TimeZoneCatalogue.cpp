@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QLocale>
 
-#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -27,12 +27,6 @@ QString ZoneName(const QTimeZone& zone) {
 }
 
 }  // namespace
-
-int StandardOffsetSeconds(const QTimeZone& zone, int year) {
-    const QDateTime january(QDate(year, 1, 1), QTime(0, 0), Qt::UTC);
-    const QDateTime july(QDate(year, 7, 1), QTime(0, 0), Qt::UTC);
-    return std::min(zone.offsetFromUtc(january), zone.offsetFromUtc(july));
-}
 
 QString UtcOffsetText(int seconds) {
     const int minutes = std::abs(seconds) / 60;

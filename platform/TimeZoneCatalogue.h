@@ -4,17 +4,13 @@
 // dialog lists ("(UTC+03:00) name", "(UTC) name" at offset zero).
 #pragma once
 
+#include "TimeZoneRecord.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTimeZone>
 
 #include <vector>
-
-// A zone's standard offset in seconds: the smaller of its offsets on the
-// first of January and the first of July of the year. That holds on both
-// hemispheres and for zones whose data calls the winter time the summer one
-// (Europe/Dublin gives +00:00).
-int StandardOffsetSeconds(const QTimeZone& zone, int year);
 
 // "+05:45", "-12:00".
 QString UtcOffsetText(int seconds);

@@ -7,46 +7,6 @@ namespace orb {
 
 namespace {
 
-constexpr int64_t kMsInDay = 86400000;
-
-constexpr int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
-
-// Days since 1970-01-01 of a proleptic Gregorian date, and back (after
-// Howard Hinnant's civil calendar algorithms).
-constexpr int64_t DaysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = FloorDiv(y, 400);
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, TDateTimeFields& fields) {
-    z += 719468;
-    const int64_t era = FloorDiv(z, 146097);
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    fields.Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    fields.Month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    fields.Year = static_cast<int>(yoe + era * 400 + (fields.Month <= 2));
-}
-
-// The day-count scale starts on 1899-12-30; the family's dates run from
-// 0001-01-01 to 9999-12-31.
-constexpr int64_t kDayZero = DaysFromCivil(1899, 12, 30);
-constexpr int64_t kFirstDay = DaysFromCivil(1, 1, 1) - kDayZero;
-constexpr int64_t kEndDay = DaysFromCivil(10000, 1, 1) - kDayZero;
-
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
-}
-
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsAsciiLetter(char c) { return UpperAscii(c) >= 'A' && UpperAscii(c) <= 'Z'; }
@@ -142,7 +102,7 @@ std::optional<TDateTime> ScanDate(TScanner& in) {
     const auto year = in.Number(4, 4);
     if (!year || *year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month))
         return std::nullopt;
-    return static_cast<double>(DaysFromCivil(*year, *month, *day) - kDayZero);
+    return static_cast<double>(DayNumber(*year, *month, *day));
 }
 
 std::optional<TDateTime> ScanTime(TScanner& in) {
@@ -180,26 +140,6 @@ std::optional<std::string> FormatValue(TDateTime value, std::string_view format)
 }
 
 }  // namespace
-
-std::optional<TDateTimeFields> SplitDateTime(TDateTime value) {
-    // A first coarse bound keeps the millisecond count inside 64 bits.
-    if (!std::isfinite(value) || value < kFirstDay - 1.0 || value > kEndDay + 1.0)
-        return std::nullopt;
-    const int64_t ms = static_cast<int64_t>(std::nearbyint(value * kMsPerDay));
-    const int64_t days = FloorDiv(ms, kMsInDay);
-    if (days < kFirstDay || days >= kEndDay)
-        return std::nullopt;
-    TDateTimeFields fields;
-    CivilFromDays(days + kDayZero, fields);
-    int64_t rest = ms - days * kMsInDay;
-    fields.Millisecond = static_cast<int>(rest % 1000);
-    rest /= 1000;
-    fields.Second = static_cast<int>(rest % 60);
-    rest /= 60;
-    fields.Minute = static_cast<int>(rest % 60);
-    fields.Hour = static_cast<int>(rest / 60);
-    return fields;
-}
 
 TDateTimeFields NowFields() {
     timespec now{};

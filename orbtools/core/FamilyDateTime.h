@@ -6,7 +6,7 @@
 // "dd.mm.yyyy hh:nn:ss" and its parts, whatever the host's settings.
 #pragma once
 
-#include "DateTimeScale.h"
+#include "core/CivilCalendar.h"
 
 #include <optional>
 #include <string>
@@ -14,19 +14,6 @@
 
 namespace orb {
 
-struct TDateTimeFields {
-    int Year = 1899;
-    int Month = 12;
-    int Day = 30;
-    int Hour = 0;
-    int Minute = 0;
-    int Second = 0;
-    int Millisecond = 0;
-};
-
-// Rounded to the millisecond before it is split (so 10:00:00 less a hair
-// reads 10:00:00); nothing outside the years 1 to 9999.
-std::optional<TDateTimeFields> SplitDateTime(TDateTime value);
 // The local wall clock now.
 TDateTimeFields NowFields();
 

@@ -209,6 +209,149 @@ ORB_API bool Wrap(void* a, void* b, int32_t n) ORB_NOEXCEPT;
  * characters; false, *value unchanged, when the block holds none. */
 ORB_API bool CharBlockToInt(const char* s, int32_t index, uint8_t width, int32_t* value) ORB_NOEXCEPT;
 
+/* ---- Time steps, calendar, tick timers and zone time ------------------ */
+
+/* A time step, 6 bytes without padding. Kind: 0 year, 1 quarter, 2 month,
+ * 3 day, 4 hour, 5 minute, 6 second, 7 fixed date, 8 millisecond; any other
+ * kind steps by nothing. Fixed non-zero: CorrectDateForDiscret leaves D. */
+#pragma pack(push, 1)
+typedef struct TTimeDiscret {
+    uint8_t Kind;
+    int32_t Count;
+    uint8_t Fixed;
+} TTimeDiscret;
+#pragma pack(pop)
+static_assert(sizeof(TTimeDiscret) == 6, "a time step is 6 bytes");
+
+/* Date-times are days since 1899-12-30, the time of day as fraction, of the
+ * years 1..9999; each is first rounded to the millisecond. An export that
+ * changes *d returns false and leaves it for a date-time outside those
+ * years, a result outside them, or a NULL argument. Those returning a
+ * date-time give NaN, those returning a calendar part 0, for one outside. */
+
+/* D + N days, seconds; years and months with the day cut to the target
+ * month's length and the time of day kept; IncQuarter 3 x N months;
+ * IncMinute adds N minutes, then rounds as RoundDateTime. */
+ORB_API double AddSeconds(int32_t n, double d) ORB_NOEXCEPT;
+ORB_API bool IncSeconds(double* d, int32_t n) ORB_NOEXCEPT;
+ORB_API bool IncDay(double* d, int32_t n) ORB_NOEXCEPT;
+ORB_API bool IncMinute(double* d, int32_t n) ORB_NOEXCEPT;
+ORB_API bool IncMonth(double* d, int32_t n) ORB_NOEXCEPT;
+ORB_API bool IncQuarter(double* d, int32_t n) ORB_NOEXCEPT;
+ORB_API bool IncYear(double* d, int32_t n) ORB_NOEXCEPT;
+/* One step of s forward or back (Count 0: hours and minutes still cut D to
+ * whole seconds); the fixed-date kind and unknown kinds leave D. */
+ORB_API bool IncDiscret(double* d, const TTimeDiscret* s) ORB_NOEXCEPT;
+ORB_API bool DecDiscret(double* d, const TTimeDiscret* s) ORB_NOEXCEPT;
+
+/* The integer part (toward zero); rounded to hundredths of a second (halves
+ * to even), then cut to whole seconds; D x 86400 rounded, halves to even
+ * (INT64_MIN outside the years); D x 86400 as it is. */
+ORB_API double CutTime(double d) ORB_NOEXCEPT;
+ORB_API double RoundDateTime(double d) ORB_NOEXCEPT;
+ORB_API int64_t DateTimeToSeconds(double d) ORB_NOEXCEPT;
+ORB_API double DateTimeToDoubleSeconds(double d) ORB_NOEXCEPT;
+/* The first day at 00:00 of D's month, of the month before it, of its
+ * quarter, of its year. */
+ORB_API bool SetFirstDayOfMonth(double* d) ORB_NOEXCEPT;
+ORB_API bool SetFirstDayOfPrevMonth(double* d) ORB_NOEXCEPT;
+ORB_API bool SetFirstDayOfFirstMonthOfQuarter(double* d) ORB_NOEXCEPT;
+ORB_API bool SetFirstDayOfYear(double* d) ORB_NOEXCEPT;
+ORB_API uint16_t GetYear(double d) ORB_NOEXCEPT;
+ORB_API uint16_t GetMonth(double d) ORB_NOEXCEPT;
+ORB_API uint16_t ExtractMonth(double d) ORB_NOEXCEPT;
+ORB_API uint16_t GetQuarter(double d) ORB_NOEXCEPT;
+ORB_API uint16_t GetDay(double d) ORB_NOEXCEPT;
+/* (m - 1) / 3 + 1, the division toward zero. */
+ORB_API int32_t QuarterForMonth(int32_t m) ORB_NOEXCEPT;
+ORB_API bool DateIsCorrect(uint16_t year, uint16_t month, uint16_t day) ORB_NOEXCEPT;
+ORB_API bool TimeIsCorrect(uint16_t hour, uint16_t minute, uint16_t second, uint16_t millisecond) ORB_NOEXCEPT;
+
+/* D down to the grid of n seconds within its minute, n minutes within its
+ * hour, n days within its month (a day below 1 counts back into the month
+ * before), n months, quarters or years; with up, n further when anything was
+ * cut off. False, D unchanged, for n = 0. */
+ORB_API bool CorrectDateForSeconds(double* d, int32_t n, bool up) ORB_NOEXCEPT;
+ORB_API bool CorrectDateForMinutes(double* d, int32_t n, bool up) ORB_NOEXCEPT;
+ORB_API bool CorrectDateForDays(double* d, int32_t n, bool up) ORB_NOEXCEPT;
+ORB_API bool CorrectDateForMonths(double* d, int32_t n, bool up) ORB_NOEXCEPT;
+ORB_API bool CorrectDateForQuarters(double* d, int32_t n, bool up) ORB_NOEXCEPT;
+ORB_API bool CorrectDateForYears(double* d, int32_t n, bool up) ORB_NOEXCEPT;
+/* By the step's kind (hours: 60 x Count minutes; milliseconds within the
+ * second). Fixed, or Count 0: D unchanged; kind 7: 2.0 (1900-01-01). */
+ORB_API bool CorrectDateForDiscret(double* d, const TTimeDiscret* s, bool up) ORB_NOEXCEPT;
+/* Whole steps of s from one date-time to the other, toward zero; the
+ * calendar kinds count by year, quarter and month numbers, the others whole
+ * milliseconds apart. False, *count unchanged, for Count 0 or a number past
+ * 32 bits. */
+ORB_API bool DiscretsInInterval(const TTimeDiscret* s, double from, double to, int32_t* count) ORB_NOEXCEPT;
+/* One step's length as a date-time from 1899-12-30, by the low 16 bits of
+ * Count (a month step of 1 is 31.0). */
+ORB_API double DiscretToDateTime(const TTimeDiscret* s) ORB_NOEXCEPT;
+
+/* The six-byte device date-time: BCD bytes hour, minute, second, day, month,
+ * year of the current century. BCDTOInt reads 0x59 as 59. Each export is
+ * false, its results unchanged, for a byte with a digit above 9 or a
+ * negative position or length. EncodeSixBytesDateTime decodes bytes pos ..
+ * pos + 5 (from 0) and writes only the fields whose byte there is.
+ * SixBytesToDateTime decodes the len bytes from pos (fewer at the end): the
+ * time of day when it is one, plus the date when it is one. */
+ORB_API bool BCDTOInt(uint8_t b, int32_t* value) ORB_NOEXCEPT;
+ORB_API bool EncodeSixBytesDateTime(const uint8_t* bytes, int32_t count, int32_t pos, uint16_t* day,
+                                    uint16_t* month, uint16_t* year, uint16_t* hour, uint16_t* minute,
+                                    uint16_t* second) ORB_NOEXCEPT;
+ORB_API bool SixBytesToDateTime(const uint8_t* bytes, int32_t count, int32_t pos, int32_t len,
+                                double* value) ORB_NOEXCEPT;
+/* "yymmdd" of the current century, with "hhnnss" after it when s has 12
+ * characters or more (the rest is ignored); -1.0 for fewer than 6. False,
+ * *value unchanged, for fields that are no two digits or no real date or
+ * time. */
+ORB_API bool StringToDateTime(const char* s, double* value) ORB_NOEXCEPT;
+/* Whether (now - start) x 86400 >= seconds. */
+ORB_API bool ItIsTimeout(int32_t seconds, double start) ORB_NOEXCEPT;
+
+/* "hh:nn:ss.zzz"; the whole days and the Russian noun ("2 дня"); with
+ * asPeriod that and the time ("2 дня 12:00:00"), else the long date and the
+ * time ("31 декабря 2024 г. 13:45:00"), under one day the time alone
+ * ("H:mm:ss"). -1 outside the years 1..9999. */
+ORB_API int32_t DateTimeToStrWithMilliSec(double d, char* text, int32_t size) ORB_NOEXCEPT;
+ORB_API int32_t DatePeriodToText(double d, char* text, int32_t size) ORB_NOEXCEPT;
+ORB_API int32_t DateTimeToText(double d, bool asPeriod, char* text, int32_t size) ORB_NOEXCEPT;
+
+/* An interval timer over the system's 32-bit millisecond tick counter; it
+ * counts across the counter's wrap when read at least once per wrap period
+ * (about 49.7 days). Every reading writes the record. */
+typedef struct TTickTimer {
+    int32_t Wraps;
+    uint32_t LastTick;
+    uint32_t StartTick;
+} TTickTimer;
+static_assert(sizeof(TTickTimer) == 12, "a tick timer is 12 bytes");
+
+ORB_API bool InitializeTickTimer(TTickTimer* timer) ORB_NOEXCEPT;
+/* A started timer from the C heap (NULL when there is no memory); Destroy
+ * sets *timer to NULL, then frees it. */
+ORB_API TTickTimer* CreateTickTimer(void) ORB_NOEXCEPT;
+ORB_API void DestroyTickTimer(TTickTimer** timer) ORB_NOEXCEPT;
+/* Milliseconds since the start (-1 for NULL), as a date-time (NaN for NULL),
+ * and whether they have reached seconds x 1000 (false for NULL). */
+ORB_API int64_t GetTickTimerElapsedMilliSeconds(TTickTimer* timer) ORB_NOEXCEPT;
+ORB_API double GetTickTimerElapsedTime(TTickTimer* timer) ORB_NOEXCEPT;
+ORB_API bool ItIsTickTimerTimeout(TTickTimer* timer, uint32_t seconds) ORB_NOEXCEPT;
+/* Blocks the calling thread for ms milliseconds of the tick counter. */
+ORB_API void ThreadWaiting(int32_t ms) ORB_NOEXCEPT;
+
+/* The system time zone (TZ honoured; a TZ naming no zone is universal time)
+ * as its record of this year: standard time the smaller of the January and
+ * July offsets, daylight time the rest, the changes as yearly rules. Zone 1
+ * is daylight time, 0 standard time. GetSystemZone: 1 when the wall-clock
+ * date-time d lies in the daylight period of its year. GetDatetimeByZone:
+ * d + (zone2 - zone1) x the daylight bias (minus the minutes daylight time
+ * is ahead), cut to whole seconds, in a zone with daylight saving; else, or
+ * outside the years, d itself. */
+ORB_API int32_t GetSystemZone(double d) ORB_NOEXCEPT;
+ORB_API double GetDatetimeByZone(int32_t zone1, int32_t zone2, double d) ORB_NOEXCEPT;
+
 /* ---- Strings, files, validation, version, date texts ------------------ */
 
 /* Position of the last character of the last occurrence of sub (counted

@@ -19,6 +19,8 @@ int main(void) {
         {"text utilities", CheckTextUtilities},
         {"files and version", CheckFilesAndVersion},
         {"validation and date texts", CheckValidationAndDates},
+        {"time steps", CheckTimeSteps},
+        {"tick timers and zone time", CheckTickTimers},
     };
     for (size_t i = 0; i < sizeof kSections / sizeof kSections[0]; ++i) {
         const int before = gFailures;

@@ -41,5 +41,7 @@ void CheckNumbersAndAddresses(void);
 void CheckTextUtilities(void);
 void CheckFilesAndVersion(void);
 void CheckValidationAndDates(void);
+void CheckTimeSteps(void);
+void CheckTickTimers(void);
 
 #endif

@@ -48,7 +48,7 @@ FAMILIES = [
         "GetOrbelineComServerFileName", "IsOrbelineComServerRunning", "RestartOrbelineComServer",
         "IsIBServerRunning", "StartIbServer",
     ]),
-    ("time steps and calendar", False, [
+    ("time steps and calendar", True, [
         "AddSeconds", "IncSeconds", "IncDiscret", "DecDiscret", "IncYear", "IncMonth", "IncQuarter",
         "IncDay", "IncMinute", "CutTime", "SetFirstDayOfPrevMonth", "ExtractMonth", "QuarterForMonth",
         "SetFirstDayOfFirstMonthOfQuarter", "SetFirstDayOfYear", "SetFirstDayOfMonth", "DateTimeToSeconds",
@@ -59,7 +59,7 @@ FAMILIES = [
         "ItIsTimeout", "DateTimeToDoubleSeconds", "DateTimeToStrWithMilliSec", "DatePeriodToText",
         "DateTimeToText",
     ]),
-    ("tick timers and zone time", False, [
+    ("tick timers and zone time", True, [
         "InitializeTickTimer", "CreateTickTimer", "DestroyTickTimer", "GetTickTimerElapsedMilliSeconds",
         "GetTickTimerElapsedTime", "ItIsTickTimerTimeout", "ThreadWaiting", "StringToDateTime",
         "GetSystemZone", "GetDatetimeByZone",
