@@ -4,12 +4,11 @@
 
 #include "FrameCodec.h"
 
-#include <QCoreApplication>
-#include <QPointer>
+#include <QObject>
 #include <QtEndian>
 
 #include <algorithm>
-#include <mutex>
+#include <atomic>
 
 namespace {
 

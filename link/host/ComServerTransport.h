@@ -15,9 +15,6 @@
 #include "LinkTransport.h"
 #include "PortSettings.h"
 
-#include <QObject>
-
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
