@@ -71,6 +71,10 @@ protected:
     }
 
     int Count(const QString& ev) const { return int(sim.Log(ev).size()); }
+    // The simulator logs what it has read; the program may be a step ahead.
+    bool Eventually(const QString& ev, int count) const {
+        return sim.WaitForLog([&](const TSimProcess::TEvents&) { return Count(ev) == count; });
+    }
 
     // Runs action once, from inside the program's waits, when the
     // simulator's log first satisfies the condition.
@@ -128,9 +132,11 @@ TEST_F(DialUpEndToEnd, ANewNumberHangsUpWithGuardedEscapeThenInitsAndDials) {
     ASSERT_EQ(Request(2), ocAnswered);
     const auto escapes = sim.Log("escape");
     ASSERT_EQ(escapes.size(), 1u);
-    // Guard silence on both sides of "+++": ATTimeout each (the far side
-    // measures the second to the arrival of ATH0, within its own clock step).
-    EXPECT_GE(escapes[0].value("beforeMs").toInt(), 1000);
+    // Guard silence on both sides of "+++", ATTimeout each: the program
+    // keeps it exactly (its fake-clock test); the modem measures arrivals
+    // in whole milliseconds after the pseudo-terminal's scheduling, so it
+    // may see a few less, within its own slack.
+    EXPECT_GE(escapes[0].value("beforeMs").toInt(), 1000 - 20);
     EXPECT_GE(escapes[0].value("afterMs").toInt(), 1000 - 20);
     QStringList after;
     bool seen = false;
@@ -203,7 +209,8 @@ TEST_F(DialUpEndToEnd, CancelInTheAttemptWindowFailsTheRequest) {
             windows.AttemptCancel();
     };
     EXPECT_EQ(Request(1), ocFailed);
-    EXPECT_EQ(Count("dial"), 1);
+    // The dial went out before the window could be cancelled.
+    EXPECT_TRUE(Eventually("dial", 1));
     EXPECT_FALSE(host.State().LinkAbort);
 }
 
@@ -242,7 +249,8 @@ TEST_F(DialUpEndToEnd, TheDialOutDeviceConnectsAndOnlyItsRepliesAreReceiptedByTh
     // One receipt per device reply, and the controller's answer frames
     // receipted by the exchange alone.
     EXPECT_EQ(Count("device_receipt"), Count("device_reply"));
-    EXPECT_EQ(Count("receipt"), Count("request"));  // one answer frame each
+    // One answer frame each; the receipt of the last may still be on its way.
+    EXPECT_TRUE(Eventually("receipt", Count("request")));
     EXPECT_EQ(ui.logs.size(), 1u);
     ASSERT_EQ(Request(4), ocAnswered);
     EXPECT_EQ(int(sim.Log("device_dial").size()), 2);  // the line is reused
@@ -286,7 +294,8 @@ TEST_F(DialUpEndToEnd, AWithheldReceiptIsSentAgainAndAHangUpEndsOnW) {
     host.HangUp();
     EXPECT_EQ(Count("device_hangup"), 1);
     EXPECT_EQ(host.State().ModemSettings.ModemState, msIdle);
-    EXPECT_EQ(Count("device_receipt"), Count("device_reply"));
+    // The receipt of the w that ended the hang-up went just before.
+    EXPECT_TRUE(Eventually("device_receipt", Count("device_reply")));
 }
 
 TEST_F(DialUpEndToEnd, AWFromTheDeviceWhileConnectedIsALostLineAndTheNextRequestRedials) {
