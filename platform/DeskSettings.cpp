@@ -57,7 +57,8 @@ TDeskSettings::TVirtualPort ReadVirtualPort(const TIniFile& ini) {
 TDeskSettings::TComServer ReadComServer(const TIniFile& ini) {
     const TDeskSettings::TComServer d;
     const auto s = u"COMSERVER";
-    return {LowByte(ini.ReadInteger(s, u"COMPortNum", d.COMPortNum)), ini.ReadString(s, u"MashineName", d.MashineName)};
+    return {LowByte(ini.ReadInteger(s, u"COMPortNum", d.COMPortNum)), ini.ReadString(s, u"MashineName", d.MashineName),
+            ini.ReadString(s, u"ClientLibrary", d.ClientLibrary)};
 }
 
 TDeskSettings::TOthers ReadOthers(const TIniFile& ini) {

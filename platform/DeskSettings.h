@@ -52,6 +52,8 @@ struct TDeskSettings {
     struct TComServer {
         uint8_t COMPortNum = 0;
         QString MashineName;
+        // The absolute path of the server's client library; read only.
+        QString ClientLibrary;
     };
     struct TOthers {
         uint8_t GlobalPortTyp = 0;  // 0 serial, 1 pipe client, 2 pipe server, 3 COM server, 4 TCP/IP

@@ -9,6 +9,8 @@
 #include "StationSelectDialog.h"
 #include "StatusPanel.h"
 #include "host/VirtualPort.h"
+#include "packetlog/DebugForm.h"
+#include "portsettings/PortSettingsForm.h"
 
 #include "devices/MdiChildFrame.h"
 #include "devices/QtPollTimer.h"
@@ -360,6 +362,10 @@ std::vector<TCommandRow> TDeskMainForm::CommandRows() {
          .Action = [this] { host_.HangUp(); }},
         {.Name = "dxBarButton64", .Caption = "Освободить порт", .Menu = M::Settings,
          .Action = [this] { host_.ClosePort(); }},
+        {.Name = "ComMnu", .Caption = "Настройка порта", .Menu = M::Settings,
+         .Action = [this] { ApplyPortSettings(); }},
+        {.Name = "dxBarButton81", .Caption = "Журнал приема/передачи", .Menu = M::Settings,
+         .Action = [this] { ShowPacketLog(); }},
         {.Name = "NRefreshSave", .Caption = "Обновление при записи", .Menu = M::Settings, .BeginGroup = true,
          .Kind = TItemKind::Check, .Checked = settings_.Others.NRefreshSave,
          .Toggled = [this](bool checked) { host_.State().SelectedState.RefreshAfterWrite = checked; }},
@@ -594,6 +600,27 @@ void TDeskMainForm::ShowStation(const QString& name) {
 }
 
 void TDeskMainForm::ShowRoute(const QString& caption) { bars_.Action(kRouteItem)->setText(caption); }
+
+void TDeskMainForm::ApplyPortSettings() {
+    ::ApplyPortSettings(host_, [this](const TPortDialogValues& values) -> std::optional<TPortDialogValues> {
+        TPortSettingsForm form(this, boxes_);
+        form.SetValues(values);
+        if (form.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return form.Values();
+    });
+}
+
+void TDeskMainForm::ShowPacketLog() {
+    TDebugForm* form = linkUi_.PacketLog();
+    if (!form) {
+        form = new TDebugForm(this, boxes_);
+        linkUi_.SetPacketLog(form);
+    }
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
 
 void TDeskMainForm::ShowDocuments(const std::vector<TDocumentItem>& items) {
     QMenu* help = bars_.Menu(TMenuId::Help);

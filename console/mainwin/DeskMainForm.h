@@ -82,6 +82,10 @@ public:
     QMenu* Menu(TMenuId menu) const { return bars_.Menu(menu); }
     QString StationCaption() const;
     QString StatusPanelText(int panel) const;
+    // "Настройка порта": the port settings dialog, then the chosen transport.
+    void ApplyPortSettings();
+    // "Журнал приема/передачи": opens the packet log window or brings it up.
+    void ShowPacketLog();
     bool ReadyIndicator() const { return linkUi_.ReadyIndicator(); }
     TDialWindowsLogic& DialWindows() { return dialWindows_; }
     TQtDialWindowsUi& DialWindowsUi() { return *dialWindowsUi_; }

@@ -16,6 +16,10 @@ void ApplyLinkSettings(const TDeskSettings& settings, TLinkState& state, TPortSe
     ports.Virtual.Role = virt.vPortTyp;
     ports.Virtual.PacketKind = virt.vPortPacketTyp;
     ports.Virtual.Reserve = static_cast<uint32_t>(virt.vPortRezerv);
+    const auto& server = settings.ComServer;
+    ports.ComServer.MachineName = server.MashineName;
+    ports.ComServer.PortNumber = server.COMPortNum;
+    ports.ComServer.ClientLibrary = server.ClientLibrary;
 
     TModemSettings& modem = state.ModemSettings;
     modem.ModemIni = com.ModemIni;
@@ -54,5 +58,7 @@ void CollectLinkSettings(const TLinkState& state, const TPortSettings& ports, TD
     virt.vPortTyp = ports.Virtual.Role;
     virt.vPortPacketTyp = ports.Virtual.PacketKind;
     virt.vPortRezerv = static_cast<int32_t>(ports.Virtual.Reserve);
+    settings.ComServer.MashineName = ports.ComServer.MachineName;
+    settings.ComServer.COMPortNum = ports.ComServer.PortNumber;
     settings.Others.NRefreshSave = state.SelectedState.RefreshAfterWrite;
 }

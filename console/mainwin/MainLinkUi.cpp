@@ -1,14 +1,13 @@
 #include "MainLinkUi.h"
 
 #include "ConsoleUtilities.h"
+#include "CountdownBox.h"
 #include "StatusPanel.h"
+#include "packetlog/DebugForm.h"
 
 #include <QAction>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -52,11 +51,17 @@ void TMainLinkUi::AddLog(int level, const QString& text) {
         parts_.Log->Add(text, static_cast<uint8_t>(level));
 }
 
-// The packet log window is not part of the program yet; nothing shows the
-// raw blocks or the virtual port's records.
-void TMainLinkUi::LogRawBlock(const QString&, const QByteArray&) {}
+void TMainLinkUi::SetPacketLog(TDebugForm* form) { packetLog_ = form; }
 
-void TMainLinkUi::LogPacket(const TLinkPacket&, TPacketDirection) {}
+void TMainLinkUi::LogRawBlock(const QString& direction, const QByteArray& bytes) {
+    if (packetLog_)
+        packetLog_->LogRawData(bytes, direction == u"RX" ? TRawDirection::Received : TRawDirection::Sent);
+}
+
+void TMainLinkUi::LogPacket(const TLinkPacket& packet, TPacketDirection direction) {
+    if (packetLog_)
+        packetLog_->LogPacket(packet, direction);
+}
 
 void TMainLinkUi::RunStopCommand() {
     if (parts_.AutoPoll)
@@ -100,17 +105,6 @@ void TMainLinkUi::SetReadyIndicatorVisible(bool visible) {
 
 void TMainLinkUi::ShowCountdownMessage(const QString& text, const QString& caption, const QString& buttonText,
                                        int seconds) {
-    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton, parts_.Window);
-    QPushButton* button = box.addButton(buttonText, QMessageBox::AcceptRole);
-    int left = seconds;
-    QTimer tick;
-    auto show = [&] { button->setText(QStringLiteral("%1 (%2)").arg(buttonText).arg(left)); };
-    QObject::connect(&tick, &QTimer::timeout, &box, [&] {
-        if (--left <= 0)
-            box.accept();
-        show();
-    });
-    show();
-    tick.start(1000);
+    TCountdownBox box(parts_.Window, text, caption, buttonText, seconds);
     box.exec();
 }

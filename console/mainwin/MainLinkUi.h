@@ -1,7 +1,7 @@
 // What the main window shows and asks for its link host (ILinkHostUi): the
 // status-bar panels and progress bar, the log pane, the ready indicator,
 // the console's "Стоп" and command enabling, the error box, the password
-// dialog and the device-online count-down. The window owns one and hands it
+// dialog, the device-online count-down and the packet log window. The window owns one and hands it
 // to its link host before the widgets exist; it attaches them once they
 // do, and until then (or for a part left out) the host's reports go nowhere.
 #pragma once
@@ -12,6 +12,9 @@
 #include "devices/DeviceDispatch.h"
 #include "host/HostDisableCounter.h"
 #include "host/LinkHostUi.h"
+#include "packetlog/DebugForm.h"
+
+#include <QPointer>
 
 #include <functional>
 
@@ -37,6 +40,10 @@ public:
     TMainLinkUi(TCommandStates& commands, IMessageBoxes& boxes, TPasswordDialog passwordDialog);
 
     void Attach(const TParts& parts) { parts_ = parts; }
+    // The open packet log window, or nullptr: while none is open, logging
+    // costs one test.
+    void SetPacketLog(TDebugForm* form);
+    TDebugForm* PacketLog() const { return packetLog_; }
     bool ReadyIndicator() const { return ready_; }
     // Who holds the main window disabled; SetHostEnabled takes and gives
     // back holds on it.
@@ -66,6 +73,7 @@ private:
     IMessageBoxes& boxes_;
     TPasswordDialog passwordDialog_;
     TParts parts_;
+    QPointer<TDebugForm> packetLog_;
     bool ready_ = false;
     THostDisableCounter hostDisable_;
 };

@@ -117,12 +117,15 @@ uint16_t ReverseAddressDigits(uint16_t route) {
 }
 
 QString BytesToHexText(const uint8_t* buf, int count, QChar separator) {
+    // Digit by digit: the packet log converts every block the line carries.
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     QString text;
     text.reserve(count * 3);
     for (int i = 0; i < count; ++i) {
         if (i > 0 && separator != QChar(0))
             text += separator;
-        text += QStringLiteral("%1").arg(buf[i], 2, 16, QLatin1Char('0')).toUpper();
+        text += QChar(kDigits[buf[i] >> 4]);
+        text += QChar(kDigits[buf[i] & 0x0F]);
     }
     return text;
 }

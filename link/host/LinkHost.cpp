@@ -1,5 +1,6 @@
 #include "LinkHost.h"
 
+#include "ComServerTransport.h"
 #include "HostTrace.h"
 #include "SerialTransport.h"
 #include "TcpTransport.h"
@@ -45,6 +46,7 @@ TLinkHost::TLinkHost(ILinkHostUi& ui, ILinkEnvironment& environment) : ui_(ui), 
         std::make_unique<TVirtualPortTransport>(lineHost, ports_.Virtual, TVirtualPort::TRole::Client);
     transports_[ptVirtualServer] =
         std::make_unique<TVirtualPortTransport>(lineHost, ports_.Virtual, TVirtualPort::TRole::Server);
+    transports_[ptComServer] = std::make_unique<TComServerTransport>(lineHost, ports_.ComServer);
     QObject::connect(&clockTimer_, &QTimer::timeout, [this] { OnClockTick(); });
     clockTimer_.start(kClockIntervalMs);
 }
@@ -57,7 +59,12 @@ TSelectedState* TLinkHost::GetSelectedState() { return &state_.SelectedState; }
 // a request started meanwhile the link is busy then too.
 bool TLinkHost::GetBusy() { return state_.LinkBusy || settingUpRoute_ || state_.DialWaitDepth > 0; }
 
-void TLinkHost::SetBusy(bool value) { state_.LinkBusy = value; }
+void TLinkHost::SetBusy(bool value) {
+    state_.LinkBusy = value;
+    if (!value)
+        for (const auto& [portType, line] : transports_)
+            line->ExchangeEnded();
+}
 
 void TLinkHost::SetStatusText(const QString& text) { ui_.SetStatusText(text); }
 
@@ -200,4 +207,8 @@ void TLinkHost::SetExchangeStep(TExchangeStep step) {
 
 void TLinkHost::SetRouteSetup(IRouteSetup* routeSetup) { routeSetup_ = routeSetup ? routeSetup : &directRoute_; }
 
-void TLinkHost::HangUp() { routeSetup_->CloseRoute(); }
+void TLinkHost::HangUp() {
+    routeSetup_->CloseRoute();
+    if (ILinkTransport* line = Transport())
+        line->HungUp();
+}

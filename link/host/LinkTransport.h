@@ -65,6 +65,12 @@ public:
     // The carrier (receive-line-signal-detect) line; nothing when the line
     // has none.
     virtual std::optional<bool> CarrierDetect() = 0;
+    // The exchange is over: a line that subscribed to answer routes for it
+    // lets go of them.
+    virtual void ExchangeEnded() {}
+    // The telephone line was hung up: a line that listens to a dial-out
+    // device stops listening.
+    virtual void HungUp() {}
 };
 
 class TByteLineTransport;

@@ -33,10 +33,19 @@ struct TVirtualPortSettings {
     int32_t PoolNumber = 0;  // "-devpool<n>" of the command line; 0 for none
 };
 
+// The COM server ([COMSERVER] of the settings file): its client library,
+// the computer it runs on and the server's port the exchanges use.
+struct TComServerSettings {
+    QString MachineName;     // "MashineName"
+    uint8_t PortNumber = 0;  // "COMPortNum"; shown to the operator as the number + 1
+    QString ClientLibrary;   // "ClientLibrary": the library's absolute path
+};
+
 struct TPortSettings {
     uint8_t PortType = ptSerial;  // "GlobalPortTyp"
     bool ReceiptsOff = false;     // "CommTicketOff": no receipts on any transport
     TSerialSettings Serial;
     TNetConnectData Net;
     TVirtualPortSettings Virtual;
+    TComServerSettings ComServer;
 };

@@ -174,7 +174,10 @@ void TSimpleProtocolObject::RunWaitLoop() {
                 SetResult(-1);
                 return;
             }
-            env_.WaitForEvents(1);
+            // The next packet waits for nothing: pending events are served
+            // and it goes at once. A line whose far end sends nothing back
+            // per packet would otherwise add the whole wait to each one.
+            env_.WaitForEvents(state_ == psSendNext ? 0 : 1);
             if (env_.Terminating()) {
                 DropPartialAnswer();
                 return;

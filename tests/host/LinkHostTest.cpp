@@ -87,6 +87,7 @@ TEST_F(LinkHostTest, EachLineAnswersWhatItCanDo) {
         {ptTcp, false, true, false, false},
         {ptVirtualClient, false, false, false, true},
         {ptVirtualServer, false, false, false, true},
+        {ptComServer, false, false, false, true},
         {77, false, false, false, false},
     };
     for (const auto& c : cases) {

@@ -154,14 +154,14 @@ INSTANTIATE_TEST_SUITE_P(PortTypes, SerialHostTickets,
                                                       QByteArray("\x06", 1)},
                                            TicketCase{"SerialReceiptsOff", ptSerial, true, true, {}},
                                            TicketCase{"PipeServerSendsNone", ptVirtualServer, false, true, {}},
-                                           TicketCase{"ComServerWithoutTransport", ptComServer, false, false, {}},
+                                           TicketCase{"ComServerWithoutItsLibrary", ptComServer, false, false, {}},
                                            TicketCase{"PipeClientReceiptsOff", ptVirtualClient, true, true, {}},
                                            TicketCase{"UnknownType", 9, false, false, {}},
                                            TicketCase{"UnknownTypeReceiptsOff", 9, true, true, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialHostTest, PortTypesWithoutTransportOpenEmptyAndRefuseToSend) {
-    for (const uint8_t portType : {uint8_t(ptComServer), uint8_t(5), uint8_t(255)}) {
+    for (const uint8_t portType : {uint8_t(5), uint8_t(255)}) {
         SCOPED_TRACE(portType);
         host.ClosePort();
         host.PortSettings().PortType = portType;

@@ -10,7 +10,10 @@
 #include "route/Chanels.h"
 #include "route/LineDialer.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -305,4 +308,45 @@ TEST_F(DialUpEndToEnd, AWFromTheDeviceWhileConnectedIsALostLineAndTheNextRequest
     EXPECT_EQ(Request(4), ocAnswered);
     EXPECT_EQ(Count("device_dial"), 2);
     EXPECT_EQ(Count("line_drop"), 1);
+}
+
+// ------------------------------------------------------------------ COM server
+
+// The COM server carries the device's commands as packets of kinds 7 and 8;
+// the stand-in client library plays the server on TCP. The device's reply
+// route is subscribed once for the whole line, not per exchange, and a w
+// while connected lets go of it before the redial takes it again.
+TEST_F(DialUpEndToEnd, ThroughTheComServerTheDeviceDialsAndALostLineRedials) {
+    qputenv("COMSERVER_STANDIN_LOG", tables.filePath("standin.jsonl").toUtf8());
+    qputenv("COMSERVER_STANDIN_READY_MS", "0");
+    qputenv("COMSERVER_STANDIN_SEND", "");
+    ASSERT_NO_FATAL_FAILURE(Start({"--tcp", "0", "--dialout", "12AA"},
+                                  R"({"dialout": {"replies": ["a", "qu"]},
+                                      "faults": [{"fault": "delayAnswer", "delayMs": 2000, "request": 2}]})"));
+    host.PortSettings().PortType = ptComServer;
+    host.PortSettings().ComServer = {QStringLiteral("127.0.0.1:%1").arg(sim.Port()), 0,
+                                     QStringLiteral(STANDIN_LIBRARY)};
+    ASSERT_EQ(Request(4), ocAnswered);
+    EXPECT_EQ(Count("device_dial"), 2);
+
+    Once(
+        [](const TSimProcess::TEvents& events) {
+            return std::count_if(events.begin(), events.end(),
+                                 [](const QJsonObject& e) { return e.value("ev") == "request"; }) >= 2;
+        },
+        [this] { sim.Command("nocarrier"); });
+    EXPECT_EQ(Request(4), ocLineLost);
+    duringWaits = nullptr;
+    EXPECT_EQ(Request(4), ocAnswered);
+    EXPECT_EQ(Count("device_dial"), 3);
+
+    QFile log(tables.filePath("standin.jsonl"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList deviceRoute;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QJsonObject call = QJsonDocument::fromJson(line).object();
+        if (call.value("route") == "AA21" && call.value("call").toString().endsWith("Abonent"))
+            deviceRoute << call.value("call").toString();
+    }
+    EXPECT_EQ(deviceRoute.join(", "), QStringLiteral("AddAbonent, DeleteAbonent, AddAbonent"));
 }
