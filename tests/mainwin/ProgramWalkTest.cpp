@@ -49,6 +49,7 @@ struct TWalk {
     QJsonObject start;      // what the start-up met
     QStringList documents;  // what the desktop's opener was handed
     QStringList requests;   // the requests tc65sim got, as hex, in order
+    QString packetLog;      // what the packet log showed at the end
     QString folder;         // the program's folder (gone after the walk)
     qint64 ms = 0;
     int exitCode = -1;
@@ -104,6 +105,10 @@ TWalk Walk(const QByteArray& settings, const QString& plugin) {
             name += ":" + record.value("text").toString();
         if (name == "start") {
             walk.start = record;
+            continue;
+        }
+        if (name == "packetLog") {
+            walk.packetLog = record.value("text").toString();
             continue;
         }
         if (name.isEmpty())
@@ -213,16 +218,21 @@ const std::vector<TRow> kRows = {
     {"PluginAction2", "", "", {}, 103},
     // "Настройки"
     {"N8", "TPswRecordDlgTC65"},
+    {"ComMnu", "TPortSettingsForm"},
+    {"N3"},  // "Положить трубку" over TCP: no line to hang up
     {"dxBarButton64"},
     {"NRefreshSave"},
     // "Вид"
     {"dxBarButton28"},
+    {"dxBarButton81", "Передача и прием порта"},
     {"N29"},
     {"N30"},
     {"dxBarButton35"},
     {"dxBarButton36"},
     {"N34"},
-    // "Помощь": the documentation, each file handed over as its file URL
+    // "Помощь": the About box of the helper library; the documentation, each
+    // file handed over as its file URL
+    {"About", "AboutForm"},
     {"Document:Схема && #2 100%.pdf", "", "", kSubFolderDocument},
     {"Document:-руководство оператора.txt", "", "", kDocument},
     // "Панель запросов", on the active child ("Дата и время", which writes
@@ -255,15 +265,6 @@ const std::vector<TRow> kRows = {
     {"SideBarChannels", "Состояние каналов", "0600"},
     {"SideBarDiscretsIn", "Состояние дискретных вводов", "0500"},
     {"SideBarDiscretsOut", "Дискретные выводы"},
-
-    // What main does today for the commands whose own windows come with the
-    // port settings, the packet log and modem lines; change these rows when
-    // those land.
-    {"About", "AboutForm"},
-    {"N3"},  // "Положить трубку" over TCP: no line to hang up
-    // "Настройка порта" (ComMnu) and "Журнал приема/передачи" (dxBarButton81)
-    // have no rows yet; with the packet log comes the check that it shows
-    // the walk's packets.
 };
 // clang-format on
 
@@ -333,6 +334,20 @@ TEST(ProgramWalk, EveryCommandDoesWhatItsRowSays) {
         }
     }
     EXPECT_EQ(walk.documents, documents);
+
+    // The packet log, opened half-way, shows the frames of the commands after
+    // it: sent blocks starting a frame and received blocks ending one.
+    const QStringList logLines = walk.packetLog.split('\n', Qt::SkipEmptyParts);
+    EXPECT_LE(logLines.size(), 100);
+    const auto shows = [&](const QString& direction, const QString& byte) {
+        return std::ranges::any_of(logLines, [&](const QString& line) {
+            const qsizetype tab = line.indexOf(direction);
+            return tab >= 0 && (direction.contains("TX") ? line.mid(tab + direction.size()).startsWith(byte)
+                                                         : line.trimmed().endsWith(byte));
+        });
+    };
+    EXPECT_TRUE(shows(": TX\t", "02")) << walk.packetLog.toStdString();
+    EXPECT_TRUE(shows(": RX\t", "03")) << walk.packetLog.toStdString();
 }
 
 TEST(ProgramWalk, SwitchesHideTheirItemsForTheWholeRun) {

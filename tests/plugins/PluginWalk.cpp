@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
@@ -111,6 +112,17 @@ private:
             if (auto* main = qobject_cast<QMainWindow*>(w); main && main->isVisible())
                 return main;
         return nullptr;
+    }
+
+    // Windows of their own beside the main window that are no dialogs (the
+    // packet log).
+    QList<QWidget*> OwnWindows() const {
+        QList<QWidget*> windows;
+        for (QWidget* w : app_->topLevelWidgets())
+            if (w->isVisible() && !qobject_cast<QMainWindow*>(w) && !qobject_cast<QDialog*>(w) &&
+                !qobject_cast<QMenu*>(w) && w->isWindow() && w->windowType() == Qt::Window)
+                windows.append(w);
+        return windows;
     }
 
     QList<QMdiSubWindow*> Children() const {
@@ -217,6 +229,7 @@ private:
         if (run_ && !a.isEnabled())
             waiting_.append(next);
         childrenBefore_ = Children();
+        windowsBefore_ = OwnWindows();
         if (run) {
             next->trigger();
             if (QMainWindow* main = MainWindow())
@@ -247,6 +260,9 @@ private:
         for (QMdiSubWindow* child : Children())
             if (!childrenBefore_.contains(child))
                 opened.append(child->windowTitle());
+        for (QWidget* window : OwnWindows())
+            if (!windowsBefore_.contains(window))
+                opened.append(window->windowTitle());
         current_["opened"] = opened;
         current_["dialogs"] = QJsonArray::fromStringList(dialogs_);
         current_["notes"] = QJsonArray::fromStringList(notes_);
@@ -256,6 +272,12 @@ private:
     }
 
     void End() {
+        // What the packet log showed at the end of the walk.
+        for (QWidget* window : app_->topLevelWidgets())
+            if (window->objectName() == QLatin1String("DebugForm"))
+                if (auto* memo = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+                    record_.append(QJsonDocument(QJsonObject{{"name", "packetLog"}, {"text", memo->toPlainText()}})
+                                       .toJson(QJsonDocument::Compact));
         QFile file(recordPath_);
         if (file.open(QIODevice::WriteOnly))
             file.write(record_.join('\n') + '\n');
@@ -274,6 +296,7 @@ private:
     QSet<QAction*> seen_;
     QList<QPointer<QAction>> waiting_;
     QList<QMdiSubWindow*> childrenBefore_;
+    QList<QWidget*> windowsBefore_;
     QJsonObject current_;
     QStringList dialogs_;
     QStringList notes_;
