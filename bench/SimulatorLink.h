@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 class TSimulatorLink {
 public:
     // A simulator that cannot start skips the benchmark with the reason.
@@ -45,3 +47,13 @@ private:
     TSelectedState station_;
     bool started_ = false;
 };
+
+// A request of the given size (six bytes at least) that the simulator answers
+// with two bytes, so that a round trip's cost is the request's.
+inline TDinamicByteArray TwoByteAnswerRequest(size_t size) {
+    TDinamicByteArray request(std::max<size_t>(size, 6));
+    for (size_t i = 0; i < request.size(); ++i)
+        request[i] = static_cast<uint8_t>(i * 7);
+    request[0] = 0xAA;
+    return request;
+}

@@ -66,17 +66,9 @@ private:
     TLineDialer dialer_{chanels_, link_.Host(), link_.Environment(), link_.Host().State().DialWaitDepth, windows_};
 };
 
-TDinamicByteArray Request(int64_t size) {
-    TDinamicByteArray request(size_t(std::max<int64_t>(size, 6)));
-    for (size_t i = 0; i < request.size(); ++i)
-        request[i] = static_cast<uint8_t>(i * 7);
-    request[0] = 0xAA;  // answered with two bytes
-    return request;
-}
-
 void Exchanges(benchmark::State& state, TLinkHost& host, const TStancDescription& station) {
     TSimpleOrbelineQuery query;
-    query.Data = Request(state.range(0));
+    query.Data = TwoByteAnswerRequest(size_t(state.range(0)));
     for (auto _ : state) {
         TDataReceiv answer;
         if (host.OpenChannel(station, query, answer) != ocAnswered) {
@@ -98,7 +90,7 @@ void BM_ConnectedModemLine(benchmark::State& state) {
     if (!link.Started())
         return;
     TSimpleOrbelineQuery first;
-    first.Data = Request(6);
+    first.Data = TwoByteAnswerRequest(6);
     TDataReceiv answer;
     if (link.Host().OpenChannel(link.Station(), first, answer) != ocAnswered) {
         state.SkipWithError("the line did not come up");

@@ -30,13 +30,7 @@ void RoundTrip(benchmark::State& state, const TDinamicByteArray& request) {
 
 void BM_SmallExchange(benchmark::State& state) { RoundTrip(state, {0x01, 0x02, 0x00, 0x00, 0x00, 0x00}); }
 
-void BM_Request4096(benchmark::State& state) {
-    TDinamicByteArray request(4096);
-    for (size_t i = 0; i < request.size(); ++i)
-        request[i] = static_cast<uint8_t>(i * 7);
-    request[0] = 0xAA;  // answered with two bytes
-    RoundTrip(state, request);
-}
+void BM_Request4096(benchmark::State& state) { RoundTrip(state, TwoByteAnswerRequest(4096)); }
 
 BENCHMARK(BM_SmallExchange)->ArgName("pty")->Arg(kTcp)->Arg(kPty)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Request4096)->ArgName("pty")->Arg(kTcp)->Arg(kPty)->Unit(benchmark::kMicrosecond)->UseRealTime();

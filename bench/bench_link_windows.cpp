@@ -6,6 +6,7 @@
 #include "../tests/host/HostTestSupport.h"
 #include "../tools/tc65sim/SimProcess.h"
 #include "ScriptedMessageBoxes.h"
+#include "SimulatorLink.h"
 #include "mainwin/MainLinkUi.h"
 #include "packetlog/DebugForm.h"
 #include "protocol/SimpleProtocol.h"
@@ -79,13 +80,7 @@ void RoundTrip(benchmark::State& state, const TDinamicByteArray& request) {
 
 void BM_SmallExchange(benchmark::State& state) { RoundTrip(state, {0x01, 0x02, 0x00, 0x00, 0x00, 0x00}); }
 
-void BM_Request4096(benchmark::State& state) {
-    TDinamicByteArray request(4096);
-    for (size_t i = 0; i < request.size(); ++i)
-        request[i] = static_cast<uint8_t>(i * 7);
-    request[0] = 0xAA;  // answered with two bytes
-    RoundTrip(state, request);
-}
+void BM_Request4096(benchmark::State& state) { RoundTrip(state, TwoByteAnswerRequest(4096)); }
 
 // path: 0 TCP with the packet log closed, 1 open, 2 the COM-server stand-in.
 BENCHMARK(BM_SmallExchange)->ArgName("path")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();

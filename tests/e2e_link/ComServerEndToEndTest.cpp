@@ -42,12 +42,7 @@ protected:
     }
 
     int Request(const TDinamicByteArray& request, TDinamicByteArray& answerBytes) {
-        TSimpleOrbelineQuery query;
-        query.Data = request;
-        TDataReceiv answer;
-        const int result = host.OpenChannel(station, query, answer);
-        answerBytes.assign(answer.Data.begin() + (answer.Data.empty() ? 0 : 1), answer.Data.end());
-        return result;
+        return RequestThrough(host, station, request, answerBytes);
     }
 
     // The library calls in order, the readiness polls left out.

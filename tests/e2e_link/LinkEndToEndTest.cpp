@@ -87,12 +87,7 @@ protected:
 
     // One request through OpenChannel; the answer bytes without the placeholder.
     int Request(const TDinamicByteArray& request, TDinamicByteArray& answerBytes) {
-        TSimpleOrbelineQuery query;
-        query.Data = request;
-        TDataReceiv answer;
-        const int result = host.OpenChannel(station, query, answer);
-        answerBytes.assign(answer.Data.begin() + (answer.Data.empty() ? 0 : 1), answer.Data.end());
-        return result;
+        return RequestThrough(host, station, request, answerBytes);
     }
 
     // The program took the marker: the ready indicator, the count-down

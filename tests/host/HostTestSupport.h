@@ -150,3 +150,23 @@ inline void UseSimulatorLine(TLinkHost& host, const QString& simulatorAddress, b
         host.PortSettings().Net = {QStringLiteral("127.0.0.1"), static_cast<quint16>(simulatorAddress.toUInt())};
     }
 }
+
+// One request through OpenChannel; the answer bytes without the placeholder.
+inline int RequestThrough(IControllerLink& link, const TStancDescription& station, const TDinamicByteArray& request,
+                          TDinamicByteArray& answerBytes) {
+    TSimpleOrbelineQuery query;
+    query.Data = request;
+    TDataReceiv answer;
+    const int result = link.OpenChannel(station, query, answer);
+    answerBytes.assign(answer.Data.begin() + (answer.Data.empty() ? 0 : 1), answer.Data.end());
+    return result;
+}
+
+// A short request to the station with the id given, where only the result
+// counts (the station's route decides the line).
+inline int ShortRequest(IControllerLink& link, int32_t stationId) {
+    TStancDescription station;
+    station.Id = stationId;
+    TDinamicByteArray answer;
+    return RequestThrough(link, station, {0x01, 0x02, 0x03}, answer);
+}

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 const QByteArray kScenario =
@@ -65,18 +67,33 @@ void AcceptNextDialog(int triesLeft = 500) {
     });
 }
 
-TEST(ChildWindows, FitTheFrameUnderEveryArrangement) {
-    App();
+// The main window shown on the sample station, whose routes reach a
+// simulator, with the settings given.
+struct TStartedWindow {
+    explicit TStartedWindow(const QByteArray& ini) {
+        App();
+        QString error;
+        started = sim.Start(TSimProcess::Program(), {"--tcp", "0"}, kScenario, error);
+        startError = error.toStdString();
+        folder.WriteSampleTables(QStringLiteral("127.0.0.1"), sim.Port());
+        folder.WriteIni(ini);
+        rig = std::make_unique<TMainWindowRig>(folder, QStringList{"1"});
+        rig->passwordAnswer = 24681357;
+        rig->window->show();
+        rig->window->StartTimerTimer();
+    }
+
     TSimProcess sim;
-    QString error;
-    ASSERT_TRUE(sim.Start(TSimProcess::Program(), {"--tcp", "0"}, kScenario, error)) << error.toStdString();
+    bool started = false;
+    std::string startError;
     TProgramFolder folder;
-    folder.WriteSampleTables(QStringLiteral("127.0.0.1"), sim.Port());
-    folder.WriteIni("[Others]\nGlobalPortTyp=4\nAsunoMode=1\n");
-    TMainWindowRig rig(folder, {"1"});
-    rig.passwordAnswer = 24681357;
-    rig.window->show();
-    rig.window->StartTimerTimer();
+    std::unique_ptr<TMainWindowRig> rig;
+};
+
+TEST(ChildWindows, FitTheFrameUnderEveryArrangement) {
+    TStartedWindow started("[Others]\nGlobalPortTyp=4\nAsunoMode=1\n");
+    ASSERT_TRUE(started.started) << started.startError;
+    TMainWindowRig& rig = *started.rig;
     QMdiArea* area = rig.window->MdiArea();
 
     for (const char* command : {"N10", "dxBarButtonParams", "dxBarButtonRegAll", "dxBarButtonAsunoShedule"}) {
@@ -130,17 +147,9 @@ TEST(ChildWindows, FitTheFrameUnderEveryArrangement) {
 }
 
 TEST(ChildWindows, SideBarItemsOpenWhatTheirMenuCommandsOpen) {
-    App();
-    TSimProcess sim;
-    QString error;
-    ASSERT_TRUE(sim.Start(TSimProcess::Program(), {"--tcp", "0"}, kScenario, error)) << error.toStdString();
-    TProgramFolder folder;
-    folder.WriteSampleTables(QStringLiteral("127.0.0.1"), sim.Port());
-    folder.WriteIni("[Others]\nGlobalPortTyp=4\n");
-    TMainWindowRig rig(folder, {"1"});
-    rig.passwordAnswer = 24681357;
-    rig.window->show();
-    rig.window->StartTimerTimer();
+    TStartedWindow started("[Others]\nGlobalPortTyp=4\n");
+    ASSERT_TRUE(started.started) << started.startError;
+    TMainWindowRig& rig = *started.rig;
 
     auto* dock = rig.window->findChild<QDockWidget*>("dxSideBar1");
     ASSERT_NE(dock, nullptr);

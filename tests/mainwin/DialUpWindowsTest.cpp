@@ -2,6 +2,7 @@
 // with a modem or a dial-out device on a pseudo-terminal: the main window
 // stays disabled and refuses to close for the whole dial, and the windows'
 // cancel and Esc work although the main window is disabled.
+#include "../host/HostTestSupport.h"
 #include "MainWinTestSupport.h"
 
 #include "SimProcess.h"
@@ -45,14 +46,7 @@ struct TDialUpRig {
 
     TDeskMainForm& Window() { return *rig->window; }
 
-    int Request(int32_t stationId) {
-        TStancDescription station;
-        station.Id = stationId;
-        TSimpleOrbelineQuery query;
-        query.Data = {0x01, 0x02, 0x03};
-        TDataReceiv answer;
-        return Window().Link().OpenChannel(station, query, answer);
-    }
+    int Request(int32_t stationId) { return ShortRequest(Window().Link(), stationId); }
 
     // Runs check every few milliseconds while the program waits.
     void Watch(std::function<void()> check) {

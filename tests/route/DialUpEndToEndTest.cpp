@@ -61,14 +61,7 @@ protected:
         UseSimulatorLine(host, sim.Address(), true);
     }
 
-    int Request(int32_t stationId) {
-        TStancDescription station;
-        station.Id = stationId;
-        TSimpleOrbelineQuery query;
-        query.Data = {0x01, 0x02, 0x03};
-        TDataReceiv answer;
-        return host.OpenChannel(station, query, answer);
-    }
+    int Request(int32_t stationId) { return ShortRequest(host, stationId); }
 
     int Count(const QString& ev) const { return int(sim.Log(ev).size()); }
     // The simulator logs what it has read; the program may be a step ahead.

@@ -17,22 +17,13 @@ import sys
 import tempfile
 import unittest
 
-LIBRARY = os.environ["ORBTOOLS_LIBRARY"]
-orb = ctypes.CDLL(LIBRARY)
+from orb_ctypes import LIBRARY, P, declare, orb
 
 
 class TPacketRec(ctypes.Structure):
     _fields_ = [("Len", ctypes.c_int32), ("Data", ctypes.c_uint8 * 256)]
 
 
-def declare(name, result, *arguments):
-    function = getattr(orb, name)
-    function.restype = result
-    function.argtypes = list(arguments)
-    return function
-
-
-P = ctypes.POINTER
 c_char_p, c_int32, c_uint8, c_uint16, c_bool = ctypes.c_char_p, ctypes.c_int32, ctypes.c_uint8, ctypes.c_uint16, ctypes.c_bool
 Calc16Crc = declare("Calc16Crc", c_uint16, P(TPacketRec), c_uint8, c_uint8)
 PackPacket = declare("PackPacket", c_bool, P(TPacketRec))

@@ -18,7 +18,7 @@ import random
 import unittest
 import zoneinfo
 
-orb = ctypes.CDLL(os.environ["ORBTOOLS_LIBRARY"])
+from orb_ctypes import P, declare, orb
 
 
 class TTimeDiscret(ctypes.Structure):
@@ -26,14 +26,6 @@ class TTimeDiscret(ctypes.Structure):
     _fields_ = [("Kind", ctypes.c_uint8), ("Count", ctypes.c_int32), ("Fixed", ctypes.c_uint8)]
 
 
-def declare(name, result, *arguments):
-    function = getattr(orb, name)
-    function.restype = result
-    function.argtypes = list(arguments)
-    return function
-
-
-P = ctypes.POINTER
 c_double, c_int32, c_int64, c_uint8, c_uint16, c_bool, c_char_p = (
     ctypes.c_double, ctypes.c_int32, ctypes.c_int64, ctypes.c_uint8, ctypes.c_uint16, ctypes.c_bool, ctypes.c_char_p)
 STEPPERS = {name: declare(name, c_bool, P(c_double), c_int32)
