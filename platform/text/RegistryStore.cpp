@@ -133,7 +133,10 @@ std::optional<bool> TRegistryStore::ReadBool(TRegistryRoot root, const QString& 
     return value ? std::optional<bool>(*value != 0) : std::nullopt;
 }
 
-std::optional<QStringList> TRegistryStore::ValueNames(TRegistryRoot root, const QString& path) const {
+// Names gathered from every file where the key exists (the per-user one
+// first); none when the key exists in neither.
+std::optional<QStringList> TRegistryStore::NamesInKey(TRegistryRoot root, const QString& path,
+                                                      const TNameReader& read) const {
     std::optional<QStringList> names;
     for (const auto& [file, key] : Places(root, path)) {
         const auto ini = LoadFile(file);
@@ -141,32 +144,34 @@ std::optional<QStringList> TRegistryStore::ValueNames(TRegistryRoot root, const 
             continue;
         if (!names)
             names.emplace();
-        for (const QString& written : ini->KeyNames(key))
-            if (!names->contains(ValueName(written), Qt::CaseInsensitive))
-                names->append(ValueName(written));
+        for (const QString& name : read(*ini, key))
+            if (!names->contains(name, Qt::CaseInsensitive))
+                names->append(name);
     }
     return names;
 }
 
+std::optional<QStringList> TRegistryStore::ValueNames(TRegistryRoot root, const QString& path) const {
+    return NamesInKey(root, path, [](const TIniFile& ini, const QString& key) {
+        QStringList names;
+        for (const QString& written : ini.KeyNames(key))
+            names.append(ValueName(written));
+        return names;
+    });
+}
+
 std::optional<QStringList> TRegistryStore::SubKeyNames(TRegistryRoot root, const QString& path) const {
-    std::optional<QStringList> names;
-    for (const auto& [file, key] : Places(root, path)) {
-        const auto ini = LoadFile(file);
-        if (!ini || !KeyIn(*ini, key))
-            continue;
-        if (!names)
-            names.emplace();
+    return NamesInKey(root, path, [](const TIniFile& ini, const QString& key) {
         const qsizetype skip = key.isEmpty() ? 0 : key.size() + 1;
-        for (const QString& section : ini->SectionNames()) {
+        QStringList children;
+        for (const QString& section : ini.SectionNames()) {
             const QString normal = NormalizedKeyPath(section);
-            if (!IsBelow(normal, key))
-                continue;
             const QString child = normal.mid(skip).section(kSeparator, 0, 0);
-            if (!child.isEmpty() && !names->contains(child, Qt::CaseInsensitive))
-                names->append(child);
+            if (IsBelow(normal, key) && !child.isEmpty())
+                children.append(child);
         }
-    }
-    return names;
+        return children;
+    });
 }
 
 bool TRegistryStore::WriteString(TRegistryRoot root, const QString& path, const QString& name,

@@ -64,4 +64,6 @@ public:
 private:
     using TChange = std::function<bool(TIniFile&)>;
     bool Change(TRegistryRoot root, const TChange& change) const;
+    using TNameReader = std::function<QStringList(const TIniFile&, const QString& key)>;
+    std::optional<QStringList> NamesInKey(TRegistryRoot root, const QString& path, const TNameReader& read) const;
 };
