@@ -9,6 +9,7 @@
 
 #include "AsunoSheduleForm.h"
 #include "OutLighteningForm.h"
+#include "ScreenPictures.h"
 #include "SimProcess.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -34,13 +34,7 @@ T* Child(QObject* parent, const char* name) {
     return parent->findChild<T*>(QString::fromLatin1(name));
 }
 
-bool Save(const QString& folder, const char* name) {
-    WaitUntil([] { return false; }, 800);
-    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
-    return saved;
-}
+bool Save(const QString& folder, const char* name) { return SaveScreen(folder, QString::fromLatin1(name)); }
 
 // A month edited by hand after the generation, and a few corrections.
 void EditMarch(TAsunoSheduleForm* form) {

@@ -5,22 +5,16 @@
 // picture of the whole screen in the folder given (default /tmp/desk-shots):
 //   xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'openbox & build/tests/mainwin/dialwindows-screenshot DIR'
 #include "MainWinTestSupport.h"
+#include "ScreenPictures.h"
 
 #include <QDir>
-#include <QScreen>
 
-#include <cstdio>
 
 namespace {
 
 QString shotFolder;
 
-void Shot(const QString& name) {
-    WaitUntil([] { return false; }, 700);
-    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-    const QString path = QDir(shotFolder).filePath(name + QStringLiteral(".png"));
-    std::printf("%s %s\n", screen.save(path) ? "saved" : "could not save", qPrintable(path));
-}
+void Shot(const QString& name) { SaveScreen(shotFolder, name + QStringLiteral(".png")); }
 
 }  // namespace
 

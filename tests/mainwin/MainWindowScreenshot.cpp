@@ -7,6 +7,7 @@
 //   xvfb-run -a -s "-screen 0 1400x1050x24" sh -c 'openbox & build/tests/mainwin/mainwin-screenshot DIR'
 // The station tables reach tc65sim, started here in its own process.
 #include "MainWinTestSupport.h"
+#include "ScreenPictures.h"
 
 #include "SimProcess.h"
 #include "TestPlugin.h"
@@ -18,7 +19,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -27,13 +27,7 @@ namespace {
 
 QString shotFolder;
 
-// Lets the window manager and the widgets settle, then pictures the screen.
-void Shot(const QString& name) {
-    WaitUntil([] { return false; }, 700);
-    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-    const QString path = QDir(shotFolder).filePath(name + QStringLiteral(".png"));
-    std::printf("%s %s\n", screen.save(path) ? "saved" : "could not save", qPrintable(path));
-}
+void Shot(const QString& name) { SaveScreen(shotFolder, name + QStringLiteral(".png")); }
 
 // Pictures the next modal dialog once it is up, then closes it with the
 // button whose text is given (accepts it when none is).

@@ -17,7 +17,7 @@ import sys
 import tempfile
 import unittest
 
-from orb_ctypes import LIBRARY, P, declare, orb
+from orb_ctypes import LIBRARY, P, declare, orb, text_of
 
 
 class TPacketRec(ctypes.Structure):
@@ -44,16 +44,6 @@ def record(data):
     for i, b in enumerate(data):
         packet.Data[i] = b
     return packet
-
-
-def text_of(function, *arguments):
-    """Calls a text export twice: once for the size, once with exactly that room."""
-    needed = function(*arguments, None, 0)
-    if needed < 0:
-        return None
-    buffer = ctypes.create_string_buffer(needed)
-    assert function(*arguments, buffer, needed) == needed
-    return buffer.value.decode("utf-8")
 
 
 def family_pack(data):

@@ -18,7 +18,7 @@ import random
 import unittest
 import zoneinfo
 
-from orb_ctypes import P, declare, orb
+from orb_ctypes import P, declare, orb, text_of
 
 
 class TTimeDiscret(ctypes.Structure):
@@ -314,15 +314,6 @@ def changed(function, d, *arguments):
 
 def discret(kind, count, fixed=0):
     return TTimeDiscret(kind, count, fixed)
-
-
-def text_of(function, *arguments):
-    needed = function(*arguments, None, 0)
-    if needed < 0:
-        return None
-    buffer = ctypes.create_string_buffer(needed)
-    assert function(*arguments, buffer, needed) == needed
-    return buffer.value.decode("utf-8")
 
 
 def grid(seed=20241231):
