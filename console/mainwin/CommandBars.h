@@ -58,19 +58,21 @@ enum class TFeature {
     Never,     // in the command set, never shown
 };
 
+// Rows are written with designated initialisers that name only what they set:
+// every member has its own default, so nothing left out goes uninitialised.
 struct TCommandRow {
-    QString Name;  // object name of its action, and of the menu it opens
-    QString Caption;
+    QString Name{};  // object name of its action, and of the menu it opens
+    QString Caption{};
     TMenuId Menu = TMenuId::None;  // the menu it stands in
     TBarId Bar = TBarId::None;     // the tool bar it stands on
     bool BeginGroup = false;       // a separator before it, in its menu and on its bar
-    QKeySequence Shortcut;
-    std::optional<TConsoleCommand> Enabling;  // the group whose enabled state it follows
-    std::function<void()> Action;             // run when triggered
-    TMenuId Opens = TMenuId::None;            // the sub-menu it is, or its button's drop-down
+    QKeySequence Shortcut{};
+    std::optional<TConsoleCommand> Enabling{};  // the group whose enabled state it follows
+    std::function<void()> Action{};             // run when triggered
+    TMenuId Opens = TMenuId::None;              // the sub-menu it is, or its button's drop-down
     TItemKind Kind = TItemKind::Button;
-    bool Checked = false;                       // a check or radio item's mark at start
-    std::function<void(bool checked)> Toggled;  // a check item's handler, also when set by code
+    bool Checked = false;                         // a check or radio item's mark at start
+    std::function<void(bool checked)> Toggled{};  // a check item's handler, also when set by code
     TFeature Feature = TFeature::Always;
     bool Hidden = false;        // hidden at start; shown by the window when it applies
     bool RightAligned = false;  // pushed to its bar's right end
