@@ -1,22 +1,46 @@
 // Acting on a dialog that the code under test runs modally: a timer polls
-// for the modal widget, hands it to the test once, and stops.
+// for the modal widget, hands it to the test once, and stops. Both waits are
+// bounded, so a dialog that never shows, or one the test's act fails to
+// close, ends with a message instead of holding the test until ctest's own
+// time-out: the dialog left open is closed (rejected) and named.
 #pragma once
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
+#include <cstdio>
 #include <functional>
+
+inline constexpr int kModalWaitMs = 10000;
 
 template <typename TDialog>
 void WhenModalShows(std::function<void(TDialog&)> act) {
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    QObject::connect(poll, &QTimer::timeout, [poll, act, deadline = QDeadlineTimer(kModalWaitMs)] {
         auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog) {
+            if (deadline.hasExpired()) {
+                std::fprintf(stderr, "WhenModalShows: no %s showed within %d ms\n",
+                             TDialog::staticMetaObject.className(), kModalWaitMs);
+                poll->stop();
+                poll->deleteLater();
+            }
             return;
+        }
         poll->stop();
         poll->deleteLater();
+        const QPointer<QWidget> shown(dialog);
         act(*dialog);
+        QTimer::singleShot(kModalWaitMs, [shown] {
+            if (!shown || !shown->isVisible())
+                return;
+            std::fprintf(stderr, "WhenModalShows: \"%s\" still open %d ms after the test acted on it; closed\n",
+                         qPrintable(shown->windowTitle()), kModalWaitMs);
+            shown->close();
+        });
     });
     poll->start(10);
 }

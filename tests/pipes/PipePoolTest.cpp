@@ -8,6 +8,7 @@
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -86,8 +87,11 @@ int ConnectRaw(const std::string& name) {
     sockaddr_un address;
     const socklen_t length = FillAddress(*AddressName(name.c_str()), address);
     EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
+    // The greeting is waited for 10 s at most; the writes stay blocking.
+    const timeval limit{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     uint8_t hello[kHelloSize];
-    EXPECT_EQ(recv(fd, hello, sizeof hello, 0), static_cast<ssize_t>(kHelloSize));
+    EXPECT_EQ(recv(fd, hello, sizeof hello, 0), static_cast<ssize_t>(kHelloSize)) << "no greeting within 10 s";
     return fd;
 }
 

@@ -11,6 +11,7 @@ import ctypes
 import datetime
 import os
 import random
+import select
 import signal
 import subprocess
 import sys
@@ -205,8 +206,13 @@ class InstanceOracle(unittest.TestCase):
         environment = dict(os.environ, XDG_RUNTIME_DIR=folder)
         process = subprocess.Popen([sys.executable, "-c", HOLDER, LIBRARY, name], stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE, text=True, env=environment)
-        answer = process.stdout.readline().strip()  # waits until the holder has asked
-        return process, answer
+        # Waits until the holder has asked, but not for ever.
+        ready, _, _ = select.select([process.stdout], [], [], 10)
+        if not ready:
+            process.kill()
+            process.wait(10)
+            self.fail("the instance holder gave no answer within 10 s")
+        return process, process.stdout.readline().strip()
 
     def test_a_killed_first_instance_frees_the_name(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -215,12 +221,12 @@ class InstanceOracle(unittest.TestCase):
             self.assertEqual(answer, "False")
             second, answer = self.holder(folder, name)
             self.assertEqual(answer, "True")
-            second.communicate("")
+            second.communicate("", timeout=10)
             first.send_signal(signal.SIGKILL)
-            first.wait()
+            first.wait(10)
             third, answer = self.holder(folder, name)
             self.assertEqual(answer, "False")
-            third.communicate("")
+            third.communicate("", timeout=10)
             first.stdout.close()
             first.stdin.close()
             self.assertEqual(len(os.listdir(folder)), 1)
