@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for the given number of seconds
-# on its own corpus folder fuzz/corpus-<name>/ (kept out of git). Crash
-# inputs land in build-fuzz/artifacts-<name>/.
+# on its own corpus folder fuzz/corpus-<name>/ (kept out of git), seeded with
+# the inputs of fuzz/replay/<name>/ that once found a fault. Crash inputs land
+# in build-fuzz/artifacts-<name>/.
 #
 #   fuzz/run-fuzzers.sh [seconds] [fuzz_name ...]   default: 300 s, every fuzz_*.cpp
 set -euo pipefail
@@ -27,10 +28,12 @@ status=0
 for name in "${targets[@]}"; do
   corpus="fuzz/corpus-${name#fuzz_}"
   artifacts="build-fuzz/artifacts-${name#fuzz_}/"
+  seeds=()
+  [ -d "fuzz/replay/${name#fuzz_}" ] && seeds=("fuzz/replay/${name#fuzz_}")
   mkdir -p "$corpus" "$artifacts"
   echo "== $name: ${seconds} s, corpus $corpus"
   if ! "build-fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="$artifacts" "$corpus" 2>"build-fuzz/$name.log"; then
+      -artifact_prefix="$artifacts" "$corpus" "${seeds[@]}" 2>"build-fuzz/$name.log"; then
     status=1
     echo "!! $name found a fault; see build-fuzz/$name.log and $artifacts"
   fi

@@ -5,12 +5,18 @@
 
 TDateTime JavaTimeToDateTime(int64_t ms) { return static_cast<double>(ms) / kMsPerDay + kUnixEpochDay; }
 
+bool IsCalendarDateTime(TDateTime value) { return value >= kFirstCalendarDay && value < kEndCalendarDay; }
+
 int64_t DateTimeToJavaTime(TDateTime value) {
+    const TDateTime held =
+        std::isnan(value) ? kFirstCalendarDay : std::clamp(value, kFirstCalendarDay, kEndCalendarDay);
     // nearbyint follows the default rounding mode: to nearest, halves to even.
-    return static_cast<int64_t>(std::nearbyint((value - kUnixEpochDay) * kMsPerDay));
+    return static_cast<int64_t>(std::nearbyint((held - kUnixEpochDay) * kMsPerDay));
 }
 
 int64_t TimeToJavaTime(TDateTime value) {
+    if (!std::isfinite(value))
+        return 0;
     double wholeDays = 0;
     const double fraction = std::modf(value, &wholeDays);
     return static_cast<int64_t>(std::nearbyint(fraction * kMsPerDay));

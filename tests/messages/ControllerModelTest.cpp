@@ -190,13 +190,24 @@ TEST_F(ModelFixture, RefusedParameterRequestsChangeNothing) {
         {"missing id", {125, 1, 27, 0}, 3},
         {"read-only id", {125, 1, 41, 5}, 6},
         {"value cut short", {125, 1, 4, 0, 0}, 3},
+        {"clock set before any calendar", {125, 1, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}, 3},
+        {"clock set after any calendar", {125, 1, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 3},
+        {"clock set past the year 9999", {125, 1, 0, 0x00, 0x00, 0xE6, 0x77, 0xD2, 0x1F, 0xDC, 0x00}, 3},
     };
+    const auto readClock = [this] {
+        const auto response = RequestParams({0}, link, state);
+        EXPECT_NE(response, nullptr);
+        response->ReadByte();
+        return response->ReadDateTime();
+    };
+    const TDateTime clockBefore = readClock();
     for (const auto& w : writes) {
         TC65Request write(0, 2);
         write.AddBytes(w.payload);
         ExpectError(Run(write), w.error, w.what);
     }
     EXPECT_EQ(VarToInt64(model.Param(125)), 3) << "the first, good value was not taken either";
+    EXPECT_NEAR(readClock(), clockBefore, 60.0 / 86400) << "the clock runs on undisturbed";
     ExpectError(RequestParams({35, 28}, link, state), 3, "read of a missing id");
 }
 

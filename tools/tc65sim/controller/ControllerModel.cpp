@@ -62,6 +62,13 @@ bool Answers(uint8_t kind, uint8_t code) {
 
 bool Restarts(uint8_t kind, uint8_t code) { return kind == 3 && (code == 2 || code == 4 || code == 7 || code == 9); }
 
+// A written date far outside any calendar reads as no date at all: the
+// controller refuses it as it refuses any value it cannot read.
+bool OnTheCalendar(int id, const TParamValue& value) {
+    const uint8_t type = ParamWireType(id);
+    return (type != ptDateTime && type != ptDateTime2) || IsCalendarDateTime(value.RealValue());
+}
+
 int64_t NowOnLocalScaleMs() { return DateTimeToJavaTime(QDateTimeToDateTime(QDateTime::currentDateTime())); }
 
 // A time in the scenario: milliseconds on the wire scale, or local date-time text.
@@ -325,7 +332,7 @@ TSimAnswer TControllerModel::WriteParams(TRequest& request) {
         if (!(ParamDesc(id).Flags & pfWritable))
             return Error(ceNotSupported);
         std::optional<TParamValue> value = ReadParamValue(request.Payload, id);
-        if (!value || request.Payload.Overrun())
+        if (!value || request.Payload.Overrun() || !OnTheCalendar(id, *value))
             return Error(ceBadData);
         written.emplace_back(id, std::move(*value));
     }
