@@ -31,12 +31,7 @@ fi
 
 sample=$PWD/build/sample
 mkdir -p "$sample"
-cat > "$sample/scenario.json" <<'JSON'
-{
-  "station": {"address": "1AAA", "netId": 1, "type": 10},
-  "controller": {"password": 5907}
-}
-JSON
+bash scripts/sample-scenario.sh >"$sample/scenario.json"
 
 # The simulator prints PORT=<n> once it listens; it is ended with this script.
 sim_out=$sample/tc65sim.out
