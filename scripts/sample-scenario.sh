@@ -4,7 +4,8 @@
 #
 # The sample controller has something for every window: events in each
 # register within the events window's default interval (the last days), two
-# channels, closed and open inputs, a state text and an answer to AT+CSQ.
+# channels (the controller counts its ports from COM0, the window from COM1),
+# closed and open inputs, a state text and an answer to AT+CSQ.
 # Its outputs are only switched, never read, so they show the commands sent.
 set -euo pipefail
 # A local date-time as text, and as milliseconds on the controller's local
@@ -33,7 +34,7 @@ cat <<JSON
             {"time": "$(at '-30 minutes')", "code": 3026, "arg": 1}]
     },
     "channels": [
-      {"name": "COM1", "client": 1, "connected": true, "minAddress": 1, "maxAddress": 247,
+      {"name": "COM0", "client": 1, "connected": true, "minAddress": 1, "maxAddress": 247,
        "incoming": 120448, "outgoing": 98304},
       {"name": "GPRS", "client": 0, "connected": false, "minAddress": 1, "maxAddress": 65535,
        "incoming": 5242880, "outgoing": 1048576}
