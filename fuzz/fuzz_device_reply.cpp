@@ -18,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool ticket = false;
     size_t at = 2;
     while (at < size) {
-        const size_t length = std::min<size_t>(data[at++] % 48, size - at);
+        // The length byte is taken first: in one expression with "size - at"
+        // the order is unspecified, and the chunk could run one byte past the input.
+        const uint8_t head = data[at++];
+        const size_t length = std::min<size_t>(head % 48, size - at);
         TLinkPacket packet;
         packet.Count = static_cast<int32_t>(length);
         std::copy_n(data + at, length, packet.Bytes.begin());
