@@ -206,10 +206,7 @@ void TParamsWindowLogic::MarkModified(TParamRow& row) {
 
 void TParamsWindowLogic::InspectorEdited(int index) {
     TParamRow& row = Row(index);
-    const TParamValue value = row.GetValue();
-    // a text that does not convert stays as typed; the write refuses it
-    if (!value.IsNull())
-        row.SetValue(value);
+    row.Normalise();
     MarkModified(row);
     ui_.RowsChanged();
 }

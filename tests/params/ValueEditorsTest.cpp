@@ -81,10 +81,10 @@ TEST_F(ValueEditors, SerialMode) {
         const char* chosen;  // items chosen after loading, "" for none
         std::optional<const char*> back;
     } cases[] = {
-        {"115200 8E1", "", "115200 8E1"},
-        {"9600 8N2", "", std::nullopt},          // no choice: the row keeps its value
-        {"9600 8N2", "19200 7O1", "19200 7O1"},  // the operator chooses everything
-        {"9600 8n1", "", std::nullopt},          // lower-case parity does not match
+        {"115200 8E1", "", "115200 8E1"},       {"9600 8N2", "", std::nullopt},  // no choice: the row keeps its value
+        {"9600 8N2", "9600 ", "9600 "},                                          // only the rate chosen: what is chosen
+        {"9600 8N2", "19200 7O1", "19200 7O1"},                                  // the operator chooses everything
+        {"9600 8n1", "", std::nullopt},                                          // lower-case parity does not match
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.text);
