@@ -1,12 +1,21 @@
 #include "ExternalTool.h"
 #include "QtPrinters.h"
+#include "export/DialogFolder.h"
 #include "export/ExportTable.h"
+#include "export/FileDialogTexts.h"
+
+#include "IniFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -156,6 +165,67 @@ TEST(ExportFileNames, ExtensionIsReplacedOrAppended) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(WithExportExtension(QString::fromUtf8(c.typed), c.format), QString::fromUtf8(c.written)) << c.typed;
+}
+
+// The folder the export and import dialogs start in outlives the program:
+// what one run chose, the next reads back from the settings file.
+TEST(DialogFolder, TheFolderChosenLastIsReadBackByTheNextRun) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("Configurators.ini"));
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("; the site's own\r\n[View]\r\nLeft=5\r\n");
+    file.close();
+    const QString chosen = dir.filePath(QStringLiteral("Отчёты за год"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString fallback = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+
+    TDialogFolderLogic firstRun(settings);
+    EXPECT_EQ(firstRun.StartPath(QStringLiteral("a.txt")), QDir(fallback).filePath(QStringLiteral("a.txt")));
+    firstRun.Remember(chosen + QStringLiteral("/params.xlsx"));
+    EXPECT_EQ(firstRun.StartPath(QStringLiteral("a.txt")), chosen + QStringLiteral("/a.txt"));
+
+    TDialogFolderLogic nextRun(settings);
+    EXPECT_EQ(nextRun.StartPath(QStringLiteral("b.xls")), chosen + QStringLiteral("/b.xls"));
+    TIniFile ini;
+    ASSERT_TRUE(ini.Load(settings));
+    EXPECT_EQ(ini.ReadValue(u"FileDialogs", u"Folder"), chosen);
+    EXPECT_EQ(ini.ReadInteger(u"View", u"Left", 0), 5) << "the other keys stay";
+    EXPECT_TRUE(ini.ToBytes().startsWith("; the site's own\r\n"));
+
+    // a kept folder removed since is passed over; a run without a settings file keeps it to itself
+    ASSERT_TRUE(QDir(chosen).removeRecursively());
+    EXPECT_EQ(TDialogFolderLogic(settings).StartPath(QStringLiteral("c")),
+              QDir(fallback).filePath(QStringLiteral("c")));
+    TDialogFolderLogic unsaved;
+    unsaved.Remember(dir.filePath(QStringLiteral("elsewhere.txt")));
+    EXPECT_EQ(unsaved.StartPath(QStringLiteral("d")), dir.filePath(QStringLiteral("d")));
+}
+
+TEST(FileDialogTexts, SizesTypesAndDatesInTheProgramsLocale) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const std::pair<qint64, const char*> sizes[] = {
+        {0, "0 байт"},           {1, "1 байт"},     {2, "2 байта"},
+        {5, "5 байт"},           {12, "12 байт"},   {21, "21 байт"},
+        {104, "104 байта"},      {111, "111 байт"}, {1023, "1\u00a0023 байта"},
+        {1024, "1,00 КБ"},       {3000, "2,93 КБ"}, {1572864, "1,50 МБ"},
+        {4294967296, "4,00 ГБ"},
+    };
+    for (const auto& [bytes, text] : sizes)
+        EXPECT_EQ(FileSizeText(bytes), QString::fromUtf8(text)) << bytes;
+    const std::pair<const char*, const char*> types[] = {
+        {"Folder", "Папка"},
+        {"Drive", "Диск"},
+        {"File", "Файл"},
+        {"Shortcut", "Ярлык"},
+        {"Простой текстовый документ", "Простой текстовый документ"},
+    };
+    for (const auto& [qt, shown] : types)
+        EXPECT_EQ(FileTypeText(QString::fromUtf8(qt)), QString::fromUtf8(shown)) << qt;
+    EXPECT_EQ(FileDateText(QDateTime(QDate(2026, 12, 17), QTime(16, 6, 59))), QStringLiteral("17.12.2026 16:06"));
+    QLocale::setDefault(saved);
 }
 
 }  // namespace
