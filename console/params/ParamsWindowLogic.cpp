@@ -257,6 +257,7 @@ TExportTable TParamsWindowLogic::ExportTable(bool includeSecrets, double fontSiz
     table.header = false;
     table.fontName = QStringLiteral("Tahoma");
     table.fontSize = fontSize;
+    table.ownerOnly = includeSecrets;
     for (const auto& row : rows_) {
         if (row->IsCategory()) {
             table.rows.push_back({{QVariant(), row->Caption, QVariant()}, true});

@@ -151,6 +151,40 @@ TEST_F(ExportFiles, FailedWriteLeavesNoFileAndSaysWhy) {
     EXPECT_FALSE(WriteExportTable(SampleTable(), efXml, {}, PathOf("x.xml"), error));
 }
 
+mode_t ModeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A table with passwords is 0600 in every format, also over a file that was
+// readable by all; other tables keep the usual rights.
+TEST_F(ExportFiles, ATableWithPasswordsIsReadableByItsOwnerOnly) {
+    const mode_t saved = ::umask(022);
+    for (uint8_t format : {efText, efHtml, efSpreadsheet}) {
+        for (const bool ownerOnly : {true, false}) {
+            for (const bool overExisting : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "format " << int(format) << " owner only " << ownerOnly
+                                                << " over an existing file " << overExisting);
+                const QString path = WithExportExtension(PathOf(QStringLiteral("params")), format);
+                QFile::remove(path);
+                if (overExisting) {
+                    QFile old(path);
+                    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+                    ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther));
+                }
+                TExportTable table = SampleTable();
+                table.ownerOnly = ownerOnly;
+                QString error;
+                ASSERT_TRUE(WriteExportTable(table, format, {}, path, error)) << error.toStdString();
+                EXPECT_EQ(ModeOf(path), ownerOnly ? 0600u : 0644u);
+                EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+            }
+        }
+    }
+    ::umask(saved);
+}
+
 TEST(ExportFileNames, ExtensionIsReplacedOrAppended) {
     struct Case {
         const char* typed;
