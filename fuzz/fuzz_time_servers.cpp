@@ -1,6 +1,6 @@
 // The time-server catalogue loader over any bytes: it either refuses the
-// whole file (and keeps nothing) or keeps only hosts that can stand in the
-// controller's list, and never hangs on entities or deep nesting.
+// whole file (and keeps nothing) or keeps only hosts and recommended entries
+// that can stand in the controller's list, and never hangs on entities or deep nesting.
 #include "params/TimeServers.h"
 
 #include <cstdint>
@@ -15,10 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < hierarchy.Count(); ++i)
         for (int j = 0; j < hierarchy.Items(i)->Count(); ++j) {
             const QString& host = hierarchy.Items(i)->Items(j)->Host;
-            if (host.isEmpty() || !TimeServerHostProblem(host).isEmpty())
+            if (!TimeServerEntryProblem({QStringLiteral("sntp"), host}).isEmpty())
                 std::abort();
             (void)hierarchy.HostDescription(host);
         }
-    (void)ParseTimeServers(hierarchy.Recommended);
+    for (const TTimeServerEntry& entry : ParseTimeServers(hierarchy.Recommended))
+        if (!TimeServerEntryProblem(entry).isEmpty())
+            std::abort();
     return 0;
 }

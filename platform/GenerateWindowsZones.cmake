@@ -1,14 +1,31 @@
-# cmake -DIN=windowsZones.xml -DOUT=WindowsZones.inc -P GenerateWindowsZones.cmake
-# One line per Windows id: its default zone is the mapZone of territory 001.
+# cmake -DIN=windowsZones.xml -DCITIES=ru.xml -DOUT=WindowsZones.inc -P GenerateWindowsZones.cmake
+# One line per Windows id: its default zone is the mapZone of territory 001;
+# with it the zone's city in Russian from CLDR's Russian names (empty when
+# they give none).
+file(STRINGS ${CITIES} city_lines ENCODING UTF-8 REGEX "<zone type=\"|<exemplarCity")
+set(zone "")
+foreach(line IN LISTS city_lines)
+  if(line MATCHES "<zone type=\"([^\"]+)\"")
+    set(zone "${CMAKE_MATCH_1}")
+  elseif(zone AND line MATCHES "<exemplarCity[^>]*>([^<]*)</exemplarCity>")
+    set("city_${zone}" "${CMAKE_MATCH_1}")
+    set(zone "")
+  endif()
+endforeach()
+
 file(STRINGS ${IN} lines REGEX "<mapZone [^>]*territory=\"001\"")
-set(body "// Generated from ${IN}: the Windows zone id and its default IANA zone.\n")
+set(body "// Generated from ${IN} and ${CITIES}: the Windows zone id, its default IANA zone and its city.\n")
 foreach(line IN LISTS lines)
   string(REGEX MATCH "other=\"([^\"]+)\"" _ "${line}")
   set(windows_id "${CMAKE_MATCH_1}")
   string(REGEX MATCH "type=\"([^\"]+)\"" _ "${line}")
   set(iana "${CMAKE_MATCH_1}")
   if(windows_id AND iana)
-    string(APPEND body "{\"${windows_id}\", \"${iana}\"},\n")
+    set(city "${city_${iana}}")
+    string(REPLACE "&apos;" "'" city "${city}")
+    string(REPLACE "&quot;" "\\\"" city "${city}")
+    string(REPLACE "&amp;" "&" city "${city}")
+    string(APPEND body "{\"${windows_id}\", \"${iana}\", \"${city}\"},\n")
   endif()
 endforeach()
 file(WRITE ${OUT}.tmp "${body}")

@@ -1,28 +1,58 @@
 #include "export/DialogFolder.h"
 
+#include "IniFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
 
-QString& LastFolder() {
-    static QString folder;
+constexpr QStringView kSection = u"FileDialogs";
+constexpr QStringView kKey = u"Folder";
+
+TDialogFolderLogic& ProgramDialogFolder() {
+    static TDialogFolderLogic folder;
     return folder;
 }
 
 }  // namespace
 
-QString DialogStartPath(const QString& fileName) {
-    QString folder = LastFolder();
-    if (folder.isEmpty())
+TDialogFolderLogic::TDialogFolderLogic(QString settingsPath) : settingsPath_(std::move(settingsPath)) {
+    if (settingsPath_.isEmpty())
+        return;
+    TIniFile ini;
+    if (ini.Load(settingsPath_))
+        folder_ = ini.ReadString(kSection, kKey, QString());
+}
+
+QString TDialogFolderLogic::StartPath(const QString& fileName) const {
+    QString folder = folder_;
+    if (!QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!QFileInfo(folder).isDir())
         folder = QDir::homePath();  // an account without a documents folder
     return QDir(folder).filePath(fileName);
 }
 
-void RememberDialogFolder(const QString& chosenFile) {
-    if (!chosenFile.isEmpty())
-        LastFolder() = QFileInfo(chosenFile).absolutePath();
+void TDialogFolderLogic::Remember(const QString& chosenFile) {
+    if (chosenFile.isEmpty())
+        return;
+    const QString folder = QFileInfo(chosenFile).absolutePath();
+    if (folder == folder_)
+        return;
+    folder_ = folder;
+    if (settingsPath_.isEmpty())
+        return;
+    // Read again just before writing: the main window rewrites its own keys
+    // of the same file.
+    TIniFile ini;
+    if (ini.Load(settingsPath_) && ini.WriteString(kSection, kKey, folder_))
+        ini.Save(settingsPath_);  // an unwritable file: remembered for this run only
 }
+
+void UseDialogFolderSettings(const QString& settingsPath) { ProgramDialogFolder() = TDialogFolderLogic(settingsPath); }
+
+QString DialogStartPath(const QString& fileName) { return ProgramDialogFolder().StartPath(fileName); }
+
+void RememberDialogFolder(const QString& chosenFile) { ProgramDialogFolder().Remember(chosenFile); }

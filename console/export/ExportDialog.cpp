@@ -2,8 +2,7 @@
 
 #include "export/DialogFolder.h"
 #include "export/ExportTable.h"
-
-#include <QFileDialog>
+#include "export/FileDialogs.h"
 
 QString ExportFilter(uint8_t format) {
     const QString all = QStringLiteral(";;Все файлы (*)");
@@ -16,8 +15,7 @@ QString ExportFilter(uint8_t format) {
 }
 
 QString AskExportFileName(QWidget* parent, uint8_t format, const QString& proposedName, const QString& title) {
-    const QString chosen =
-        QFileDialog::getSaveFileName(parent, title, DialogStartPath(proposedName), ExportFilter(format));
+    const QString chosen = AskSaveFileName(parent, title, DialogStartPath(proposedName), ExportFilter(format));
     RememberDialogFolder(chosen);
     return chosen.isEmpty() ? QString() : WithExportExtension(chosen, format);
 }

@@ -8,6 +8,9 @@
 
 #include <xlsxwriter.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,10 +48,19 @@ TExportRow HeaderRow(const TExportTable& table) {
     return header;
 }
 
-bool SaveWhole(const QString& path, const QString& text, QString& error) {
+constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool SaveWhole(const QString& path, const QString& text, bool ownerOnly, QString& error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = file.errorString();
+        return false;
+    }
+    // Narrowed before the first byte goes in: the file renamed over the
+    // target keeps these rights.
+    if (ownerOnly && !file.setPermissions(kOwnerOnly)) {
+        error = file.errorString();
+        file.cancelWriting();
         return false;
     }
     file.write(text.toUtf8());
@@ -163,6 +175,22 @@ private:
     lxw_format* dateTime_ = nullptr;
 };
 
+// The spreadsheet library opens its file by name and truncates it, which
+// keeps the rights of a file that exists: the partial file is made first,
+// new, with the rights the table needs, so a workbook holding passwords is
+// never readable by others, not even half written.
+bool CreatePartialFile(const QString& partial, bool ownerOnly, QString& error) {
+    const QByteArray name = QFile::encodeName(partial);
+    std::remove(name.constData());  // left over from an export that crashed
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 }  // namespace
 
 QString ExportCellText(const QVariant& cell) {
@@ -181,7 +209,7 @@ bool WriteTextTable(const TExportTable& table, const TTextLayout& layout, const 
         addLine(HeaderRow(table));
     for (const auto& row : table.rows)
         addLine(row);
-    return SaveWhole(path, text, error);
+    return SaveWhole(path, text, table.ownerOnly, error);
 }
 
 bool WriteHtmlTable(const TExportTable& table, const QString& path, QString& error) {
@@ -195,13 +223,15 @@ bool WriteHtmlTable(const TExportTable& table, const QString& path, QString& err
     for (const auto& row : table.rows)
         html += HtmlCells(row, columnCount, "td");
     html += QStringLiteral("</table>\n</body>\n</html>\n");
-    return SaveWhole(path, html, error);
+    return SaveWhole(path, html, table.ownerOnly, error);
 }
 
 bool WriteXlsxTable(const TExportTable& table, const QString& path, QString& error) {
     // The workbook is assembled beside the target and moved over it only when
     // complete, so a failed export never leaves a broken file under the name.
     const QString partial = path + QStringLiteral(".part");
+    if (!CreatePartialFile(partial, table.ownerOnly, error))
+        return false;
     if (!TXlsxWriter(partial).Write(table, error)) {
         QFile::remove(partial);
         return false;

@@ -29,6 +29,9 @@ struct TExportTable {
     std::vector<TExportRow> rows;
     QString fontName;  // spreadsheet font; empty keeps the default
     double fontSize = 0;
+    // The table holds passwords: its file is created readable and writable
+    // by its owner only, and never exists with wider rights.
+    bool ownerOnly = false;
 };
 
 // How the text writer frames the cells of one line.
@@ -41,8 +44,9 @@ struct TTextLayout {
 // The shown text of a cell: dates as "dd.MM.yyyy HH:mm:ss", numbers in decimal.
 QString ExportCellText(const QVariant& cell);
 
-// Each writer replaces the file only when the whole table has been written;
-// on failure it returns false and leaves a reason in error.
+// Each writer replaces the file only when the whole table has been written
+// (mode 0600 for a table that is ownerOnly); on failure it returns false and
+// leaves a reason in error.
 bool WriteTextTable(const TExportTable& table, const TTextLayout& layout, const QString& path, QString& error);
 bool WriteHtmlTable(const TExportTable& table, const QString& path, QString& error);
 bool WriteXlsxTable(const TExportTable& table, const QString& path, QString& error);

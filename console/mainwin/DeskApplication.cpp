@@ -20,13 +20,15 @@ bool InstallQtTranslations(QCoreApplication& app) {
     return QCoreApplication::installTranslator(translator);
 }
 
+void UseRussian(QCoreApplication& app) {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    InstallQtTranslations(app);
+}
+
 TDeskApplication::TDeskApplication(int& argc, char** argv, IMessageBoxes& boxes)
     : QApplication(argc, argv), boxes_(boxes) {
     setApplicationName(kProgramTitle);
-    // Numbers with the decimal comma, dates as dd.MM.yyyy and times as
-    // HH:mm:ss wherever the program shows them in the locale's form.
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    InstallQtTranslations(*this);  // before any window
+    UseRussian(*this);  // before any window
 }
 
 bool TDeskApplication::notify(QObject* receiver, QEvent* event) {

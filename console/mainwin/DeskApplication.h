@@ -14,6 +14,12 @@
 // texts, when the catalogue is not installed.
 bool InstallQtTranslations(QCoreApplication& app);
 
+// The program's language and locale: Russian for the program's own
+// formatting (numbers with the decimal comma, dates as dd.MM.yyyy, times
+// as HH:mm:ss) and Qt's catalogue for Qt's texts. The desktop's locale
+// plays no part.
+void UseRussian(QCoreApplication& app);
+
 // The program's own icon (a drawing in the resources).
 QIcon ProgramIcon();
 

@@ -100,14 +100,14 @@ void TCommForm::SetText(const QString& text) {
 
 bool TCommForm::GetText(QString& text) {
     const QComboBox* lists[] = {cbBaudrate, cbBitsPerChar, cbParity, cbStopBits};
-    std::array<QString, 4> chosen;
-    for (size_t i = 0; i < chosen.size(); ++i) {
-        if (lists[i]->currentIndex() < 0)
-            return false;
-        chosen[i] = lists[i]->currentText();
-    }
-    text = SerialChoiceText(chosen);
-    return true;
+    std::array<std::optional<QString>, 4> chosen;
+    for (size_t i = 0; i < chosen.size(); ++i)
+        if (lists[i]->currentIndex() >= 0)
+            chosen[i] = lists[i]->currentText();
+    const auto result = SerialEditorResult(chosen);
+    if (result)
+        text = *result;
+    return result.has_value();
 }
 
 bool TCommForm::Execute() { return ExecuteDialog(*this); }

@@ -45,7 +45,8 @@ public:
     explicit TCommForm(QWidget* parent = nullptr);
 
     void SetText(const QString& text) override;
-    // False while a list has no choice: the row keeps its value.
+    // False while no list has a choice (the row keeps its value); else the
+    // chosen texts, an unchosen list giving an empty one (SerialEditorResult).
     bool GetText(QString& text) override;
     bool Execute() override;
 

@@ -43,6 +43,18 @@ QString SerialChoiceText(const std::array<QString, 4>& chosen) {
     return QStringLiteral("%1 %2%3%4").arg(chosen[0], chosen[1], chosen[2], chosen[3]);
 }
 
+std::optional<QString> SerialEditorResult(const std::array<std::optional<QString>, 4>& chosen) {
+    std::array<QString, 4> texts;
+    bool any = false;
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        texts[i] = chosen[i].value_or(QString());
+        any = any || chosen[i].has_value();
+    }
+    if (!any)
+        return std::nullopt;
+    return SerialChoiceText(texts);
+}
+
 // --- registers and alarm events ---------------------------------------------
 
 QStringList RegisterItems() {

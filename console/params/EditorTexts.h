@@ -25,6 +25,11 @@ const std::array<QStringList, 4>& SerialListItems();
 std::optional<std::array<QString, 4>> SerialChoice(const QString& text);
 // "%s %s%s%s" of the four choices (an unchosen list gives an empty text).
 QString SerialChoiceText(const std::array<QString, 4>& chosen);
+// What the editor's OK gives for the lists' choices: their text as soon as
+// one list has a choice ("9600 " with only the rate chosen, which the write
+// then refuses with its message), nothing when none has (the row keeps its
+// value).
+std::optional<QString> SerialEditorResult(const std::array<std::optional<QString>, 4>& chosen);
 
 // --- registers and alarm events ---------------------------------------------
 

@@ -231,6 +231,12 @@ void TC65PortModesRow::SetValue(const TParamValue& value) {
 
 // --- button rows ----------------------------------------------------------
 
+void TParamRow::Normalise() {
+    const TParamValue value = GetValue();
+    if (!value.IsNull())
+        SetValue(value);
+}
+
 bool TParamRow::RunValueEditor(const TValueEditorFactory& factory) {
     const auto kind = EditorKind();
     if (!kind || !factory)

@@ -94,6 +94,9 @@ public:
 
     TParamValue GetValue() const override { return TParamValue::String(Text); }
     void SetValue(const TParamValue& value) override;
+    // After an edit: the text becomes what its value reads back as; a text
+    // that does not convert stays as it is (the write refuses it).
+    virtual void Normalise();
 
 protected:
     virtual bool Validate(const QString& typed, QString& error) const;
@@ -217,6 +220,10 @@ class TC65CommRow : public TC65CustomButtonRow<TValueEditorKind::Serial> {
 public:
     TParamValue GetValue() const override;
     void SetValue(const TParamValue& value) override;
+    // The short text stays as chosen: an incomplete one ("9600 ") converts
+    // to the empty string, which must neither blank the row nor replace the
+    // device's string the next choice is merged into.
+    void Normalise() override {}
 
 protected:
     bool Validate(const QString& typed, QString& error) const override;

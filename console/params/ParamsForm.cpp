@@ -1,6 +1,7 @@
 #include "params/ParamsForm.h"
 
 #include "export/DialogFolder.h"
+#include "export/FileDialogs.h"
 #include "validate/ParamValidator.h"
 
 #include <QCheckBox>
@@ -31,7 +32,7 @@ QString AskExportFile(QWidget* owner, uint8_t format, bool& includeSecrets) {
     QFileDialog dialog(owner, QStringLiteral("Экспорт конфигурации в файл"), DialogStartPath(owner->windowTitle()),
                        FilterOf(format));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    UseProgramFileList(dialog);  // Qt's own dialog: the check box below goes into its layout
     // Passwords leave the program only when the operator says so here.
     auto* secrets = new QCheckBox(QStringLiteral("Сохранить пароли в файле"), &dialog);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
@@ -53,10 +54,9 @@ TParamsDialogs TParamsDialogs::Standard() {
     };
     dialogs.ExportFileName = AskExportFile;
     dialogs.ImportFileName = [](QWidget* owner) {
-        const QString chosen =
-            QFileDialog::getOpenFileName(owner, QStringLiteral("Импорт конфигурации из файла"),
-                                         DialogStartPath(owner->windowTitle() + QStringLiteral(".xls")),
-                                         QStringLiteral("Таблица Excel (*.xls *.xlsx);;Все файлы (*.*)"));
+        const QString chosen = AskOpenFileName(owner, QStringLiteral("Импорт конфигурации из файла"),
+                                               DialogStartPath(owner->windowTitle() + QStringLiteral(".xls")),
+                                               QStringLiteral("Таблица Excel (*.xls *.xlsx);;Все файлы (*.*)"));
         RememberDialogFolder(chosen);
         return chosen;
     };

@@ -206,10 +206,7 @@ void TParamsWindowLogic::MarkModified(TParamRow& row) {
 
 void TParamsWindowLogic::InspectorEdited(int index) {
     TParamRow& row = Row(index);
-    const TParamValue value = row.GetValue();
-    // a text that does not convert stays as typed; the write refuses it
-    if (!value.IsNull())
-        row.SetValue(value);
+    row.Normalise();
     MarkModified(row);
     ui_.RowsChanged();
 }
@@ -260,6 +257,7 @@ TExportTable TParamsWindowLogic::ExportTable(bool includeSecrets, double fontSiz
     table.header = false;
     table.fontName = QStringLiteral("Tahoma");
     table.fontSize = fontSize;
+    table.ownerOnly = includeSecrets;
     for (const auto& row : rows_) {
         if (row->IsCategory()) {
             table.rows.push_back({{QVariant(), row->Caption, QVariant()}, true});

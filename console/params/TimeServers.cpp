@@ -27,13 +27,17 @@ QString ComposeTimeServers(const std::vector<TTimeServerEntry>& entries) {
     return texts.join(u';');
 }
 
-QString TimeServerHostProblem(const QString& host) {
-    for (const QChar c : host) {
+QString TimeServerEntryProblem(const TTimeServerEntry& entry) {
+    if (!TimeServerProtocols().contains(entry.Protocol))
+        return QStringLiteral("Протокол «%1» не поддерживается.").arg(entry.Protocol.simplified());
+    if (entry.Host.isEmpty())
+        return QStringLiteral("Не задано имя сервера.");
+    for (const QChar c : entry.Host) {
         if (c == u';' || c == u':')
-            return QStringLiteral("Имя сервера «%1» не может содержать знаки «;» и «:».").arg(host);
+            return QStringLiteral("Имя сервера «%1» не может содержать знаки «;» и «:».").arg(entry.Host);
         if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
             return QStringLiteral("Имя сервера «%1» не может содержать пробелы и управляющие символы.")
-                .arg(host.simplified());
+                .arg(entry.Host.simplified());
     }
     return {};
 }
@@ -134,10 +138,21 @@ void ReadRegion(QXmlStreamReader& xml, THostsHierarchy& hierarchy) {
         const bool usable = NameIs(xml, u"server") && server.hasAttribute(QStringLiteral("name")) &&
                             server.hasAttribute(QStringLiteral("host"));
         const QString host = server.value(QStringLiteral("host")).toString();
-        if (usable && TimeServerHostProblem(host).isEmpty() && !host.isEmpty())
+        // The public-server list adds its choices as sntp entries.
+        if (usable && TimeServerEntryProblem({QStringLiteral("sntp"), host}).isEmpty())
             region->AddHost(server.value(QStringLiteral("name")).toString(), host);
         xml.skipCurrentElement();
     });
+}
+
+// The recommended list as "Рекомендуемые" puts it into the editor: only
+// the entries that could also have been typed.
+QString UsableEntries(const QString& text) {
+    std::vector<TTimeServerEntry> usable;
+    for (const TTimeServerEntry& entry : ParseTimeServers(text))
+        if (TimeServerEntryProblem(entry).isEmpty())
+            usable.push_back(entry);
+    return ComposeTimeServers(usable);
 }
 
 QString Refusal(const QString& fileName, qint64 line, const QString& reason) {
@@ -180,7 +195,7 @@ std::optional<QString> LoadServerCatalogueBytes(THostsHierarchy& hierarchy, cons
         xml.readNext();
     if (xml.hasError())
         return refuse(xml.errorString());
-    hierarchy.Recommended = recommended;
+    hierarchy.Recommended = UsableEntries(recommended);
     return std::nullopt;
 }
 

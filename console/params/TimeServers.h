@@ -26,10 +26,13 @@ QStringList TimeServerProtocols();
 std::vector<TTimeServerEntry> ParseTimeServers(const QString& text);
 QString ComposeTimeServers(const std::vector<TTimeServerEntry>& entries);
 
-// Why a host cannot stand in the list: a ";" or ":" would split it into
-// other entries at the next load, a blank or control character would not
-// survive either. Empty when the host is fine (or empty).
-QString TimeServerHostProblem(const QString& host);
+// The one check of an entry, whichever way it comes into the list (typed,
+// edited in place, a catalogue region, the catalogue's recommended list):
+// why it cannot be written to the controller, or empty when it can. The
+// protocol must be one offered; the host must not be empty, and a ";" or ":"
+// would split it into other entries at the next load, a blank or control
+// character would not survive either.
+QString TimeServerEntryProblem(const TTimeServerEntry& entry);
 
 // "Вверх" and "Вниз" over the selected rows: each selected row swaps with
 // its neighbour, nothing moves when the first (last) row is selected.
@@ -71,7 +74,8 @@ public:
     // The description of a host from the first region that lists it; "".
     QString HostDescription(const QString& host) const;
 
-    // A value text; empty until a catalogue with one is loaded.
+    // A value text of entries that pass TimeServerEntryProblem; empty until
+    // a catalogue with one is loaded.
     QString Recommended;
 
     void Clear();
@@ -88,7 +92,8 @@ constexpr qint64 kLargestServerCatalogue = 1024 * 1024;
 // another root, a document type declaration, more than 1 MiB) is refused
 // whole: the hierarchy stays empty and the result is the message naming the
 // file and line. Regions without a name and servers without a name or
-// host, or with a host that cannot stand in the list, are skipped.
+// host are skipped, and so are servers and recommended entries that
+// TimeServerEntryProblem refuses.
 std::optional<QString> LoadServerCatalogue(THostsHierarchy& hierarchy, const QString& fileName);
 // The same over bytes already read; fileName only names them in the message.
 std::optional<QString> LoadServerCatalogueBytes(THostsHierarchy& hierarchy, const QByteArray& bytes,

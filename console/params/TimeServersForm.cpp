@@ -98,9 +98,7 @@ void TTimeServersForm::HostEdited(QTreeWidgetItem* item, int column) {
         return;
     QSignalBlocker quiet(List);
     const QString host = item->text(kHostColumn);
-    QString problem = TimeServerHostProblem(host);
-    if (host.isEmpty())
-        problem = QStringLiteral("Не задано имя сервера.");
+    const QString problem = TimeServerEntryProblem({item->text(kProtocolColumn), host});
     if (!problem.isEmpty()) {
         messages_.ShowError(problem);
         item->setText(kHostColumn, item->data(kHostColumn, Qt::UserRole).toString());
@@ -153,7 +151,7 @@ bool TTimeServersForm::EditingInPlace() const {
 void TTimeServersForm::AddClicked() {
     QString protocol;
     QString server;
-    if (AskNewServer(this, protocol, server) && !server.isEmpty())
+    if (AskNewServer(this, protocol, server) && TimeServerEntryProblem({protocol, server}).isEmpty())
         AddRow({protocol, server});
 }
 
@@ -246,8 +244,7 @@ TAddTimeServerForm::TAddTimeServerForm(IMessageBoxes& messages, QWidget* parent)
 }
 
 void TAddTimeServerForm::accept() {
-    // A host that would split into other entries is not taken.
-    const QString problem = TimeServerHostProblem(eServer->text());
+    const QString problem = TimeServerEntryProblem({cbProtocol->currentText(), eServer->text()});
     if (!problem.isEmpty()) {
         messages_.ShowError(problem);
         return;
@@ -257,7 +254,7 @@ void TAddTimeServerForm::accept() {
 
 bool AskNewServer(QWidget* owner, IMessageBoxes& messages, QString& protocol, QString& server) {
     TAddTimeServerForm form(messages, owner);
-    if (!ExecuteDialog(form) || form.eServer->text().isEmpty())
+    if (!ExecuteDialog(form))
         return false;
     protocol = form.cbProtocol->currentText();
     server = form.eServer->text();

@@ -1,5 +1,7 @@
 #include "trend/TrendForm.h"
 
+#include "trend/TrendAxis.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
@@ -14,12 +16,18 @@ namespace {
 
 const QColor kLineColour(191, 191, 0);
 constexpr QSize kChartSize(560, 320);
+// The window keeps its size: at most this many labels fit one above another
+// on the value axis with a line of room between them.
+constexpr int kMaxTicks = 11;
 
+// Black at the top, lighter downwards; the lightest end stays dark enough
+// for the white labels: the lowest label sits near the bottom, and on a
+// gradient to white its lower half vanished.
 QLinearGradient BackgroundGradient() {
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
     gradient.setColorAt(0, Qt::black);
-    gradient.setColorAt(1, Qt::white);
+    gradient.setColorAt(1, QColor(96, 96, 96));
     return gradient;
 }
 
@@ -33,6 +41,8 @@ QChart* NewChart() {
     x->setRange(0, TTrendSamples::kCount - 1);
     x->setVisible(false);
     auto* y = new QValueAxis(chart);
+    y->setTickType(QValueAxis::TicksFixed);
+    y->setMinorTickCount(0);
     y->setLabelFormat(QStringLiteral("%.0f"));
     y->setLabelsColor(Qt::white);
     y->setGridLineColor(QColor(64, 64, 64));
@@ -68,8 +78,8 @@ void TTrendForm::Redraw() {
     chart_->removeAllSeries();
     QAbstractAxis* x = chart_->axes(Qt::Horizontal).front();
     auto* y = static_cast<QValueAxis*>(chart_->axes(Qt::Vertical).front());
-    double low = 0;
-    double high = 0;
+    int64_t low = 0;
+    int64_t high = 0;
     bool first = true;
     for (const TTrendRun& run : logic_.Samples().Runs()) {
         auto* series = new QLineSeries(chart_);
@@ -77,8 +87,8 @@ void TTrendForm::Redraw() {
         // A lone reading has no line to show it: its point is drawn instead.
         series->setPointsVisible(run.Values.size() == 1);
         for (size_t i = 0; i < run.Values.size(); ++i) {
-            const double value = double(run.Values[i]);
-            series->append(run.First + int(i), value);
+            const int64_t value = run.Values[i];
+            series->append(run.First + int(i), double(value));
             low = first ? value : std::min(low, value);
             high = first ? value : std::max(high, value);
             first = false;
@@ -87,9 +97,9 @@ void TTrendForm::Redraw() {
         series->attachAxis(x);
         series->attachAxis(y);
     }
-    // A flat trend still needs an axis with some height.
-    y->setRange(low - (high == low ? 1 : 0), high + (high == low ? 1 : 0));
-    y->applyNiceNumbers();
+    const TTrendAxis axis = TrendAxis(low, high, kMaxTicks);
+    y->setRange(axis.Low, axis.High);
+    y->setTickCount(axis.Ticks);
 }
 
 int ShowTrendForm(QMdiArea& frame, const TDeviceWindowContext& context, uint8_t paramId) {

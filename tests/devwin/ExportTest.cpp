@@ -1,12 +1,21 @@
 #include "ExternalTool.h"
 #include "QtPrinters.h"
+#include "export/DialogFolder.h"
 #include "export/ExportTable.h"
+#include "export/FileDialogTexts.h"
+
+#include "IniFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -142,6 +151,40 @@ TEST_F(ExportFiles, FailedWriteLeavesNoFileAndSaysWhy) {
     EXPECT_FALSE(WriteExportTable(SampleTable(), efXml, {}, PathOf("x.xml"), error));
 }
 
+mode_t ModeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A table with passwords is 0600 in every format, also over a file that was
+// readable by all; other tables keep the usual rights.
+TEST_F(ExportFiles, ATableWithPasswordsIsReadableByItsOwnerOnly) {
+    const mode_t saved = ::umask(022);
+    for (uint8_t format : {efText, efHtml, efSpreadsheet}) {
+        for (const bool ownerOnly : {true, false}) {
+            for (const bool overExisting : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "format " << int(format) << " owner only " << ownerOnly
+                                                << " over an existing file " << overExisting);
+                const QString path = WithExportExtension(PathOf(QStringLiteral("params")), format);
+                QFile::remove(path);
+                if (overExisting) {
+                    QFile old(path);
+                    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+                    ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther));
+                }
+                TExportTable table = SampleTable();
+                table.ownerOnly = ownerOnly;
+                QString error;
+                ASSERT_TRUE(WriteExportTable(table, format, {}, path, error)) << error.toStdString();
+                EXPECT_EQ(ModeOf(path), ownerOnly ? 0600u : 0644u);
+                EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+            }
+        }
+    }
+    ::umask(saved);
+}
+
 TEST(ExportFileNames, ExtensionIsReplacedOrAppended) {
     struct Case {
         const char* typed;
@@ -156,6 +199,67 @@ TEST(ExportFileNames, ExtensionIsReplacedOrAppended) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(WithExportExtension(QString::fromUtf8(c.typed), c.format), QString::fromUtf8(c.written)) << c.typed;
+}
+
+// The folder the export and import dialogs start in outlives the program:
+// what one run chose, the next reads back from the settings file.
+TEST(DialogFolder, TheFolderChosenLastIsReadBackByTheNextRun) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("Configurators.ini"));
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("; the site's own\r\n[View]\r\nLeft=5\r\n");
+    file.close();
+    const QString chosen = dir.filePath(QStringLiteral("Отчёты за год"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString fallback = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+
+    TDialogFolderLogic firstRun(settings);
+    EXPECT_EQ(firstRun.StartPath(QStringLiteral("a.txt")), QDir(fallback).filePath(QStringLiteral("a.txt")));
+    firstRun.Remember(chosen + QStringLiteral("/params.xlsx"));
+    EXPECT_EQ(firstRun.StartPath(QStringLiteral("a.txt")), chosen + QStringLiteral("/a.txt"));
+
+    TDialogFolderLogic nextRun(settings);
+    EXPECT_EQ(nextRun.StartPath(QStringLiteral("b.xls")), chosen + QStringLiteral("/b.xls"));
+    TIniFile ini;
+    ASSERT_TRUE(ini.Load(settings));
+    EXPECT_EQ(ini.ReadValue(u"FileDialogs", u"Folder"), chosen);
+    EXPECT_EQ(ini.ReadInteger(u"View", u"Left", 0), 5) << "the other keys stay";
+    EXPECT_TRUE(ini.ToBytes().startsWith("; the site's own\r\n"));
+
+    // a kept folder removed since is passed over; a run without a settings file keeps it to itself
+    ASSERT_TRUE(QDir(chosen).removeRecursively());
+    EXPECT_EQ(TDialogFolderLogic(settings).StartPath(QStringLiteral("c")),
+              QDir(fallback).filePath(QStringLiteral("c")));
+    TDialogFolderLogic unsaved;
+    unsaved.Remember(dir.filePath(QStringLiteral("elsewhere.txt")));
+    EXPECT_EQ(unsaved.StartPath(QStringLiteral("d")), dir.filePath(QStringLiteral("d")));
+}
+
+TEST(FileDialogTexts, SizesTypesAndDatesInTheProgramsLocale) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const std::pair<qint64, const char*> sizes[] = {
+        {0, "0 байт"},           {1, "1 байт"},     {2, "2 байта"},
+        {5, "5 байт"},           {12, "12 байт"},   {21, "21 байт"},
+        {104, "104 байта"},      {111, "111 байт"}, {1023, "1\u00a0023 байта"},
+        {1024, "1,00 КБ"},       {3000, "2,93 КБ"}, {1572864, "1,50 МБ"},
+        {4294967296, "4,00 ГБ"},
+    };
+    for (const auto& [bytes, text] : sizes)
+        EXPECT_EQ(FileSizeText(bytes), QString::fromUtf8(text)) << bytes;
+    const std::pair<const char*, const char*> types[] = {
+        {"Folder", "Папка"},
+        {"Drive", "Диск"},
+        {"File", "Файл"},
+        {"Shortcut", "Ярлык"},
+        {"Простой текстовый документ", "Простой текстовый документ"},
+    };
+    for (const auto& [qt, shown] : types)
+        EXPECT_EQ(FileTypeText(QString::fromUtf8(qt)), QString::fromUtf8(shown)) << qt;
+    EXPECT_EQ(FileDateText(QDateTime(QDate(2026, 12, 17), QTime(16, 6, 59))), QStringLiteral("17.12.2026 16:06"));
+    QLocale::setDefault(saved);
 }
 
 }  // namespace

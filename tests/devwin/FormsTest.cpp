@@ -2,13 +2,16 @@
 #include "FakeLink.h"
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
+#include "TestApplication.h"
 #include "WidgetApplication.h"
 #include "WireBytes.h"
 #include "datetime/DateTimeForm.h"
 #include "devices/MdiChildFrame.h"
 #include "events/EventsForm.h"
 #include "events/TimeIntervalDialog.h"
+#include "export/DialogFolder.h"
 #include "export/ExportDialog.h"
+#include "mainwin/DeskApplication.h"
 #include "params/ParamsForm.h"
 #include "widgets/QtMessageBoxes.h"
 
@@ -22,13 +25,18 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -292,6 +300,97 @@ TEST_F(FormsTest, FileDialogsStartInTheFolderUsedLastElseTheDocuments) {
     TParamsDialogs::Standard().ImportFileName(&owner);
     EXPECT_EQ(seen.folder, chosen.path());
     EXPECT_EQ(seen.title, "Импорт конфигурации из файла");
+}
+
+// What the file list of the next file dialog shows, by file name: its size,
+// type and date texts; the dialog is then cancelled. Empty when no dialog
+// came or its list did not fill in time.
+using TFileListTexts = std::map<QString, QStringList>;
+void ReadNextFileList(const QStringList& names, TFileListTexts& texts, int triesLeft = 500) {
+    QTimer::singleShot(10, [names, &texts, triesLeft] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (triesLeft > 0)
+                ReadNextFileList(names, texts, triesLeft - 1);
+            return;
+        }
+        // The list the operator sees: the detail view's model under its root.
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        const auto read = [&] {
+            texts.clear();
+            const QAbstractItemModel* model = view->model();
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                const auto cell = [&](int column) {
+                    return model->index(row, column, view->rootIndex()).data().toString();
+                };
+                texts[cell(0)] = QStringList{cell(1), cell(2), cell(3)};
+            }
+            // a file's size, type and date are gathered after its name
+            for (const QString& name : names)
+                if (!texts.contains(name) || texts[name].at(1).isEmpty() || texts[name].at(2).isEmpty())
+                    return false;
+            return true;
+        };
+        if (!view || !WaitUntil(read, 10000))
+            texts.clear();
+        dialog->reject();
+    });
+}
+
+// The file list speaks the program's language and locale, not the desktop's
+// (the tests run in the "C" locale, as a machine set up in English would).
+TEST_F(FormsTest, FileDialogsListFilesInRussian) {
+    static const bool russian = (UseRussian(App()), true);
+    (void)russian;
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Архив")));
+    const QDateTime modified(QDate(2026, 12, 17), QTime(16, 6));
+    // the names every dialog's filter shows
+    const std::pair<const char*, qint64> files[] = {{"big.xlsx", 3000}, {"one.xlsx", 1}, {"three.xlsx", 3}};
+    for (const auto& [name, size] : files) {
+        QFile file(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'x'));
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    const QStringList names = {QStringLiteral("Архив"), QStringLiteral("big.xlsx"), QStringLiteral("one.xlsx"),
+                               QStringLiteral("three.xlsx")};
+    RememberDialogFolder(dir.filePath(QStringLiteral("any")));
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("Параметры и статистика"));
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        {"export", [] { AskExportFileName(nullptr, efSpreadsheet, "Журнал", "Экспорт событий в файл"); }},
+        {"parameter export",
+         [&] {
+             bool secrets = false;
+             TParamsDialogs::Standard().ExportFileName(&owner, efSpreadsheet, secrets);
+         }},
+        {"import", [&] { TParamsDialogs::Standard().ImportFileName(&owner); }},
+    };
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    const QRegularExpression shortDate(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"));
+    for (const auto& [what, run] : dialogs) {
+        SCOPED_TRACE(what);
+        TFileListTexts texts;
+        ReadNextFileList(names, texts);
+        run();
+        ASSERT_FALSE(texts.empty()) << "the file list did not fill";
+        EXPECT_EQ(texts[QStringLiteral("Архив")].at(1), QStringLiteral("Папка"));
+        EXPECT_EQ(texts[QStringLiteral("big.xlsx")].at(0), QStringLiteral("2,93 КБ"));
+        EXPECT_EQ(texts[QStringLiteral("one.xlsx")].at(0), QStringLiteral("1 байт"));
+        EXPECT_EQ(texts[QStringLiteral("three.xlsx")].at(0), QStringLiteral("3 байта"));
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_TRUE(texts[name].at(2).contains(shortDate)) << texts[name].at(2).toStdString();
+            if (name.endsWith(QStringLiteral(".xlsx"))) {
+                EXPECT_EQ(texts[name].at(2), QStringLiteral("17.12.2026 16:06"));
+            }
+            // a file type's own name may hold a Latin word ("Excel"), a size or date none
+            EXPECT_FALSE((texts[name].at(0) + texts[name].at(2)).contains(latin))
+                << texts[name].join(u'|').toStdString();
+        }
+    }
 }
 
 // A text broken into lines by hand keeps them: the box is as wide as the

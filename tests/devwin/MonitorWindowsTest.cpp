@@ -8,9 +8,17 @@
 #include "WireBytes.h"
 #include "channels/ChannelStates.h"
 #include "discrete/DiscretInputsLogic.h"
+#include "trend/TrendAxis.h"
 #include "trend/TrendLogic.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+
+// Read by gtest where the type lives, in the global namespace.
+std::ostream& operator<<(std::ostream& out, const TTrendAxis& axis) {
+    return out << "{" << axis.Low << ".." << axis.High << " by " << axis.Step << ", " << axis.Ticks << " ticks}";
+}
 
 namespace {
 
@@ -19,6 +27,45 @@ std::vector<std::optional<int64_t>> AllSamples(const TTrendSamples& samples) {
     for (int i = 0; i < TTrendSamples::kCount; ++i)
         all.push_back(samples.At(i));
     return all;
+}
+
+// Ticks are whole numbers a whole step apart, so no label repeats; the step
+// is 1 until the readings need more room than the chart has.
+TEST(TrendAxis, WholeNumberTicksThatCoverTheReadings) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    struct TCase {
+        const char* what;
+        int64_t low, high;
+        int maxTicks;
+        std::optional<TTrendAxis> expected;  // nothing: only the rules below
+    } cases[] = {
+        {"signal quality", 19, 21, 11, TTrendAxis{19, 21, 1, 3}},
+        {"free memory", 250000, 250001, 11, TTrendAxis{250000, 250001, 1, 2}},
+        {"flat", 20, 20, 11, TTrendAxis{19, 21, 1, 3}},
+        {"flat at zero", 0, 0, 11, TTrendAxis{-1, 1, 1, 3}},
+        {"eleven values fit", -7, 3, 11, TTrendAxis{-7, 3, 1, 11}},
+        {"twelve take a step of 2", -8, 3, 11, TTrendAxis{-8, 4, 2, 7}},
+        {"negative only", -15, -13, 11, TTrendAxis{-15, -13, 1, 3}},
+        {"step of 5", 0, 30, 11, TTrendAxis{0, 30, 5, 7}},
+        {"negative rounded down", -31, -1, 11, TTrendAxis{-35, 0, 5, 8}},
+        {"free disk", 123456789, 987654321, 11, TTrendAxis{100000000, 1000000000, 100000000, 10}},
+        {"too few ticks asked", 1, 2, 1, TTrendAxis{1, 2, 1, 2}},
+        {"the whole 64-bit range", kMin, kMax, 11, std::nullopt},
+        {"near the top", kMax - 3, kMax, 11, std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TTrendAxis axis = TrendAxis(c.low, c.high, c.maxTicks);
+        if (c.expected) {
+            EXPECT_EQ(axis, *c.expected);
+        }
+        EXPECT_LE(axis.Low, double(c.low));
+        EXPECT_GE(axis.High, double(c.high));
+        EXPECT_GE(axis.Step, 1);
+        EXPECT_LE(axis.Ticks, std::max(c.maxTicks, 2));
+        EXPECT_GE(axis.Ticks, 2);
+    }
 }
 
 TEST(TrendSamples, OneReadingShowsAsALonePointAfter99Gaps) {

@@ -20,6 +20,8 @@
 
 #include <QButtonGroup>
 #include <QChart>
+#include <QChartView>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -32,6 +34,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -116,6 +121,91 @@ TEST_F(NewForms, TrendOpensWithOnePointAndCaptionsItsParameter) {
     EXPECT_EQ(lines(), (std::vector<std::pair<qsizetype, bool>>{{2, false}}));
     EXPECT_TRUE(form->MayAutoPoll());
     ExpectNoOverlapAtMinimumSize(form);
+}
+
+// The value axis's labels as drawn: their texts top to bottom, whether each
+// lies whole within the chart's view, and the lightest background around
+// any of them (the labels are white).
+struct TAxisLabels {
+    QStringList texts;
+    bool allVisible = true;
+    int lightestBackground = 0;  // grey level 0..255
+};
+TAxisLabels AxisLabels(TTrendForm& form) {
+    form.show();
+    auto* view = form.findChild<QChartView*>(QStringLiteral("Trend"));
+    const QImage drawn = view->grab().toImage();  // also lays the chart out as it is painted
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    std::vector<std::pair<qreal, QString>> labels;
+    TAxisLabels result;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        const auto* label = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!label || !label->isVisible() || label->toPlainText().isEmpty())
+            continue;
+        const QRectF place = label->sceneBoundingRect();
+        labels.emplace_back(place.top(), label->toPlainText());
+        result.allVisible = result.allVisible && shown.contains(place);
+        // the corners of a label's box are background, not glyph
+        const QRect box = view->mapFromScene(place).boundingRect().adjusted(1, 1, -2, -2);
+        for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+            if (drawn.rect().contains(corner))
+                result.lightestBackground = std::max(result.lightestBackground, qGray(drawn.pixel(corner)));
+    }
+    std::sort(labels.begin(), labels.end());
+    for (const auto& [top, text] : labels)
+        result.texts << text;
+    return result;
+}
+
+// Each label once, whole numbers one step apart, none cut by the chart's edge.
+TEST_F(NewForms, TrendAxisLabelsAreWholeNumbersEachOnceAndFullyShown) {
+    struct TCase {
+        const char* what;
+        uint8_t paramId;
+        std::vector<int64_t> readings;
+        QStringList labels;  // top to bottom
+    } cases[] = {
+        {"signal quality", 0x29, {21, 20, 19}, {"21", "20", "19"}},
+        {"a flat line", 0x29, {20, 20}, {"21", "20", "19"}},
+        {"free memory", 0x2B, {250001, 250000}, {"250001", "250000"}},
+        {"free disk", 0x2D, {123456789, 987654321}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto answer = [&](int64_t value) {
+            AnswerWith(c.paramId == 0x29 ? TBytes{c.paramId, uint8_t(value)}
+                                         : Concat({{c.paramId}, BigEndian(uint64_t(value), 8)}));
+        };
+        answer(c.readings.front());
+        ASSERT_EQ(ShowTrendForm(frame_, Context(), c.paramId), 0);
+        auto* form = Last<TTrendForm>();
+        ASSERT_NE(form, nullptr);
+        for (size_t i = 1; i < c.readings.size(); ++i) {
+            answer(c.readings[i]);
+            form->ReadFromDevice();
+        }
+        const TAxisLabels shown = AxisLabels(*form);
+        ASSERT_GE(shown.texts.size(), 2) << shown.texts.join(u',').toStdString();
+        if (!c.labels.isEmpty()) {
+            EXPECT_EQ(shown.texts, c.labels);
+        }
+        EXPECT_TRUE(shown.allVisible) << shown.texts.join(u',').toStdString();
+        EXPECT_LE(shown.lightestBackground, 128) << "white labels on a light background cannot be read";
+        std::optional<qlonglong> step;
+        for (qsizetype i = 0; i < shown.texts.size(); ++i) {
+            bool whole = false;
+            const qlonglong value = shown.texts[i].toLongLong(&whole);
+            EXPECT_TRUE(whole) << shown.texts[i].toStdString();
+            if (i == 0)
+                continue;
+            const qlonglong gap = shown.texts[i - 1].toLongLong() - value;
+            EXPECT_GT(gap, 0) << "each label once, top to bottom";
+            EXPECT_EQ(gap, step.value_or(gap)) << "one step between all";
+            step = gap;
+        }
+        frame_.closeAllSubWindows();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(NewForms, DiscretInputsColourTheirIndicators) {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -82,6 +83,41 @@ TEST(ZoneCatalogue, StandardOffsetIsTheSmallerOfJanuaryAndJuly) {
 }
 
 // The catalogue as Python's xml.etree reads it with the same rules: the
+// Where the time-zone data knows a zone only by its offset, the list must
+// still tell the zones apart: an entry named like universal time at +03:00
+// would send the operator to the wrong zone.
+TEST(ZoneCatalogue, EachNameBelongsToOneOffsetAndOnlyUniversalTimeIsCalledSo) {
+    const QString universal = U("Всемирное координированное время");
+    // the year the zone dialog lists, and one fixed
+    for (const int year : {QDate::currentDate().year(), 2026}) {
+        SCOPED_TRACE(year);
+        std::map<QString, std::set<int>> offsetsByName;
+        std::map<QString, QString> names;
+        for (const TWindowsZone& zone : WindowsTimeZones(year)) {
+            offsetsByName[zone.Name].insert(zone.OffsetSeconds);
+            names[zone.WindowsId] = zone.Name;
+            EXPECT_FALSE(zone.Name.isEmpty()) << zone.WindowsId.toStdString();
+            EXPECT_FALSE(zone.Name.startsWith(U("GMT")) || zone.Name.startsWith(U("UTC")))
+                << zone.DisplayText.toStdString();
+            if (zone.OffsetSeconds != 0) {
+                EXPECT_NE(zone.Name, universal) << zone.DisplayText.toStdString();
+            }
+        }
+        for (const auto& [name, offsets] : offsetsByName)
+            EXPECT_EQ(offsets.size(), 1u) << name.toStdString();
+        const std::pair<const char*, const char*> named[] = {
+            {"UTC", "Всемирное координированное время"},
+            {"Turkey Standard Time", "Стамбул"},
+            {"Saratov Standard Time", "Саратов"},
+            {"Morocco Standard Time", "Касабланка"},
+            {"UTC+12", "Время UTC+12"},
+            {"UTC-02", "Время UTC-02"},
+        };
+        for (const auto& [id, name] : named)
+            EXPECT_EQ(names[U(id)], U(name)) << id;
+    }
+}
+
 // root "serverlist", regions and servers by name in any case, a region
 // needs "name", a server "name" and "host".
 const char* kCatalogueOracle = R"(

@@ -9,6 +9,8 @@
 #include "params/TimeEditorForm.h"
 #include "params/TimeServersForm.h"
 
+#include "export/FileDialogs.h"
+#include "mainwin/DeskApplication.h"
 #include "mainwin/PathListDialog.h"
 
 #include "FakeController.h"
@@ -18,6 +20,7 @@
 #include "WidgetApplication.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -44,7 +47,7 @@ bool Shoot(QWidget& window, const QString& path) {
 int main(int argc, char** argv) {
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/editors");
     QDir().mkpath(out);
-    App();
+    UseRussian(App());  // as the program speaks
     TScriptedMessageBoxes boxes;
     const auto file = [&](const char* name) { return QDir(out).filePath(QString::fromLatin1(name)); };
     bool ok = true;
@@ -93,5 +96,19 @@ int main(int argc, char** argv) {
     params.ReadFromDevice();
     params.resize(1400, 700);
     ok &= Shoot(params, file("params.png"));
+
+    // The import dialog as it opens, over a folder and files of each size unit.
+    QTemporaryDir files;
+    QDir(files.path()).mkdir(QStringLiteral("Архив"));
+    for (const auto& [name, size] :
+         {std::pair{"Параметры КП-17.xlsx", 3000}, {"Пусто.xls", 3}, {"Год.xlsx", 1572864}}) {
+        QFile sample(QDir(files.path()).filePath(QString::fromUtf8(name)));
+        if (sample.open(QIODevice::WriteOnly))
+            sample.write(QByteArray(size, 'x'));
+    }
+    QFileDialog import(nullptr, QStringLiteral("Импорт конфигурации из файла"), files.path(),
+                       QStringLiteral("Таблица Excel (*.xls *.xlsx);;Все файлы (*.*)"));
+    UseProgramFileList(import);
+    ok &= Shoot(import, file("import.png"));
     return ok ? 0 : 1;
 }

@@ -351,4 +351,36 @@ TEST_F(ParamsEndToEnd, EachValueEditorWritesThroughItsDialog) {
     EXPECT_TRUE(RequestsStartingWith(kWritePrefix).isEmpty());
 }
 
+// OK with only the rate chosen is the operator's change: the row shows the
+// incomplete text and is marked, and the write refuses it with the serial
+// check's message instead of sending it.
+TEST_F(ParamsEndToEnd, SerialEditorWithOnlyTheRateChosenMarksTheRowAndTheWriteRefusesIt) {
+    const TValueEditorFactory factory = [&](TValueEditorKind kind) {
+        return CreateValueEditor(kind, TValueEditorSettings{}, ui);
+    };
+    Start({{"35", "3.10.1"}, {"70", U("baudrate=9600;parity=none")}});
+    const auto logic = Open(false);
+    ASSERT_TRUE(logic);
+    logic->ReadFromDevice();
+    const int row = logic->RowIndex(logic->FindParamRow(70));
+    WhenEditorShows(On<TCommForm>([](TCommForm& d) { SelectComboItem(d.cbBaudrate, U("9600")); }));
+    ASSERT_TRUE(logic->RunValueEditor(row, factory));
+    EXPECT_EQ(logic->Row(row).Text, U("9600 "));
+    EXPECT_EQ(logic->Row(row).Mark, TRowMark::Modified);
+    logic->WriteToDevice();
+    EXPECT_EQ(ui.Errors(), QStringList{U("Не задана скорость обмена данными.")});
+    EXPECT_TRUE(RequestsStartingWith(kWritePrefix).isEmpty());
+    EXPECT_EQ(logic->Row(row).Text, U("9600 ")) << "the operator's choice stays to be completed";
+
+    // completed afterwards, it is merged into the device's own string
+    WhenEditorShows(On<TCommForm>([](TCommForm& d) {
+        SelectComboItem(d.cbBaudrate, U("9600"));
+        SelectComboItem(d.cbBitsPerChar, U("8"));
+        SelectComboItem(d.cbParity, U("E"));
+        SelectComboItem(d.cbStopBits, U("1"));
+    }));
+    ASSERT_TRUE(logic->RunValueEditor(row, factory));
+    EXPECT_EQ(logic->Row(row).Text, U("9600 8E1"));
+}
+
 }  // namespace

@@ -352,6 +352,7 @@ TEST_F(ParamsWindowLogicTest, ExportHoldsCategoriesAndWritableRowsWithSecretsMas
         EXPECT_EQ(values[17], U("200"));
         EXPECT_EQ(values[98], secrets ? U("4321") : kPasswordMask);
         EXPECT_EQ(values[1], secrets ? U("u:pw@apn") : U("u:********@apn"));
+        EXPECT_EQ(table.ownerOnly, secrets) << "a file with passwords is for its owner only";
     }
 }
 

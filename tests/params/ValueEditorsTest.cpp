@@ -81,10 +81,10 @@ TEST_F(ValueEditors, SerialMode) {
         const char* chosen;  // items chosen after loading, "" for none
         std::optional<const char*> back;
     } cases[] = {
-        {"115200 8E1", "", "115200 8E1"},
-        {"9600 8N2", "", std::nullopt},          // no choice: the row keeps its value
-        {"9600 8N2", "19200 7O1", "19200 7O1"},  // the operator chooses everything
-        {"9600 8n1", "", std::nullopt},          // lower-case parity does not match
+        {"115200 8E1", "", "115200 8E1"},       {"9600 8N2", "", std::nullopt},  // no choice: the row keeps its value
+        {"9600 8N2", "9600 ", "9600 "},                                          // only the rate chosen: what is chosen
+        {"9600 8N2", "19200 7O1", "19200 7O1"},                                  // the operator chooses everything
+        {"9600 8n1", "", std::nullopt},                                          // lower-case parity does not match
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -365,9 +365,90 @@ TEST_F(ValueEditors, TimeServerTextsAndMoves) {
         EXPECT_EQ(order, U(m.order));
         EXPECT_EQ(selected, m.after);
     }
-    for (const char* bad : {"a;b", "a:b", "a b", "a\tb", "a\x01"})
-        EXPECT_FALSE(TimeServerHostProblem(U(bad)).isEmpty()) << bad;
-    EXPECT_TRUE(TimeServerHostProblem(U("ntp.example.org")).isEmpty());
+    for (const char* bad : {"a;b", "a:b", "a b", "a\tb", "a\x01", ""})
+        EXPECT_FALSE(TimeServerEntryProblem({U("sntp"), U(bad)}).isEmpty()) << bad;
+    EXPECT_TRUE(TimeServerEntryProblem({U("sntp"), U("ntp.example.org")}).isEmpty());
+    EXPECT_FALSE(TimeServerEntryProblem({U("ntp"), U("ntp.example.org")}).isEmpty()) << "a protocol not offered";
+}
+
+// Control characters and blanks as XML writes them into an attribute.
+QString XmlAttribute(const QString& text) {
+    QString escaped;
+    for (const QChar c : text.toHtmlEscaped())
+        escaped += c.unicode() < 0x20 || c.category() == QChar::Other_Format || c.unicode() == 0xA0
+                       ? QStringLiteral("&#%1;").arg(c.unicode())
+                       : QString(c);
+    return escaped;
+}
+
+// An entry the editor refuses when typed is refused the same way whichever
+// way it comes: typed in the new-server dialog, edited in place, listed in
+// a region of the catalogue or in its recommended list.
+TEST_F(ValueEditors, EveryWayIntoTheTimeServerListRefusesTheSameEntries) {
+    struct TCase {
+        const char* protocol;
+        const char* host;
+        bool hostRefused;  // false: only the protocol is wrong
+    } cases[] = {
+        {"sntp", "two words", true},       {"sntp", "tab\there", true},    {"sntp", "nbsp\u00a0here", true},
+        {"sntp", "zero\u200bwidth", true}, {"sntp", "line\nfeed", true},   {"sntp", "", true},
+        {"time-tcp", "end ", true},        {"ntp", "good.example", false},
+    };
+    QTemporaryDir dir;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.protocol << ":" << c.host);
+        const TTimeServerEntry bad{U(c.protocol), U(c.host)};
+        EXPECT_FALSE(TimeServerEntryProblem(bad).isEmpty());
+        TScriptedMessageBoxes messages;
+
+        // typed
+        TAddTimeServerForm add(messages);
+        const int protocol = add.cbProtocol->findText(bad.Protocol);
+        if (protocol >= 0) {
+            add.cbProtocol->setCurrentIndex(protocol);
+            add.eServer->setText(bad.Host);
+            add.accept();
+            EXPECT_EQ(add.result(), QDialog::Rejected);
+            EXPECT_EQ(messages.Shown().size(), 1u);
+        }
+
+        // a region and the recommended list of the catalogue
+        const QString catalogue = dir.filePath(U("sntp-servers.xml"));
+        QFile file(catalogue);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("<serverlist recommended=\"%1;sntp:good.example\"><region name=\"Р\">"
+                                  "<server name=\"плохой\" host=\"%2\"/>"
+                                  "<server name=\"хороший\" host=\"good.example\"/></region></serverlist>")
+                       .arg(XmlAttribute(bad.Protocol + u':' + bad.Host), XmlAttribute(bad.Host))
+                       .toUtf8());
+        file.close();
+        TTimeServersForm dialog(catalogue, messages);
+        ASSERT_EQ(dialog.Catalogue().Count(), 1);
+        EXPECT_EQ(dialog.Catalogue().Items(0)->Count(), c.hostRefused ? 1 : 2);
+        EXPECT_EQ(dialog.Catalogue().Recommended, U("sntp:good.example"));
+        dialog.RecommendedClicked();
+        QString text;
+        dialog.GetText(text);
+        EXPECT_EQ(text, U("sntp:good.example")) << "what OK would write to the controller";
+
+        // edited in place (only the host can be)
+        if (protocol >= 0) {
+            const size_t boxesBefore = messages.Shown().size();
+            dialog.List->topLevelItem(0)->setText(1, bad.Protocol);
+            dialog.List->topLevelItem(0)->setText(0, bad.Host);
+            EXPECT_EQ(messages.Shown().size(), boxesBefore + 1);
+            EXPECT_EQ(dialog.List->topLevelItem(0)->text(0), U("good.example"));
+        }
+
+        // added through the dialog's hook
+        dialog.AskNewServer = [&](QWidget*, QString& protocol, QString& server) {
+            protocol = bad.Protocol;
+            server = bad.Host;
+            return true;
+        };
+        dialog.AddClicked();
+        EXPECT_EQ(dialog.List->topLevelItemCount(), 1);
+    }
 }
 
 TEST_F(ValueEditors, TimeServerDialog) {
