@@ -1,27 +1,29 @@
 #include "plugins/DllCache.h"
 
-#include <QFile>
-
 #include <dlfcn.h>
 
-void* TDllCache::LoadCachedDll(const QString& path, QString& error) {
-    for (const auto& [name, handle] : modules_)
-        if (name == path)
-            return handle;
+#include <string>
+
+void* TDllCache::LoadCachedDll(const QString& path, TFileDescriptor file, QString& error) {
+    for (const TModule& module : modules_)
+        if (module.Path == path)
+            return module.Handle;
+    const std::string name = "/proc/self/fd/" + std::to_string(file.Get());
     // Every symbol resolved now, so a plug-in with a missing one fails here
     // and not in the middle of a click; its symbols stay its own.
-    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* text = dlerror();
         error = text ? QString::fromLocal8Bit(text) : QStringLiteral("не загружается");
         return nullptr;
     }
-    modules_.emplace_back(path, handle);
+    file.Release();
+    modules_.push_back({path, handle});
     return handle;
 }
 
-void* TDllCache::GetDllProc(const QString& path, const char* procName, QString& error) {
-    void* handle = LoadCachedDll(path, error);
+void* TDllCache::GetDllProc(const QString& path, TFileDescriptor file, const char* procName, QString& error) {
+    void* handle = LoadCachedDll(path, std::move(file), error);
     if (!handle)
         return nullptr;
     dlerror();

@@ -116,12 +116,9 @@ std::optional<QString> UnpackDefect(unzFile zip, const TDirectory& directory, co
         if (status != UNZ_OK)
             return kBadDirectory;
         switch (ReadEntry(zip, entry, done, total, control)) {
-        case TEntryRead::Whole:
-            break;
-        case TEntryRead::Damaged:
-            return QStringLiteral("запись \"%1\" повреждена").arg(entry.Name);
-        case TEntryRead::Cancelled:
-            return QStringLiteral("проверка прервана");
+        case TEntryRead::Whole: break;
+        case TEntryRead::Damaged: return QStringLiteral("запись \"%1\" повреждена").arg(entry.Name);
+        case TEntryRead::Cancelled: return QStringLiteral("проверка прервана");
         }
         status = unzGoToNextFile(zip);
     }

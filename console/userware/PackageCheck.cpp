@@ -36,8 +36,8 @@ void TPackageCheck::Run(const QString& jadPath) {
     control.Progress = [this](qint64 done, qint64 total) { Report(done, total); };
     control.Cancelled = [this] { return cancel_.load(); };
     TPackageChoice choice = loader_(jadPath, control);
-    QMetaObject::invokeMethod(this, [this, choice = std::move(choice)]() mutable { Finish(std::move(choice)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, choice = std::move(choice)]() mutable { Finish(std::move(choice)); }, Qt::QueuedConnection);
 }
 
 // On the worker thread: a report whenever a thousandth more is done, so a
@@ -47,7 +47,8 @@ void TPackageCheck::Report(qint64 done, qint64 total) {
     if (permille == shownPermille_)
         return;
     shownPermille_ = permille;
-    QMetaObject::invokeMethod(this, [this, done, total] { emit Progress(done, total); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, done, total] { emit Progress(done, total); }, Qt::QueuedConnection);
 }
 
 // On the owner's thread, once the worker has nothing more to do.

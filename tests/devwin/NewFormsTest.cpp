@@ -349,9 +349,9 @@ TEST_F(NewForms, UserwareWindowAnswersWhileAPackageIsCheckedAndOtmenaEndsTheChec
     bool turned = false;
     QTimer::singleShot(0, [&] { turned = form->Checking(); });
     EXPECT_TRUE(WaitUntil([&] { return turned; })) << "the event loop turns while the check runs";
-    EXPECT_TRUE(WaitUntil([&] { return form->ProgressText().startsWith(QStringLiteral("Проверка пакета — ")) &&
-                                       form->Progress()->value() > 0; }))
-        << form->ProgressText().toStdString();
+    EXPECT_TRUE(WaitUntil([&] {
+        return form->ProgressText().startsWith(QStringLiteral("Проверка пакета — ")) && form->Progress()->value() > 0;
+    })) << form->ProgressText().toStdString();
     form->WriteToDevice();
     EXPECT_TRUE(link_.requests.empty()) << "nothing is sent while the package is checked";
 

@@ -164,8 +164,8 @@ constexpr qint64 kMiB = 1024 * 1024;
 // busy: a directory may point many entries at one short stream, or promise
 // more than any package holds.
 TEST(JarCheck, CraftedArchivesAreRefusedBeforeTheyAreUnpacked) {
-    const QString tooLarge = QStringLiteral(
-        "записи распаковываются больше чем в 64 МБ, а настоящий пакет ВПО так велик не бывает");
+    const QString tooLarge =
+        QStringLiteral("записи распаковываются больше чем в 64 МБ, а настоящий пакет ВПО так велик не бывает");
     // Entries f000, f001, ... all pointing at one stream of size zero bytes.
     auto sharing = [](int entries, qint64 size) {
         TCraftedZip zip;
@@ -219,7 +219,9 @@ TEST(JarCheck, CraftedArchivesAreRefusedBeforeTheyAreUnpacked) {
          QStringLiteral("запись \"kw/Main.class\" заходит в оглавление архива")},
         {"a zip bomb: 100 KiB unpacking to 100 MiB", zeros(100 * kMiB, 100 * kMiB), tooLarge},
         {"a declared size of 4 GiB", zeros(0xFFFFFFF0, kMiB), tooLarge},
-        {"entries unpacking to the limit exactly", zeros(kMaxPackageBytes - kManifest.size(), kMaxPackageBytes - kManifest.size()), {}},
+        {"entries unpacking to the limit exactly",
+         zeros(kMaxPackageBytes - kManifest.size(), kMaxPackageBytes - kManifest.size()),
+         {}},
         {"one byte more", zeros(kMaxPackageBytes - kManifest.size() + 1, kMaxPackageBytes - kManifest.size() + 1),
          tooLarge},
         {"8 MiB of zeros", QByteArray(8 * kMiB, '\0'), QStringLiteral("файл не является zip-архивом")},
