@@ -72,14 +72,15 @@ TUserwareUpdateForm::TUserwareUpdateForm(const TDeviceWindowContext& context, TP
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
     progress_->setValue(0);
-    grid->addWidget(progress_, 3, 0, 1, 2);
+    // "Отмена" shows only while a package is checked, and takes its room
+    // from the bar then.
     cancelCheck_->setObjectName(QStringLiteral("bCancelCheck"));
     cancelCheck_->setToolTip(QStringLiteral("Прервать проверку пакета"));
-    QSizePolicy keepPlace = cancelCheck_->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);  // the fixed-size window keeps its layout
-    cancelCheck_->setSizePolicy(keepPlace);
     cancelCheck_->hide();
-    grid->addWidget(cancelCheck_, 3, 2);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(progress_, 1);
+    progressRow->addWidget(cancelCheck_);
+    grid->addLayout(progressRow, 3, 0, 1, 3);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NewStationPanel(state.Station.Name));
@@ -117,7 +118,8 @@ void TUserwareUpdateForm::ChooseJad() {
 }
 
 void TUserwareUpdateForm::ShowCheckProgress(qint64 done, qint64 total) {
-    ShowProgress(QStringLiteral("Проверка пакета"), done, total);
+    ShowProgress(QString(), done, total);
+    fileName_->setText(QStringLiteral("Проверка пакета: %1 %").arg(total > 0 ? done * 100 / total : 0));
 }
 
 void TUserwareUpdateForm::CheckFinished(const TPackageChoice& choice, bool cancelled) {

@@ -350,7 +350,7 @@ TEST_F(NewForms, UserwareWindowAnswersWhileAPackageIsCheckedAndOtmenaEndsTheChec
     QTimer::singleShot(0, [&] { turned = form->Checking(); });
     EXPECT_TRUE(WaitUntil([&] { return turned; })) << "the event loop turns while the check runs";
     EXPECT_TRUE(WaitUntil([&] {
-        return form->ProgressText().startsWith(QStringLiteral("Проверка пакета — ")) && form->Progress()->value() > 0;
+        return form->ProgressText().startsWith(QStringLiteral("Проверка пакета: ")) && form->Progress()->value() > 0;
     })) << form->ProgressText().toStdString();
     form->WriteToDevice();
     EXPECT_TRUE(link_.requests.empty()) << "nothing is sent while the package is checked";
