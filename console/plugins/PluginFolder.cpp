@@ -99,11 +99,14 @@ TPluginListing ListPluginFolder(const QString& folder, const TPluginTrust& trust
         log(QStringLiteral("Папка модулей расширения %1 пропущена: %2").arg(folder, *reason));
         return listing;
     }
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(dup(handle.Get())), closedir);
+    // The listing reads its own copy of the descriptor; the one kept opens the files.
+    TFileDescriptor copy(dup(handle.Get()));
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(copy.IsOpen() ? fdopendir(copy.Get()) : nullptr, closedir);
     if (!dir) {
         log(QStringLiteral("Папка модулей расширения %1 не читается: %2").arg(folder, ErrorText()));
         return listing;
     }
+    copy.Release();  // closed with the listing
     while (const dirent* entry = readdir(dir.get())) {
         if (!HasPluginSuffix(entry->d_name))
             continue;
