@@ -9,15 +9,21 @@ void* TDllCache::LoadCachedDll(const QString& path, TFileDescriptor file, QStrin
         if (module.Path == path)
             return module.Handle;
     const std::string name = "/proc/self/fd/" + std::to_string(file.Get());
-    // Every symbol resolved now, so a plug-in with a missing one fails here
-    // and not in the middle of a click; its symbols stay its own.
-    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The same file loaded before (through another descriptor, which stays
+    // open) is found by the loader and known by that name: this descriptor
+    // can go.
+    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     if (!handle) {
-        const char* text = dlerror();
-        error = text ? QString::fromLocal8Bit(text) : QStringLiteral("не загружается");
-        return nullptr;
+        // Every symbol resolved now, so a plug-in with a missing one fails
+        // here and not in the middle of a click; its symbols stay its own.
+        handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* text = dlerror();
+            error = text ? QString::fromLocal8Bit(text) : QStringLiteral("не загружается");
+            return nullptr;
+        }
+        file.Release();
     }
-    file.Release();
     modules_.push_back({path, handle});
     return handle;
 }
