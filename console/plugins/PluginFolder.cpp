@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,11 +15,6 @@
 #include <memory>
 
 namespace {
-
-struct TCandidate {
-    QString Name;
-    QByteArray RawName;
-};
 
 bool HasPluginSuffix(const char* name) {
     const size_t length = std::strlen(name);
@@ -45,11 +41,13 @@ QString PrintableName(const char* name) {
     return text;
 }
 
-// Why the entry is left out; nothing when it is a plug-in to load.
-std::optional<QString> SkipReason(const QString& path, const TPluginTrust& trust) {
+QString ErrorText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Why the open file is left out; nothing when it is a plug-in to load.
+std::optional<QString> SkipReason(int fd, const TPluginTrust& trust) {
     struct stat status {};
-    if (stat(QFile::encodeName(path).constData(), &status) != 0)
-        return QStringLiteral("файл недоступен: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (fstat(fd, &status) != 0)
+        return QStringLiteral("файл недоступен: %1").arg(ErrorText());
     if (!S_ISREG(status.st_mode))
         return QStringLiteral("это не файл");
     return UntrustedReason(status, trust);
@@ -73,23 +71,42 @@ std::optional<QString> UntrustedReason(const struct stat& status, const TPluginT
     return std::nullopt;
 }
 
-std::vector<QString> PluginFiles(const QString& folder, const TPluginTrust& trust,
-                                 const std::function<void(const QString&)>& log) {
-    const QByteArray encodedFolder = QFile::encodeName(folder);
+TFileDescriptor& TFileDescriptor::operator=(TFileDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = other.Release();
+    }
+    return *this;
+}
+
+TFileDescriptor::~TFileDescriptor() {
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+QString TPluginListing::PathOf(const TEntry& entry) const { return QDir(Folder).absoluteFilePath(entry.Name); }
+
+TPluginListing ListPluginFolder(const QString& folder, const TPluginTrust& trust,
+                                const std::function<void(const QString&)>& log) {
+    TPluginListing listing{folder, {}, {}};
+    // A link naming the folder is followed: the folder opened is the one checked.
+    TFileDescriptor handle(open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat status {};
-    if (stat(encodedFolder.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return {};
+    if (!handle.IsOpen() || fstat(handle.Get(), &status) != 0)
+        return listing;
     if (const std::optional<QString> reason = UntrustedReason(status, trust)) {
         log(QStringLiteral("Папка модулей расширения %1 пропущена: %2").arg(folder, *reason));
-        return {};
+        return listing;
     }
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(encodedFolder.constData()), closedir);
+    // The listing reads its own copy of the descriptor; the one kept opens the files.
+    TFileDescriptor copy(dup(handle.Get()));
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(copy.IsOpen() ? fdopendir(copy.Get()) : nullptr, closedir);
     if (!dir) {
-        log(QStringLiteral("Папка модулей расширения %1 не читается: %2")
-                .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
-        return {};
+        log(QStringLiteral("Папка модулей расширения %1 не читается: %2").arg(folder, ErrorText()));
+        return listing;
     }
-    std::vector<TCandidate> candidates;
+    copy.Release();  // closed with the listing
     while (const dirent* entry = readdir(dir.get())) {
         if (!HasPluginSuffix(entry->d_name))
             continue;
@@ -99,23 +116,35 @@ std::vector<QString> PluginFiles(const QString& folder, const TPluginTrust& trus
                     .arg(folder, PrintableName(entry->d_name)));
             continue;
         }
-        const QString path = QDir(folder).absoluteFilePath(*name);
-        if (const std::optional<QString> reason = SkipReason(path, trust)) {
-            log(QStringLiteral("Модуль расширения %1 пропущен: %2").arg(path, *reason));
-            continue;
-        }
-        candidates.push_back({*name, QByteArray(entry->d_name)});
+        listing.Entries.push_back({*name, QByteArray(entry->d_name)});
     }
 
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // Names the collation holds equal ("a.so", "A.so") keep one fixed order.
-    std::sort(candidates.begin(), candidates.end(), [&](const TCandidate& a, const TCandidate& b) {
-        const int order = collator.compare(a.Name, b.Name);
-        return order != 0 ? order < 0 : a.RawName < b.RawName;
-    });
-    std::vector<QString> paths;
-    for (const TCandidate& candidate : candidates)
-        paths.push_back(QDir(folder).absoluteFilePath(candidate.Name));
-    return paths;
+    std::sort(listing.Entries.begin(), listing.Entries.end(),
+              [&](const TPluginListing::TEntry& a, const TPluginListing::TEntry& b) {
+                  const int order = collator.compare(a.Name, b.Name);
+                  return order != 0 ? order < 0 : a.RawName < b.RawName;
+              });
+    listing.Handle = std::move(handle);
+    return listing;
+}
+
+std::optional<TFileDescriptor> OpenPlugin(const TPluginListing& listing, const TPluginListing::TEntry& entry,
+                                          const TPluginTrust& trust, const std::function<void(const QString&)>& log) {
+    // No link is followed, and a pipe under a plug-in's name does not block the start.
+    TFileDescriptor file(
+        openat(listing.Handle.Get(), entry.RawName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    std::optional<QString> reason;
+    if (!file.IsOpen())
+        reason = errno == ELOOP ? QStringLiteral("это символическая ссылка")
+                                : QStringLiteral("файл недоступен: %1").arg(ErrorText());
+    else
+        reason = SkipReason(file.Get(), trust);
+    if (reason) {
+        log(QStringLiteral("Модуль расширения %1 пропущен: %2").arg(listing.PathOf(entry), *reason));
+        return std::nullopt;
+    }
+    return file;
 }

@@ -96,15 +96,19 @@ int32_t TPluginHost::EnableHost(int32_t index) {
 // ----------------------------------------------------------------- loading
 
 void TPluginHost::LoadPlugins(const QString& programFolder) {
-    const QString folder = QDir(programFolder).filePath(QStringLiteral("TC65"));
-    for (const QString& path : PluginFiles(folder, trust_, [this](const QString& text) { Log(text); }))
-        if (LoadPlugin(path) == TLoadStep::Stop)
+    const auto log = [this](const QString& text) { Log(text); };
+    const TPluginListing listing = ListPluginFolder(QDir(programFolder).filePath(QStringLiteral("TC65")), trust_, log);
+    for (const TPluginListing::TEntry& entry : listing.Entries) {
+        std::optional<TFileDescriptor> file = OpenPlugin(listing, entry, trust_, log);
+        if (file && LoadPlugin(listing.PathOf(entry), std::move(*file)) == TLoadStep::Stop)
             return;
+    }
 }
 
-TPluginHost::TLoadStep TPluginHost::LoadPlugin(const QString& path) {
+TPluginHost::TLoadStep TPluginHost::LoadPlugin(const QString& path, TFileDescriptor file) {
     QString error;
-    auto* init = reinterpret_cast<TProjectLibInit>(dlls_.GetDllProc(path, PROJECT_LIB_INIT_NAME, error));
+    auto* init =
+        reinterpret_cast<TProjectLibInit>(dlls_.GetDllProc(path, std::move(file), PROJECT_LIB_INIT_NAME, error));
     if (!init) {
         Log(QStringLiteral("Модуль расширения %1 пропущен: %2").arg(path, error));
         return TLoadStep::Next;

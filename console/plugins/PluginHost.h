@@ -82,7 +82,7 @@ private:
     };
     enum class TLoadStep { Next, Stop };
 
-    TLoadStep LoadPlugin(const QString& path);
+    TLoadStep LoadPlugin(const QString& path, TFileDescriptor file);
     TLoadStep AddPluginActions(const QString& path, IProjectLib* lib);
     TLoadStep StopLoading(const QString& path, const QString& what, int32_t result, IProjectLib* lib);
     void ReleaseLib(IProjectLib* lib);

@@ -9,7 +9,8 @@
 
 namespace {
 
-// A package file read whole; the messages name which of the two it is.
+// A package file read whole; the messages name which of the two it is. A
+// file larger than any real package is refused before it is read.
 std::optional<QByteArray> ReadPackageFile(const QString& path, const QString& kind, QString& error) {
     QFile file(path);
     if (!file.exists()) {
@@ -19,6 +20,12 @@ std::optional<QByteArray> ReadPackageFile(const QString& path, const QString& ki
     const qint64 size = file.size();
     if (size < 1) {
         error = QStringLiteral("Файл %1 не содержит данных.").arg(kind);
+        return std::nullopt;
+    }
+    if (size > kMaxPackageBytes) {
+        error = QStringLiteral("Файл %1 \"%2\" больше %3 МБ, а настоящий пакет ВПО так велик не бывает.")
+                    .arg(kind, QFileInfo(path).fileName())
+                    .arg(kMaxPackageBytes / (1024 * 1024));
         return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -77,7 +84,7 @@ QString JarBeside(const QString& jadPath) {
     return folder.filePath(wanted);
 }
 
-TPackageChoice LoadUserwarePackage(const QString& jadPath) {
+TPackageChoice LoadUserwarePackage(const QString& jadPath, const TCheckControl& control) {
     QString error;
     auto jadData = ReadPackageFile(jadPath, QStringLiteral("JAD"), error);
     if (!jadData)
@@ -92,8 +99,8 @@ TPackageChoice LoadUserwarePackage(const QString& jadPath) {
     auto jarData = ReadPackageFile(jarPath, QStringLiteral("JAR"), error);
     if (!jarData)
         return {std::nullopt, error};
-    if (const auto defect = JarDefect(*jarData))
-        return {std::nullopt, QStringLiteral("Файл JAR повреждён: %1.").arg(*defect)};
+    if (const auto defect = JarDefect(*jarData, control))
+        return {std::nullopt, QStringLiteral("Файл JAR \"%1\" не принят: %2.").arg(jarInfo.fileName(), *defect)};
     auto jadFile = PackageFile(jadPath, std::move(jad.Jad->Data), error);
     auto jarFile = jadFile ? PackageFile(jarPath, std::move(*jarData), error) : std::nullopt;
     if (!jarFile)

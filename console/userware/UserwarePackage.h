@@ -4,6 +4,7 @@
 #pragma once
 
 #include "userware/JadFile.h"
+#include "userware/JarCheck.h"
 
 #include <optional>
 
@@ -27,7 +28,8 @@ struct TPackageChoice {
 };
 
 // Reads the JAD, finds its JAR, checks both; the error says what is wrong.
-TPackageChoice LoadUserwarePackage(const QString& jadPath);
+// The archive check reports to and asks control (see JarDefect).
+TPackageChoice LoadUserwarePackage(const QString& jadPath, const TCheckControl& control = {});
 
 // The JAR beside the JAD: the JAD's name with the extension ".jar" in any
 // case, the exact spelling first; the exact spelling when none is there.

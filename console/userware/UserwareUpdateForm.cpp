@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,7 +46,8 @@ TUserwareUpdateForm::TUserwareUpdateForm(const TDeviceWindowContext& context, TP
       newVersion_(NewValueLabel("lNewVersion")),
       newDate_(NewValueLabel("lNewDate")),
       fileName_(NewValueLabel("lFilename")),
-      progress_(new QProgressBar) {
+      progress_(new QProgressBar),
+      cancelCheck_(new QPushButton(QStringLiteral("Отмена"))) {
     setWindowTitle(QStringLiteral("Удалённое обновление встроенного ПО (Userware)"));
     jadFileName_->setObjectName(QStringLiteral("eJadFilename"));
     jadFileName_->setReadOnly(true);
@@ -70,7 +72,15 @@ TUserwareUpdateForm::TUserwareUpdateForm(const TDeviceWindowContext& context, TP
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
     progress_->setValue(0);
-    grid->addWidget(progress_, 3, 0, 1, 3);
+    // "Отмена" shows only while a package is checked, and takes its room
+    // from the bar then.
+    cancelCheck_->setObjectName(QStringLiteral("bCancelCheck"));
+    cancelCheck_->setToolTip(QStringLiteral("Прервать проверку пакета"));
+    cancelCheck_->hide();
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(progress_, 1);
+    progressRow->addWidget(cancelCheck_);
+    grid->addLayout(progressRow, 3, 0, 1, 3);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NewStationPanel(state.Station.Name));
@@ -79,6 +89,9 @@ TUserwareUpdateForm::TUserwareUpdateForm(const TDeviceWindowContext& context, TP
 
     chooseJad_ = [this] { return AskJadFile(this); };
     connect(chooseButton_, &QToolButton::clicked, this, &TUserwareUpdateForm::ChooseJad);
+    connect(cancelCheck_, &QPushButton::clicked, &check_, &TPackageCheck::Cancel);
+    connect(&check_, &TPackageCheck::Progress, this, &TUserwareUpdateForm::ShowCheckProgress);
+    connect(&check_, &TPackageCheck::Finished, this, &TUserwareUpdateForm::CheckFinished);
     currentVersion_->setText(logic_.CurrentVersion());
     currentDate_->setText(logic_.CurrentDate());
     ShowPackage();
@@ -89,11 +102,33 @@ QString TUserwareUpdateForm::ProgressText() const { return fileName_->text(); }
 QString TUserwareUpdateForm::NewVersionText() const { return newVersion_->text(); }
 
 void TUserwareUpdateForm::ChooseJad() {
+    if (check_.Running())
+        return;
     const QString path = chooseJad_();
     if (path.isEmpty())
         return;
-    const bool chosen = logic_.Choose(path);
-    jadFileName_->setText(chosen ? path : QString());
+    logic_.Drop();
+    jadFileName_->clear();
+    ShowPackage();
+    checkedPath_ = path;
+    EnableChooser(false);
+    cancelCheck_->show();
+    ShowCheckProgress(0, 0);
+    check_.Start(path);
+}
+
+void TUserwareUpdateForm::ShowCheckProgress(qint64 done, qint64 total) {
+    ShowProgress(QString(), done, total);
+    fileName_->setText(QStringLiteral("Проверка пакета: %1 %").arg(total > 0 ? done * 100 / total : 0));
+}
+
+void TUserwareUpdateForm::CheckFinished(const TPackageChoice& choice, bool cancelled) {
+    cancelCheck_->hide();
+    ShowProgress(QString(), 0, 0);
+    EnableChooser(true);
+    // A check the operator stopped needs no message: the choice is simply undone.
+    const bool chosen = !cancelled && logic_.Take(choice);
+    jadFileName_->setText(chosen ? checkedPath_ : QString());
     ShowPackage();
 }
 
@@ -103,7 +138,7 @@ void TUserwareUpdateForm::ShowPackage() {
 }
 
 void TUserwareUpdateForm::WriteToDevice() {
-    if (logic_.Uploading())
+    if (logic_.Uploading() || check_.Running())
         return;
     EnableChooser(false);
     logic_.Upload([this](const QString& name, qint64 position, qint64 total) { ShowProgress(name, position, total); });
@@ -127,10 +162,15 @@ void TUserwareUpdateForm::EnableChooser(bool enabled) {
 }
 
 void TUserwareUpdateForm::closeEvent(QCloseEvent* event) {
-    if (logic_.Uploading())
+    if (logic_.Uploading()) {
         event->ignore();
-    else
-        TDeviceWindow::closeEvent(event);
+        return;
+    }
+    TDeviceWindow::closeEvent(event);
+    // A check still running stops; the window waits for it only as long as
+    // one buffer takes, when it is destroyed.
+    if (event->isAccepted())
+        check_.Cancel();
 }
 
 int ShowUserwareUpdateForm(QMdiArea& frame, const TDeviceWindowContext& context, TProtocolSettings& settings) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "devices/DeviceWindow.h"
+#include "userware/PackageCheck.h"
 #include "userware/UserwareUpdateLogic.h"
 
 #include <functional>
@@ -11,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QMdiArea;
 class QProgressBar;
+class QPushButton;
 class QToolButton;
 
 class TUserwareUpdateForm : public TDeviceWindow {
@@ -27,8 +29,13 @@ public:
     void WriteToDevice() override;
 
     void SetJadChooser(TJadChooser chooser) { chooseJad_ = std::move(chooser); }
-    // The chooser's button: asks for a JAD and loads its package.
+    // The chooser's button: asks for a JAD and starts the check of its
+    // package; the package is taken when the check has passed.
     void ChooseJad();
+    // The package check in the background, and its loader for tests.
+    bool Checking() const { return check_.Running(); }
+    void SetPackageLoader(TPackageCheck::TLoader loader) { check_.SetLoader(std::move(loader)); }
+    QPushButton* CancelCheckButton() const { return cancelCheck_; }
 
     const TUserwareUpdateLogic& Logic() const { return logic_; }
     QLineEdit* JadFileName() const { return jadFileName_; }
@@ -43,6 +50,8 @@ private:
     void ShowPackage();
     void ShowProgress(const QString& name, qint64 position, qint64 total);
     void EnableChooser(bool enabled);
+    void ShowCheckProgress(qint64 done, qint64 total);
+    void CheckFinished(const TPackageChoice& choice, bool cancelled);
 
     TUserwareUpdateLogic logic_;
     QLineEdit* jadFileName_;
@@ -53,7 +62,10 @@ private:
     QLabel* newDate_;
     QLabel* fileName_;
     QProgressBar* progress_;
+    QPushButton* cancelCheck_;
     TJadChooser chooseJad_;
+    TPackageCheck check_;
+    QString checkedPath_;
 };
 
 // "Удалённое обновление": reads the controller's userware with the link's

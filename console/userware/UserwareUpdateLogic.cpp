@@ -10,9 +10,8 @@ TUserwareUpdateLogic::TUserwareUpdateLogic(IControllerLink& link, IMessageBoxes&
       controller_(controller),
       minBlockWaitMs_(minBlockWaitMs) {}
 
-bool TUserwareUpdateLogic::Choose(const QString& jadPath) {
+bool TUserwareUpdateLogic::Take(TPackageChoice choice) {
     package_.reset();
-    TPackageChoice choice = LoadUserwarePackage(jadPath);
     if (!choice.Package) {
         messages_.ShowError(choice.Error);
         return false;

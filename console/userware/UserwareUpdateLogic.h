@@ -12,9 +12,12 @@ public:
                          const TSelectedState& state, const TControllerUserware& controller,
                          double minBlockWaitMs = TUserwareUpload::kMinBlockWaitMs);
 
-    // Replaces the package with the one the JAD names; a package that does
-    // not pass its checks is refused with a message and none is left.
-    bool Choose(const QString& jadPath);
+    // Replaces the package with the checked one (LoadUserwarePackage); a
+    // package that did not pass its checks is refused with a message and
+    // none is left.
+    bool Take(TPackageChoice choice);
+    // Lets go of the package while another is being checked.
+    void Drop() { package_.reset(); }
     // Uploads the chosen package; nothing happens while an upload runs.
     void Upload(const TUploadProgress& progress);
 

@@ -1,10 +1,13 @@
 // The new device windows as widgets, offscreen: what their openers open,
 // what their controls show and send, their close rules, and that none of
 // their widgets overlap at the window's smallest size.
+#include "CraftedZip.h"
 #include "FakeClock.h"
 #include "FakeLink.h"
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
+#include "TestApplication.h"
+#include "TestFiles.h"
 #include "WidgetApplication.h"
 #include "WireBytes.h"
 #include "atcommand/AtForm.h"
@@ -21,6 +24,7 @@
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
+#include <QElapsedTimer>
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,9 +32,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -391,9 +400,95 @@ TEST_F(NewForms, UserwareWindowOpensOnlyAfterTheReadAndRefusesABadChoice) {
     form->SetJadChooser([] { return QStringLiteral("/nonexistent/KW.jad"); });
     boxes_.Clear();
     form->ChooseJad();
+    ASSERT_TRUE(WaitUntil([form] { return !form->Checking(); })) << "the package check ended";
     EXPECT_EQ(boxes_.Lines(), QStringList{QStringLiteral("error: Файл JAD не существует.")});
     EXPECT_TRUE(form->JadFileName()->text().isEmpty());
     ExpectNoOverlapAtMinimumSize(form);
+}
+
+// A check that runs until it is cancelled (or ten seconds pass), reporting
+// progress all the while; whether it saw the cancel.
+struct TSlowCheck {
+    std::atomic<bool> sawCancel = false;
+    TPackageCheck::TLoader Loader() {
+        return [this](const QString&, const TCheckControl& control) {
+            QElapsedTimer timer;
+            timer.start();
+            for (qint64 done = 1; timer.elapsed() < 10000; ++done) {
+                control.Progress(done % 1000, 1000);
+                if (control.Cancelled()) {
+                    sawCancel = true;
+                    break;
+                }
+                QThread::msleep(1);
+            }
+            return TPackageChoice{std::nullopt, QStringLiteral("проверка не отменена")};
+        };
+    }
+};
+
+TEST_F(NewForms, UserwareWindowAnswersWhileAPackageIsCheckedAndOtmenaEndsTheCheck) {
+    auto* form = new TUserwareUpdateForm(Context(), link_.settings, link_.selected, {"TC65i", 2.0, "3.10.1", 0}, 1000);
+    AddDeviceWindow(frame_, form)->show();
+    TSlowCheck slow;
+    form->SetPackageLoader(slow.Loader());
+    form->SetJadChooser([] { return QStringLiteral("/packages/KW.jad"); });
+    form->ChooseJad();
+    ASSERT_TRUE(form->Checking());
+    EXPECT_FALSE(form->CancelCheckButton()->isHidden());
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = form->Checking(); });
+    EXPECT_TRUE(WaitUntil([&] { return turned; })) << "the event loop turns while the check runs";
+    EXPECT_TRUE(WaitUntil([&] {
+        return form->ProgressText().startsWith(QStringLiteral("Проверка пакета: ")) && form->Progress()->value() > 0;
+    })) << form->ProgressText().toStdString();
+    form->WriteToDevice();
+    EXPECT_TRUE(link_.requests.empty()) << "nothing is sent while the package is checked";
+
+    form->CancelCheckButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return !form->Checking(); })) << "\"Отмена\" ended the check";
+    EXPECT_TRUE(slow.sawCancel);
+    EXPECT_TRUE(boxes_.Lines().isEmpty()) << "a cancel is no error";
+    EXPECT_TRUE(form->JadFileName()->text().isEmpty());
+    EXPECT_EQ(form->NewVersionText(), QStringLiteral("неизвестно"));
+    EXPECT_TRUE(form->CancelCheckButton()->isHidden());
+    EXPECT_TRUE(form->ProgressText().isEmpty());
+
+    // Closed in the middle of a check: the window goes and the check stops.
+    TSlowCheck abandoned;
+    form->SetPackageLoader(abandoned.Loader());
+    form->ChooseJad();
+    ASSERT_TRUE(form->Checking());
+    const QPointer<TUserwareUpdateForm> watched(form);
+    EXPECT_TRUE(frame_.subWindowList().back()->close());
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return watched.isNull();
+    })) << "the closed window is destroyed";
+    EXPECT_TRUE(abandoned.sawCancel) << "and its check stopped";
+}
+
+TEST_F(NewForms, UserwareWindowRefusesACraftedPackageNamingTheFile) {
+    QTemporaryDir folder;
+    // Ten entries sharing one stream: once accepted after half a minute's freeze.
+    TCraftedZip zip;
+    zip.Whole(kJarManifest, "Manifest-Version: 1.0\n");
+    const QByteArray stream = Deflated({}, 4 << 20);
+    const uint32_t offset = zip.Local("f0", stream);
+    for (int i = 0; i < 10; ++i)
+        zip.Entry("f" + QByteArray::number(i), offset, uint32_t(stream.size()), 4 << 20, Crc({}, 4 << 20));
+    WriteFile(folder.filePath("KW.jar"), zip.Bytes());
+    WriteFile(folder.filePath("KW.jad"), "MIDlet-Version: 3.10.2R2\nMIDlet-Jar-Size: " +
+                                             QByteArray::number(zip.Bytes().size()) + "\nBuild-Time: 20240305140709\n");
+    auto* form = new TUserwareUpdateForm(Context(), link_.settings, link_.selected, {"TC65i", 2.0, "3.10.1", 0}, 1000);
+    AddDeviceWindow(frame_, form)->show();
+    form->SetJadChooser([&] { return folder.filePath("KW.jad"); });
+    form->ChooseJad();
+    ASSERT_TRUE(WaitUntil([form] { return !form->Checking(); })) << "the package check ended";
+    EXPECT_EQ(boxes_.Lines(), QStringList{QStringLiteral(
+                                  "error: Файл JAR \"KW.jar\" не принят: записи \"f0\" и \"f1\" занимают одни и те же "
+                                  "байты архива.")});
+    EXPECT_FALSE(form->Logic().Package());
 }
 
 }  // namespace

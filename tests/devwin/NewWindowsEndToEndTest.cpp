@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
 #include "SimProcess.h"
+#include "TestApplication.h"
 #include "WidgetApplication.h"
 #include "atcommand/AtForm.h"
 #include "channels/ChannelsForm.h"
@@ -277,6 +278,7 @@ with open(os.path.join(folder, "KW.jad"), "w") as jad:
         AddDeviceWindow(frame_, form)->show();
         form->SetJadChooser([this] { return package_.filePath("KW.jad"); });
         form->ChooseJad();
+        EXPECT_TRUE(WaitUntil([form] { return !form->Checking(); })) << "the package check ended";
         EXPECT_EQ(form->NewVersionText(), "3.10.2R2");
         return form;
     }

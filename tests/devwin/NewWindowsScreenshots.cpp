@@ -5,6 +5,7 @@
 #include "FakeClock.h"
 #include "FakeLink.h"
 #include "ScriptedMessageBoxes.h"
+#include "TestApplication.h"
 #include "WidgetApplication.h"
 #include "atcommand/AtForm.h"
 #include "channels/ChannelsForm.h"
@@ -24,7 +25,10 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cmath>
 #include <cstdio>
@@ -173,7 +177,22 @@ int main(int argc, char** argv) {
         ShowUserwareUpdateForm(area, context, link.settings);
         auto* form = dynamic_cast<TUserwareUpdateForm*>(area.subWindowList().back()->widget());
         form->SetJadChooser([&] { return package.filePath("KW.jad"); });
+        // The check of a package in the middle, held there until "Отмена".
+        form->SetPackageLoader([](const QString&, const TCheckControl& control) {
+            for (int i = 0; i < 10000 && !control.Cancelled(); ++i) {
+                control.Progress(std::min(i, 400), 1000);
+                QThread::msleep(1);
+            }
+            return TPackageChoice{};
+        });
         form->ChooseJad();
+        WaitUntil([form] { return form->Progress()->value() >= 400; });
+        shots.Save(area, "userware-check");
+        form->CancelCheckButton()->click();
+        WaitUntil([form] { return !form->Checking(); });
+        form->SetPackageLoader({});
+        form->ChooseJad();
+        WaitUntil([form] { return !form->Checking(); });
         int blocks = 0;
         link.duringRequest = [&] {
             if (link.requests.back()[0] == 2 && ++blocks == 8)

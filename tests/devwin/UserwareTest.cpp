@@ -1,19 +1,25 @@
 // The userware update's logic: the descriptor's keys, the package checks
-// (the archive against an independent zip reader), the controller's data,
-// the block plan, and the upload's requests, questions and failures.
+// (the archive against an independent zip reader and against crafted
+// archives), the check on its worker thread, the controller's data, the
+// block plan, and the upload's requests, questions and failures.
+#include "CraftedZip.h"
 #include "DebianPython.h"
 #include "FakeLink.h"
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
+#include "TestApplication.h"
 #include "TestFiles.h"
 #include "WireBytes.h"
 #include "messages/TC65.h"
 #include "userware/JarCheck.h"
+#include "userware/PackageCheck.h"
 #include "userware/UserwareUpdateLogic.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +157,99 @@ TEST_F(JarFixtures, AcceptedExactlyWherePythonFindsItWholeWithItsManifest) {
     EXPECT_TRUE(verdicts_.at("valid.jar")) << "the fixtures need one good archive";
 }
 
+const QByteArray kManifest = "Manifest-Version: 1.0\n";
+constexpr qint64 kMiB = 1024 * 1024;
+
+// Archives no zip tool makes, each refused before it can keep the program
+// busy: a directory may point many entries at one short stream, or promise
+// more than any package holds.
+TEST(JarCheck, CraftedArchivesAreRefusedBeforeTheyAreUnpacked) {
+    const QString tooLarge =
+        QStringLiteral("записи распаковываются больше чем в 64 МБ, а настоящий пакет ВПО так велик не бывает");
+    // Entries f000, f001, ... all pointing at one stream of size zero bytes.
+    auto sharing = [](int entries, qint64 size) {
+        TCraftedZip zip;
+        zip.Whole(kJarManifest, kManifest);
+        const QByteArray packed = Deflated({}, size);
+        const uint32_t offset = zip.Local("f000", packed);
+        for (int i = 0; i < entries; ++i)
+            zip.Entry(QByteArray::number(i).rightJustified(3, '0').prepend('f'), offset, uint32_t(packed.size()),
+                      uint32_t(size), Crc({}, size));
+        return zip.Bytes();
+    };
+    auto zeros = [](qint64 declared, qint64 real) {
+        TCraftedZip zip;
+        zip.Whole(kJarManifest, kManifest);
+        const QByteArray packed = Deflated({}, real);
+        zip.Entry("zeros", zip.Local("zeros", packed), uint32_t(packed.size()), uint32_t(declared), Crc({}, real));
+        return zip.Bytes();
+    };
+    const QByteArray body = QByteArray(20000, 'k');
+    struct Case {
+        const char* name;
+        QByteArray archive;
+        std::optional<QString> defect;
+    } cases[] = {
+        {"a sound package", TCraftedZip().Whole(kJarManifest, kManifest).Whole("kw/Main.class", body).Bytes(), {}},
+        {"ten entries sharing one stream of 1 MiB", sharing(10, kMiB),
+         QStringLiteral("записи \"f000\" и \"f001\" занимают одни и те же байты архива")},
+        {"300 entries sharing one stream of 1 MiB", sharing(300, kMiB), tooLarge},
+        {"an entry holding the next one inside its data",
+         [&] {
+             TCraftedZip zip;
+             zip.Whole(kJarManifest, kManifest);
+             const uint32_t outer = zip.Local("outer", {}, TCraftedZip::kStored);
+             const QByteArray inner = Deflated(body);
+             const uint32_t innerAt = zip.Local("inner", inner);
+             const uint32_t span = innerAt + 30 + 5 + uint32_t(inner.size()) - (outer + 30 + 5);
+             zip.Entry("outer", outer, span, span, 0, TCraftedZip::kStored);
+             zip.Entry("inner", innerAt, uint32_t(inner.size()), uint32_t(body.size()), Crc(body));
+             return zip.Bytes();
+         }(),
+         QStringLiteral("записи \"outer\" и \"inner\" занимают одни и те же байты архива")},
+        {"an entry running into the directory",
+         [&] {
+             TCraftedZip zip;
+             zip.Whole(kJarManifest, kManifest);
+             const QByteArray packed = Deflated(body);
+             zip.Entry("kw/Main.class", zip.Local("kw/Main.class", packed), uint32_t(packed.size() + 40),
+                       uint32_t(body.size()), Crc(body));
+             return zip.Bytes();
+         }(),
+         QStringLiteral("запись \"kw/Main.class\" заходит в оглавление архива")},
+        {"a zip bomb: 100 KiB unpacking to 100 MiB", zeros(100 * kMiB, 100 * kMiB), tooLarge},
+        {"a declared size of 4 GiB", zeros(0xFFFFFFF0, kMiB), tooLarge},
+        {"entries unpacking to the limit exactly",
+         zeros(kMaxPackageBytes - kManifest.size(), kMaxPackageBytes - kManifest.size()),
+         {}},
+        {"one byte more", zeros(kMaxPackageBytes - kManifest.size() + 1, kMaxPackageBytes - kManifest.size() + 1),
+         tooLarge},
+        {"8 MiB of zeros", QByteArray(8 * kMiB, '\0'), QStringLiteral("файл не является zip-архивом")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JarDefect(c.archive), c.defect);
+    }
+}
+
+TEST(JarCheck, ProgressCountsUnpackedBytesAndACancelStopsAfterOneBuffer) {
+    TCraftedZip zip;
+    zip.Whole(kJarManifest, kManifest);
+    const QByteArray packed = Deflated({}, 32 * kMiB);
+    zip.Entry("zeros", zip.Local("zeros", packed), uint32_t(packed.size()), uint32_t(32 * kMiB), Crc({}, 32 * kMiB));
+    std::vector<std::pair<qint64, qint64>> reports;
+    TCheckControl control;
+    control.Progress = [&](qint64 done, qint64 total) { reports.emplace_back(done, total); };
+    EXPECT_EQ(JarDefect(zip.Bytes(), control), std::nullopt);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), std::make_pair(32 * kMiB + kManifest.size(), 32 * kMiB + kManifest.size()));
+
+    reports.clear();
+    control.Cancelled = [&] { return !reports.empty(); };
+    EXPECT_EQ(JarDefect(zip.Bytes(), control), QStringLiteral("проверка прервана"));
+    EXPECT_EQ(reports.size(), 1u);
+}
+
 class PackageFiles : public JarFixtures {
 protected:
     // KW.jad beside a copy of the valid archive, the JAD naming its size plus extra.
@@ -205,7 +304,15 @@ TEST_F(PackageFiles, EveryRefusalSaysWhy) {
              WriteFile(folder_.filePath("KW.jad"), Jad(QByteArray::number(jar.size()), "20240305140709"));
              return folder_.filePath("KW.jad");
          },
-         QStringLiteral("Файл JAR повреждён: запись \"kw/Main.class\" повреждена.")},
+         QStringLiteral("Файл JAR \"KW.jar\" не принят: запись \"kw/Main.class\" повреждена.")},
+        {"a JAR of 1 GiB of zeros",
+         [&] {
+             QFile jar(folder_.filePath("KW.jar"));
+             EXPECT_TRUE(jar.open(QIODevice::WriteOnly) && jar.resize(1024 * kMiB));  // sparse: no disk used
+             WriteFile(folder_.filePath("KW.jad"), Jad("1073741824", "20240305140709"));
+             return folder_.filePath("KW.jad");
+         },
+         QStringLiteral("Файл JAR \"KW.jar\" больше 64 МБ, а настоящий пакет ВПО так велик не бывает.")},
         {"an unsafe name", [&] { return WritePackage("-KW.jad", "-KW.jar"); },
          QStringLiteral("Имя файла \"-KW.jad\" не годится для устройства: допустимы латинские буквы, цифры, точка, "
                         "подчёркивание и дефис, в начале — буква или цифра.")},
@@ -218,6 +325,73 @@ TEST_F(PackageFiles, EveryRefusalSaysWhy) {
         EXPECT_FALSE(choice.Package);
         EXPECT_EQ(choice.Error, c.error);
     }
+}
+
+// A loader that reports progress until it is cancelled, or gives up after
+// ten seconds; whether it saw the cancel, and on which thread it ran.
+struct TEndlessLoader {
+    std::atomic<bool> sawCancel = false;
+    std::atomic<QThread*> thread = nullptr;
+    TPackageCheck::TLoader Loader() {
+        return [this](const QString&, const TCheckControl& control) {
+            thread = QThread::currentThread();
+            QElapsedTimer timer;
+            timer.start();
+            for (qint64 done = 0; timer.elapsed() < 10000; ++done) {
+                control.Progress(done % 1000, 1000);
+                if (control.Cancelled()) {
+                    sawCancel = true;
+                    break;
+                }
+                QThread::msleep(1);
+            }
+            return TPackageChoice{std::nullopt, QStringLiteral("не отменено")};
+        };
+    }
+};
+
+TEST(PackageCheck, RunsOnAWorkerAndEndsOnCancelOrWhenDestroyed) {
+    EnsureApplication();
+    TEndlessLoader endless;
+    TPackageCheck check(endless.Loader());
+    int progress = 0;
+    std::vector<bool> finished;
+    QObject::connect(&check, &TPackageCheck::Progress, [&] { ++progress; });
+    QObject::connect(&check, &TPackageCheck::Finished,
+                     [&](const TPackageChoice&, bool cancelled) { finished.push_back(cancelled); });
+    ASSERT_TRUE(check.Start("KW.jad"));
+    EXPECT_FALSE(check.Start("KW.jad")) << "one check at a time";
+    ASSERT_TRUE(WaitUntil([&] { return progress > 0; })) << "progress comes back while the check runs";
+    EXPECT_NE(endless.thread.load(), QThread::currentThread());
+    check.Cancel();
+    ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); })) << "the cancel ended the check";
+    EXPECT_TRUE(endless.sawCancel);
+    EXPECT_FALSE(check.Running());
+    EXPECT_EQ(finished, std::vector<bool>{true}) << "marked cancelled";
+
+    // Destroyed in the middle of a check: the worker is stopped, not left running.
+    TEndlessLoader abandoned;
+    auto running = std::make_unique<TPackageCheck>(abandoned.Loader());
+    running->Start("KW.jad");
+    ASSERT_TRUE(WaitUntil([&] { return abandoned.thread.load() != nullptr; }));
+    running.reset();
+    EXPECT_TRUE(abandoned.sawCancel);
+
+    // The real loader's answer arrives on this thread, uncancelled.
+    TPackageCheck real;
+    TPackageChoice choice;
+    bool cancelled = true;
+    QThread* deliveredOn = nullptr;
+    QObject::connect(&real, &TPackageCheck::Finished, [&](const TPackageChoice& c, bool wasCancelled) {
+        choice = c;
+        cancelled = wasCancelled;
+        deliveredOn = QThread::currentThread();
+    });
+    real.Start(QStringLiteral("/nonexistent/KW.jad"));
+    ASSERT_TRUE(WaitUntil([&] { return deliveredOn != nullptr; }));
+    EXPECT_EQ(deliveredOn, QThread::currentThread());
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(choice.Error, QStringLiteral("Файл JAD не существует."));
 }
 
 TEST(UserwareInfo, TheFourValuesInOrder) {
@@ -474,7 +648,7 @@ TEST(UpdateLogic, ChoosingAndUploadingAsTheWindowDoes) {
     EXPECT_TRUE(link.requests.empty());
 
     boxes.Clear();
-    EXPECT_FALSE(logic.Choose(QStringLiteral("/nonexistent/KW.jad")));
+    EXPECT_FALSE(logic.Take(LoadUserwarePackage(QStringLiteral("/nonexistent/KW.jad"))));
     EXPECT_EQ(boxes.Lines(), QStringList{QStringLiteral("error: Файл JAD не существует.")});
     EXPECT_FALSE(logic.Package());
 
@@ -488,7 +662,7 @@ TEST(UpdateLogic, ChoosingAndUploadingAsTheWindowDoes) {
                                             {}));
     WriteFile(dir.filePath("KW.jar"), jar);
     WriteFile(dir.filePath("KW.jad"), Jad(QByteArray::number(jar.size()), "20240305140709"));
-    ASSERT_TRUE(logic.Choose(dir.filePath("KW.jad")));
+    ASSERT_TRUE(logic.Take(LoadUserwarePackage(dir.filePath("KW.jad"))));
     EXPECT_EQ(logic.NewVersion(), "3.2.1R2");
     EXPECT_EQ(logic.NewDate(), "05.03.2024 14:07:09");
     int nested = 0;

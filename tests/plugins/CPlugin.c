@@ -1,11 +1,27 @@
 /* A plug-in written in C on the contract's header (which must compile as
- * strict C11 without a warning), with no actions. Built three ways for the
- * folder cases: whole; without its entry point (PLUGIN_WITHOUT_ENTRY); and
+ * strict C11 without a warning), with no actions. Built four ways for the
+ * folder cases: whole; without its entry point (PLUGIN_WITHOUT_ENTRY);
  * needing a function no library has (PLUGIN_WITH_UNRESOLVED), which cannot
- * be loaded at all. */
+ * be loaded at all; and as another account's plug-in (PLUGIN_WITH_MARKER),
+ * which appends a line to the file DESK_TEST_PLUGIN_MARKER names as soon as
+ * it is loaded, before the host could call anything. */
 #include "plugins/ProjectLib.h"
 
 #include <string.h>
+
+#ifdef PLUGIN_WITH_MARKER
+#include <stdio.h>
+#include <stdlib.h>
+
+__attribute__((constructor)) static void LeaveMarker(void) {
+    const char* path = getenv("DESK_TEST_PLUGIN_MARKER");
+    FILE* marker = path ? fopen(path, "a") : NULL;
+    if (marker) {
+        fputs("loaded\n", marker);
+        fclose(marker);
+    }
+}
+#endif
 
 static const TProjectGuid kUnknownGuid = PROJECT_GUID_IUNKNOWN;
 static const TProjectGuid kLibGuid = PROJECT_GUID_IPROJECTLIB;

@@ -1,20 +1,26 @@
 // The plug-in host over real copies of the test plug-ins in a temporary
-// "TC65" folder: which files load and in what order, the button tags, a
-// click, the host values, EnableHost from another thread, notifications,
-// and the release at close with a busy plug-in.
+// "TC65" folder: which files load and in what order, that what was checked
+// is what gets loaded, the button tags, a click, the host values,
+// EnableHost from another thread, notifications, and the release at close
+// with a busy plug-in.
 #include "PluginTestSupport.h"
 
 #include "TestApplication.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -134,10 +140,24 @@ TEST(PluginHost, FolderCases) {
          },
          Captions("z"),
          1,
-         {"text.so пропущен", "folder.so пропущен: это не файл", "dangling.so пропущен: файл недоступен",
+         {"text.so пропущен", "folder.so пропущен: это не файл", "dangling.so пропущен: это символическая ссылка",
           "arm.SO пропущен", "unresolved.so пропущен", "noentry.so пропущен: нет функции ProjectLibInit",
           "bad\\xff.so пропущен: имя не в кодировке UTF-8"},
          {}},
+        {"links are not followed, wherever they lead",
+         [](TPluginFolder& f) {
+             QDir program(f.ProgramFolder());
+             program.mkdir("open");
+             chmod(QFile::encodeName(program.filePath("open")).constData(), 0777);
+             QFile::copy(QStringLiteral(TEST_PLUGIN), program.filePath("open/x.so"));
+             QFile::link(program.filePath("open/x.so"), f.PathOf("x.so"));
+             QFile::copy(QStringLiteral(TEST_PLUGIN), program.filePath("y.so"));
+             QFile::link(program.filePath("y.so"), f.PathOf("y.so"));
+         },
+         {},
+         0,
+         {"x.so пропущен: это символическая ссылка", "y.so пропущен: это символическая ссылка"},
+         {"x.so", "y.so"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,6 +369,87 @@ TEST(PluginHost, FilesOtherAccountsMayWriteAreSkipped) {
         else
             EXPECT_TRUE(host.ui.log.isEmpty()) << host.ui.log.join("\n").toStdString();
     }
+}
+
+// What is checked is what gets loaded. A file is swapped for another one,
+// which another account could have written, in a tight loop while the host
+// starts again and again; the other file's constructor leaves a marker the
+// moment it is loaded.
+class PluginSwap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(markerDir_.isValid());
+        qputenv("DESK_TEST_PLUGIN_MARKER", QFile::encodeName(Marker()));
+    }
+    void TearDown() override { qunsetenv("DESK_TEST_PLUGIN_MARKER"); }
+    QString Marker() const { return markerDir_.filePath("marker"); }
+
+    QTemporaryDir markerDir_;
+};
+
+void ExchangeUntil(const QByteArray& a, const QByteArray& b, const std::atomic<bool>& stop) {
+    while (!stop)
+        renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+}
+
+TEST_F(PluginSwap, ASwapWithinTheFolderNeverLoadsTheUncheckedFile) {
+    int loaded = 0;
+    for (int start = 0; start < 100; ++start) {
+        TPluginFolder folder;
+        const QByteArray plugin = QFile::encodeName(folder.Copy("a.so", C_PLUGIN));
+        const QByteArray other = QFile::encodeName(folder.Copy("a.other", C_PLUGIN_WITH_MARKER));
+        ASSERT_EQ(chmod(other.constData(), 0757), 0) << "world-writable: never to be loaded";
+        std::atomic<bool> stop = false;
+        std::thread swapper(ExchangeUntil, plugin, other, std::cref(stop));
+        THost host(folder);
+        stop = true;
+        swapper.join();
+        loaded += int(host.host->PluginCount());
+        ASSERT_FALSE(QFile::exists(Marker())) << "the unchecked file was loaded at start " << start;
+    }
+    std::printf("the checked file loaded in %d of 100 starts, the other refused in the rest\n", loaded);
+}
+
+TEST_F(PluginSwap, AnotherAccountSwappingALinkTargetGetsNothingLoaded) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "running a loop as another account needs root";
+    constexpr int kStranger = 54321;  // a bare number: setpriv needs no account for it
+    TPluginFolder folder;
+    QDir program(folder.ProgramFolder());
+    ASSERT_EQ(chmod(QFile::encodeName(program.path()).constData(), 0755), 0);
+    ASSERT_TRUE(program.mkdir("open"));
+    ASSERT_EQ(chmod(QFile::encodeName(program.filePath("open")).constData(), 0777), 0);
+    ASSERT_TRUE(QFile::copy(C_PLUGIN, program.filePath("open/x.so")));
+    ASSERT_TRUE(QFile::copy(C_PLUGIN_WITH_MARKER, program.filePath("open/theirs.so")));
+    ASSERT_EQ(chown(QFile::encodeName(program.filePath("open/theirs.so")).constData(), kStranger, kStranger), 0);
+    ASSERT_TRUE(QFile::link(program.filePath("open/x.so"), folder.PathOf("x.so")));
+
+    // The other account's loop swaps the two names for at most a minute.
+    const char* script = R"(
+import ctypes, sys, time
+libc = ctypes.CDLL(None, use_errno=True)
+a, b = (p.encode() for p in sys.argv[1:3])
+if libc.renameat2(-100, a, -100, b, 2) != 0:
+    sys.exit("cannot swap: errno %d" % ctypes.get_errno())
+print("swapping", flush=True)
+end = time.monotonic() + 60
+while time.monotonic() < end:
+    libc.renameat2(-100, a, -100, b, 2)
+)";
+    QProcess swapper;
+    swapper.start("setpriv", {"--reuid=" + QString::number(kStranger), "--regid=" + QString::number(kStranger),
+                              "--clear-groups", "/usr/bin/python3", "-c", script, program.filePath("open/x.so"),
+                              program.filePath("open/theirs.so")});
+    ASSERT_TRUE(swapper.waitForReadyRead(10000))
+        << "the other account's loop did not start: " << swapper.readAllStandardError().toStdString();
+    for (int start = 0; start < 50; ++start) {
+        THost host(folder);
+        EXPECT_EQ(host.host->PluginCount(), 0u);
+        EXPECT_TRUE(host.Logged("x.so пропущен: это символическая ссылка")) << host.ui.log.join("\n").toStdString();
+        ASSERT_FALSE(QFile::exists(Marker())) << "the other account's file was loaded at start " << start;
+    }
+    swapper.kill();
+    EXPECT_TRUE(swapper.waitForFinished(10000));
 }
 
 TEST(PluginHost, NoFolderNoPlugins) {

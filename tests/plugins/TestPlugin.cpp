@@ -22,7 +22,9 @@
 #include <QImage>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,11 +69,17 @@ QByteArray Png(int side, QColor colour) {
     return bytes;
 }
 
-// The copy's own file name, split into its words.
+// The copy's own file name, split into its words. The host loads it
+// through its open descriptor, and keeps that open: the link names the file.
 void ReadOwnName() {
     Dl_info info{};
     dladdr(reinterpret_cast<void*>(&ReadOwnName), &info);
     std::string name = info.dli_fname ? info.dli_fname : "";
+    if (name.rfind("/proc/self/fd/", 0) == 0) {
+        std::array<char, 4096> target{};
+        const ssize_t length = readlink(name.c_str(), target.data(), target.size() - 1);
+        name = length > 0 ? std::string(target.data(), size_t(length)) : std::string();
+    }
     State().path = name;
     name = name.substr(name.find_last_of('/') + 1);
     name = name.substr(0, name.find('.'));
