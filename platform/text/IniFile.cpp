@@ -39,6 +39,14 @@ bool SameName(std::string_view written, QStringView wanted) {
     return FromUtf8(written).compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
+// Adds the name to the names seen (without regard to case); false when it
+// was there already.
+bool AddedAnew(QSet<QString>& seen, const QString& name) {
+    const qsizetype before = seen.size();
+    seen.insert(name.toCaseFolded());
+    return seen.size() > before;
+}
+
 bool IsComment(std::string_view trimmed) {
     return !trimmed.empty() && (trimmed.front() == ';' || trimmed.front() == '#');
 }
@@ -240,9 +248,7 @@ std::vector<TIniFile::TSection> TIniFile::Sections(const std::function<bool(cons
     for (const std::string& line : lines_) {
         if (const auto header = SectionName(line)) {
             const QString name = FromUtf8(*header);
-            const qsizetype seen = seenSections.size();
-            seenSections.insert(name.toCaseFolded());
-            taking = seenSections.size() > seen && take(name);
+            taking = AddedAnew(seenSections, name) && take(name);
             if (taking)
                 sections.push_back({name, {}});
             seenKeys.clear();
@@ -253,9 +259,7 @@ std::vector<TIniFile::TSection> TIniFile::Sections(const std::function<bool(cons
         if (!taking || IsComment(text) || equals == std::string_view::npos)
             continue;
         const QString key = FromUtf8(Trimmed(text.substr(0, equals)));
-        const qsizetype seen = seenKeys.size();
-        seenKeys.insert(key.toCaseFolded());
-        if (seenKeys.size() > seen)
+        if (AddedAnew(seenKeys, key))
             sections.back().values.emplace_back(key, FromUtf8(Trimmed(text.substr(equals + 1))));
     }
     return sections;

@@ -26,19 +26,30 @@ QString ValueName(const QString& key) { return key == QStringView(kDefaultValueN
 
 constexpr char16_t kQuote = u'"';
 
+bool Quoted(QStringView text) { return text.size() >= 2 && text.front() == kQuote && text.back() == kQuote; }
+
 // What the INI line would not keep as it is: white space or a control
 // character at either end (readers trim them; Python's configparser trims
-// every kind of white space), or a quote at the start, read as quoting.
-bool NeedsQuotes(const QString& value) {
+// every kind of white space), also inside enclosing quotes, which reading
+// takes off such a text. Any other text is written as it stands, quotes
+// and all, so a command line such as "prog" "arg" reads as it always did.
+bool NeedsQuotes(QStringView text) {
     const auto loose = [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; };
-    return !value.isEmpty() && (loose(value.front()) || loose(value.back()) || value.front() == kQuote);
+    for (;; text = text.mid(1, text.size() - 2)) {
+        if (!text.isEmpty() && (loose(text.front()) || loose(text.back())))
+            return true;
+        if (!Quoted(text))
+            return false;
+    }
 }
 
 QString StoredText(const QString& value) { return NeedsQuotes(value) ? kQuote + value + kQuote : value; }
 
 QString ValueText(const QString& stored) {
-    const bool quoted = stored.size() >= 2 && stored.front() == kQuote && stored.back() == kQuote;
-    return quoted ? stored.mid(1, stored.size() - 2) : stored;
+    if (!Quoted(stored))
+        return stored;
+    const QStringView inner = QStringView(stored).mid(1, stored.size() - 2);
+    return NeedsQuotes(inner) ? inner.toString() : stored;
 }
 
 // A name the INI line keeps as it was written: no line break, no "=", no

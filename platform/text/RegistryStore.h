@@ -10,10 +10,11 @@
 // are decimal, Booleans 0/1; value names come in file order.
 //
 // A string comes back byte for byte. The INI line drops blanks around a
-// value, so a value with white space or a control character at either end,
-// or one that starts with a double quote, is written between double quotes;
-// a value read between double quotes is the text inside them. A file
-// written by hand reads as it always did, but for a value in quotes.
+// value, so a value with white space or a control character at either end
+// (also inside enclosing double quotes) is written between double quotes,
+// and a value read as double quotes around such a text is that text. Any
+// other value is written and read as it stands, quotes and all: a file
+// written by hand reads as it always did, but for blanks quoted on purpose.
 //
 // Every call reads the file anew, once, and walks it once. A write reads,
 // changes and rewrites the file whole (temporary file renamed over it)

@@ -140,9 +140,16 @@ TEST_F(RegistryStoreTest, ReplacedValuesAreWhatAnIndependentReaderSees) {
 TEST_F(RegistryStoreTest, WrittenStringsComeBackByteForByte) {
     const QString key = QStringLiteral("Software\\Firm\\App");
     const QString values[] = {
-        QStringLiteral(" lead"),      QStringLiteral("trail "), QStringLiteral("\t both \t"),
-        QStringLiteral("\"quoted\""), QStringLiteral("\"open"), QStringLiteral("a = b"),
-        QStringLiteral("; x"),        QStringLiteral(" Порт "), QString(),
+        QStringLiteral(" lead"),
+        QStringLiteral("trail "),
+        QStringLiteral("\t both \t"),
+        QStringLiteral("\"quoted\""),
+        QStringLiteral("\"open"),
+        QStringLiteral("a = b"),
+        QStringLiteral("; x"),
+        QStringLiteral(" Порт "),
+        QStringLiteral("\" in quotes \""),
+        QString(),
     };
     for (const QString& value : values) {
         SCOPED_TRACE(value.toStdString());
@@ -154,10 +161,18 @@ TEST_F(RegistryStoreTest, WrittenStringsComeBackByteForByte) {
     }
 }
 
-TEST_F(RegistryStoreTest, HandWrittenValuesReadAsTheyDidUnlessQuoted) {
-    WriteFile(machine_, "[K]\nplain =  spaced out  \nquoted=\" in quotes \"\nopen=\"open\nclosed=closed\"\nempty=\n");
+TEST_F(RegistryStoreTest, HandWrittenValuesReadAsTheyDidButBlanksInQuotes) {
+    WriteFile(machine_,
+              "[K]\nplain =  spaced out  \nquoted=\" in quotes \"\nopen=\"open\nclosed=closed\"\nempty=\n"
+              "command=\"/opt/orb server\" --embedding \"two words\"\npath=\"/opt/orb\"\n");
     const std::pair<const char*, const char*> cases[] = {
-        {"plain", "spaced out"}, {"quoted", " in quotes "}, {"open", "\"open"}, {"closed", "closed\""}, {"empty", ""},
+        {"plain", "spaced out"},
+        {"quoted", " in quotes "},
+        {"open", "\"open"},
+        {"closed", "closed\""},
+        {"empty", ""},
+        {"command", "\"/opt/orb server\" --embedding \"two words\""},
+        {"path", "\"/opt/orb\""},
     };
     for (const auto& [name, value] : cases) {
         SCOPED_TRACE(name);

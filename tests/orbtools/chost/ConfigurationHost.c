@@ -144,7 +144,7 @@ static void CheckPortList(const char* storePath) {
 
 /* Port lines that an INI line would change if written as they are come
  * back byte for byte; the file stays one that configparser reads, with such
- * a value between double quotes. */
+ * a value between double quotes and any other as it stands. */
 static void CheckLinesKeptByteForByte(const char* storePath) {
     static const struct {
         const char* line;
@@ -160,9 +160,13 @@ static void CheckLinesKeptByteForByte(const char* storePath) {
         {"; not a comment", "; not a comment"},
         {"# not a comment", "# not a comment"},
         {"[not a section]", "[not a section]"},
-        {"\"quoted", "\"\"quoted\""},
-        {"\"both ends\"", "\"\"both ends\"\""},
-        {"\"", "\"\"\""},
+        {"\"quoted", "\"quoted"},
+        {"\"both ends\"", "\"both ends\""},
+        {"\"prog\" \"two words\"", "\"prog\" \"two words\""},
+        {"\" blanks in quotes \"", "\"\" blanks in quotes \"\""},
+        {"\"\" \"\"", "\"\"\" \"\"\""},
+        {"\"", "\""},
+        {"\"\"", "\"\""},
         {"tail\"", "tail\""},
         {"100% %(x)s", "100% %(x)s"},
         {"", ""},
