@@ -197,8 +197,7 @@ QString RegistryFilePath(TRegistryRoot root) {
 
 QString NormalizedKeyPath(const QString& path) {
     // Nearly every path is written normalized: that one is kept, not copied.
-    const QString doubled(2, kSeparator);
-    if (!path.startsWith(kSeparator) && !path.endsWith(kSeparator) && !path.contains(doubled))
+    if (!path.startsWith(kSeparator) && !path.endsWith(kSeparator) && !path.contains(QStringView(u"\\\\")))
         return path;
     return path.split(kSeparator, Qt::SkipEmptyParts).join(kSeparator);
 }
