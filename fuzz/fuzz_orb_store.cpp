@@ -1,11 +1,13 @@
 // A registry store file written by anyone, read through every export that
 // reads the store: each gives its default or its text under the library's
-// conventions, and the port list read from it can be written back.
+// conventions, and the port list read from it, once written back, reads
+// back byte for byte.
 #include "OrbFuzzSupport.h"
 
 #include <unistd.h>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,13 @@ void RequireUtf8Lines(const TOrbStringList* list) {
         Require(list->Items[i].Text != nullptr && CopyStr(list->Items[i].Text, nullptr, 0) >= 1);
 }
 
+std::vector<std::string> Lines(const TOrbStringList* list) {
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < list->Count; ++i)
+        lines.emplace_back(list->Items[i].Text);
+    return lines;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -70,8 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RequireUtf8Lines(list);
     Require(CreateAndReadPortList(&list));
     RequireUtf8Lines(list);
-    WriteAndFreePortList(&list);
+    const std::vector<std::string> ports = Lines(list);
+    const bool stored = WriteAndFreePortList(&list);
     Require(list == nullptr);
+    if (stored) {
+        Require(CreateAndReadPortList(&list) && Lines(list) == ports);
+        OrbStringListFree(list);
+    }
 
     list = OrbStringListMake();
     const std::string format(reinterpret_cast<const char*>(data), size);

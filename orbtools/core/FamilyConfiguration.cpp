@@ -103,18 +103,9 @@ std::string FillDirective(const TDirective& d, int64_t number) {
 }  // namespace
 
 std::optional<std::string> ParameterText(int32_t id) {
-    const TRegistryStore store;
-    const QString path = FamilyPath();
-    const QString wanted = QString::number(id);
-    const auto names = store.ValueNames(kMachine, path);
-    if (!names)
-        return std::nullopt;
     // The decimal text exactly: "007" or "+7" is not parameter 7.
-    for (const QString& name : *names)
-        if (name == wanted)
-            if (const auto text = store.ReadString(kMachine, path, name))
-                return text->toStdString();
-    return std::nullopt;
+    const auto text = TRegistryStore().ReadString(kMachine, FamilyPath(), QString::number(id));
+    return text ? std::optional<std::string>(text->toStdString()) : std::nullopt;
 }
 
 bool IcrSupported() {
@@ -122,34 +113,31 @@ bool IcrSupported() {
 }
 
 std::optional<TDriverLines> DriverList() {
-    const TRegistryStore store;
-    const QString driversPath = FamilyPath("BLD");
-    const auto names = store.SubKeyNames(kMachine, driversPath);
-    if (!names)
+    const auto drivers = TRegistryStore().ReadBranch(kMachine, FamilyPath("BLD"));
+    if (!drivers)
         return std::nullopt;
     TDriverLines lines;
-    for (const QString& name : *names) {
-        const QString path = driversPath + u'\\' + name;
-        const int32_t id = store.ReadInteger(kMachine, path, QStringLiteral("IdDriver")).value_or(-1);
-        const QString library = store.ReadString(kMachine, path, QStringLiteral("DllFileName")).value_or(QString());
+    for (const TRegistryKey& driver : drivers->subKeys) {
+        const auto idText = driver.Value(u"IdDriver");
+        const int32_t id = idText ? ParseIntegerText(*idText, {}).value_or(-1) : -1;
+        const QString library = driver.Value(u"DllFileName").value_or(QString());
         if (id >= 0 && !library.isEmpty())
-            lines.emplace_back((name + u'=' + library).toStdString(), id);
+            lines.emplace_back((driver.name + u'=' + library).toStdString(), id);
     }
     return lines;
 }
 
 std::vector<std::string> ReadPortList() {
-    const TRegistryStore store;
-    const auto names = store.ValueNames(kMachine, PortsPath());
-    if (!names)
+    const auto ports = TRegistryStore().ReadBranch(kMachine, PortsPath());
+    if (!ports)
         return {};
-    std::vector<std::pair<int64_t, QString>> ordered;
-    for (const QString& name : *names)
-        ordered.emplace_back(ParseIntegerText(name, {}).value_or(0), name);
+    std::vector<std::pair<int64_t, const QString*>> ordered;
+    for (const auto& [name, value] : ports->key.values)
+        ordered.emplace_back(ParseIntegerText(name, {}).value_or(0), &value);
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> lines;
-    for (const auto& [number, name] : ordered)
-        lines.push_back(store.ReadString(kMachine, PortsPath(), name).value_or(QString()).toStdString());
+    for (const auto& [number, value] : ordered)
+        lines.push_back(value->toStdString());
     return lines;
 }
 
@@ -163,16 +151,19 @@ bool WritePortList(const std::vector<std::string>& lines) {
 TStatusTexts::TStatusTexts() : absentFormat_("бит №%.d"), validText_("Достоверное значение") {
     for (const auto& [bit, text] : kDefaultStatusTexts)
         bits_[static_cast<size_t>(bit)] = text;
-    const TRegistryStore store;
-    const QString path = FamilyPath("Statuses");
-    const auto read = [&](const QString& name, std::string& text) {
-        if (const auto value = store.ReadString(kMachine, path, name))
-            text = value->toStdString();
-    };
-    read(QStringLiteral("AbsentstatusFormat"), absentFormat_);
-    read(QString(), validText_);
-    for (size_t bit = 0; bit < bits_.size(); ++bit)
-        read(QString::number(bit), bits_[bit]);
+    const auto statuses = TRegistryStore().ReadBranch(kMachine, FamilyPath("Statuses"));
+    if (!statuses)
+        return;
+    for (const auto& [name, value] : statuses->key.values) {
+        bool number = false;
+        const uint bit = name.toUInt(&number);
+        if (name.isEmpty())
+            validText_ = value.toStdString();
+        else if (name.compare(u"AbsentstatusFormat", Qt::CaseInsensitive) == 0)
+            absentFormat_ = value.toStdString();
+        else if (number && bit < bits_.size() && name == QString::number(bit))  // "5", not "05"
+            bits_[bit] = value.toStdString();
+    }
 }
 
 std::vector<std::string> TStatusTexts::Lines(uint64_t status, std::string_view format, bool addValid) const {

@@ -1,8 +1,9 @@
 // The family's shared configuration under HKEY_LOCAL_MACHINE
 // "Software\K&V\Orbeline2000": texts by parameter id, the ICR switch, the
 // database driver list, the COM server's port list, the status-bit texts
-// and the library's cyclic request numbers. Every read goes to the store
-// anew; only the status texts are read once, when the library loads.
+// and the library's cyclic request numbers. Every call reads the store
+// anew, and once; only the status texts are read once, when the library
+// loads.
 #pragma once
 
 #include <array>

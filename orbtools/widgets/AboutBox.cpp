@@ -67,19 +67,26 @@ TAboutForm::TAboutForm(const TAboutSource& source, const QIcon& logo, QWidget* p
 
     auto* about = new QLabel(FromUtf8(AboutText(source)), this);
     about->setObjectName(QStringLiteral("AboutLabel"));
-    auto* contacts = new QLabel(QStringLiteral("Электронный адрес: \nТех.поддержка: \nВеб-сайт: "), this);
-    contacts->setObjectName(QStringLiteral("ContactsLabel"));
-    contacts->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
+    // A line for each address the installer gave: no caption without one.
     static constexpr const char* kLinkNames[] = {"EmailLabel", "SupportLabel", "WebsiteLabel"};
+    static constexpr const char* kCaptions[] = {"Электронный адрес:", "Тех.поддержка:", "Веб-сайт:"};
+    QStringList captions;
     for (int i = 0; i < kAboutLinkCount; ++i) {
         const std::string& address = source.addresses[static_cast<size_t>(i)];
         links_[i] = new QLabel(FromUtf8(address), this);
         links_[i]->setObjectName(QString::fromLatin1(kLinkNames[i]));
         links_[i]->setToolTip(FromUtf8(LinkTarget(static_cast<TAboutLink>(i), address)));
         links_[i]->setCursor(Qt::PointingHandCursor);
+        links_[i]->setHidden(address.empty());
         SetLinkColour(links_[i], false);
+        if (!address.empty())
+            captions << QString::fromUtf8(kCaptions[i]);
     }
+    auto* contacts = new QLabel(captions.join(u'\n'), this);
+    contacts->setObjectName(QStringLiteral("ContactsLabel"));
+    contacts->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    contacts->setHidden(captions.isEmpty());
     auto* ok = new QPushButton(QStringLiteral("О&К"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
     ok->setToolTip(QStringLiteral("Закрыть это окно"));
@@ -99,15 +106,25 @@ void TAboutForm::Lay(QLabel* about, QLabel* contacts, QPushButton* ok) {
     about->adjustSize();
     contacts->adjustSize();
     contacts->move(kTextLeft, about->y() + about->height());
+    // A right-aligned label draws no blank after its text: the blank
+    // between caption and address is kept here.
+    const int linkLeft = contacts->x() + contacts->width() + contacts->fontMetrics().horizontalAdvance(u' ');
     const int lineHeight = contacts->fontMetrics().lineSpacing();
     int top = contacts->y();
+    int right = about->x() + about->width();
     for (QLabel* link : links_) {
+        if (link->isHidden())
+            continue;
         link->adjustSize();
-        link->setGeometry(contacts->x() + contacts->width(), top, link->width(), lineHeight);
+        link->setGeometry(linkLeft, top, link->width(), lineHeight);
         top += lineHeight;
+        right = std::max(right, link->x() + link->width());
     }
-    const int width = about->width() + 74;
-    ok->setGeometry((width - kButtonWidth) / 2, contacts->y() + contacts->height() + 15, kButtonWidth, kButtonHeight);
+    // The about text's width and 74, wider only for an address that would
+    // be cut.
+    const int width = right - kTextLeft + 74;
+    const QWidget* above = contacts->isHidden() ? static_cast<QWidget*>(about) : contacts;
+    ok->setGeometry((width - kButtonWidth) / 2, above->y() + above->height() + 15, kButtonWidth, kButtonHeight);
     setFixedSize(width, ok->y() + 63);
 }
 

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -20,9 +21,30 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+char AsciiLower(char16_t c) { return static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c); }
+
+// Names compare without regard to case. A lookup walks every key of a
+// section, so two ASCII names (nearly all) compare without converting the
+// written one; any other pair as Qt folds case (a non-ASCII letter can fold
+// to an ASCII one).
 bool SameName(std::string_view written, QStringView wanted) {
-    return QString::fromUtf8(written.data(), static_cast<qsizetype>(written.size()))
-               .compare(wanted, Qt::CaseInsensitive) == 0;
+    if (std::all_of(written.begin(), written.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+        std::all_of(wanted.begin(), wanted.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return written.size() == static_cast<size_t>(wanted.size()) &&
+               std::equal(written.begin(), written.end(), wanted.begin(), [](char a, QChar b) {
+                   return AsciiLower(static_cast<unsigned char>(a)) == AsciiLower(b.unicode());
+               });
+    return FromUtf8(written).compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+// Adds the name to the names seen (without regard to case); false when it
+// was there already.
+bool AddedAnew(QSet<QString>& seen, const QString& name) {
+    const qsizetype before = seen.size();
+    seen.insert(name.toCaseFolded());
+    return seen.size() > before;
 }
 
 bool IsComment(std::string_view trimmed) {
@@ -38,7 +60,9 @@ std::optional<std::string_view> SectionName(std::string_view line) {
     return Trimmed(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
 }
 
-bool HasLineBreak(const QString& text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); }
+bool HasLineBreak(QStringView text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); }
+
+bool IsHeaderName(QStringView section) { return !section.contains(u']') && !HasLineBreak(section); }
 
 std::string KeyLine(QStringView key, const QString& value, const std::string& carriageReturn) {
     return (key.toString() + QLatin1Char('=') + value).toStdString() + carriageReturn;
@@ -164,8 +188,7 @@ std::optional<QString> TIniFile::ReadValue(QStringView section, QStringView key)
     auto place = FindKey(section, key);
     if (!place)
         return std::nullopt;
-    std::string_view value = Trimmed(std::string_view(lines_[place->line]).substr(place->keyEnd + 1));
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+    return FromUtf8(Trimmed(std::string_view(lines_[place->line]).substr(place->keyEnd + 1)));
 }
 
 QString TIniFile::ReadString(QStringView section, QStringView key, const QString& fallback) const {
@@ -198,7 +221,7 @@ bool TIniFile::WriteString(QStringView section, QStringView key, const QString& 
     if (auto range = FindSection(section))
         InsertIntoSection(*range, KeyLine(key, value, carriageReturn_));
     else
-        AppendSection(section, KeyLine(key, value, carriageReturn_));
+        AppendSection(section, {KeyLine(key, value, carriageReturn_)});
     return true;
 }
 
@@ -217,57 +240,50 @@ bool TIniFile::DeleteKey(QStringView section, QStringView key) {
     return place.has_value();
 }
 
-std::vector<QString> TIniFile::SectionNames() const {
-    std::vector<QString> names;
+std::vector<TIniFile::TSection> TIniFile::Sections(const std::function<bool(const QString& name)>& take) const {
+    std::vector<TSection> sections;
+    QSet<QString> seenSections;
+    QSet<QString> seenKeys;
+    bool taking = false;
     for (const std::string& line : lines_) {
-        const auto name = SectionName(line);
-        if (!name)
+        if (const auto header = SectionName(line)) {
+            const QString name = FromUtf8(*header);
+            taking = AddedAnew(seenSections, name) && take(name);
+            if (taking)
+                sections.push_back({name, {}});
+            seenKeys.clear();
             continue;
-        const QString text = QString::fromUtf8(name->data(), static_cast<qsizetype>(name->size()));
-        if (std::none_of(names.begin(), names.end(),
-                         [&](const QString& seen) { return seen.compare(text, Qt::CaseInsensitive) == 0; }))
-            names.push_back(text);
+        }
+        const std::string_view text = Trimmed(line);
+        const size_t equals = text.find('=');
+        if (!taking || IsComment(text) || equals == std::string_view::npos)
+            continue;
+        const QString key = FromUtf8(Trimmed(text.substr(0, equals)));
+        if (AddedAnew(seenKeys, key))
+            sections.back().values.emplace_back(key, FromUtf8(Trimmed(text.substr(equals + 1))));
     }
-    return names;
+    return sections;
 }
 
-std::vector<QString> TIniFile::KeyNames(QStringView section) const {
-    std::vector<QString> names;
-    const auto range = FindSection(section);
-    if (!range)
-        return names;
-    for (size_t i = range->header + 1; i < range->end; ++i) {
-        const std::string& line = lines_[i];
-        const size_t equals = line.find('=');
-        if (IsComment(Trimmed(line)) || equals == std::string::npos)
-            continue;
-        const std::string_view key = Trimmed(std::string_view(line).substr(0, equals));
-        const QString text = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-        if (std::none_of(names.begin(), names.end(),
-                         [&](const QString& seen) { return seen.compare(text, Qt::CaseInsensitive) == 0; }))
-            names.push_back(text);
-    }
-    return names;
-}
-
-bool TIniFile::AddSection(QStringView section) {
-    if (section.contains(u']') || section.contains(u'\n') || section.contains(u'\r'))
+bool TIniFile::ReplaceSection(QStringView section, const TValues& values) {
+    if (!IsHeaderName(section) || std::any_of(values.begin(), values.end(), [](const auto& value) {
+            return HasLineBreak(value.first) || HasLineBreak(value.second);
+        }))
         return false;
-    if (FindSection(section))
-        return true;
-    if (!lines_.empty() && !Trimmed(lines_.back()).empty())
-        lines_.push_back(carriageReturn_);
-    lines_.push_back(QStringLiteral("[%1]").arg(section).toStdString() + carriageReturn_);
-    endsWithLineEnd_ = true;
+    std::vector<std::string> kept;
+    bool inside = false;
+    for (std::string& line : lines_) {
+        if (const auto name = SectionName(line))
+            inside = SameName(*name, section);
+        if (!inside)
+            kept.push_back(std::move(line));
+    }
+    lines_ = std::move(kept);
+    std::vector<std::string> keyLines;
+    for (const auto& [key, value] : values)
+        keyLines.push_back(KeyLine(key, value, carriageReturn_));
+    AppendSection(section, keyLines);
     return true;
-}
-
-bool TIniFile::DeleteSection(QStringView section) {
-    const auto range = FindSection(section);
-    if (range)
-        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(range->header),
-                     lines_.begin() + static_cast<std::ptrdiff_t>(range->end));
-    return range.has_value();
 }
 
 void TIniFile::InsertIntoSection(const TSectionRange& range, const std::string& keyLine) {
@@ -279,10 +295,10 @@ void TIniFile::InsertIntoSection(const TSectionRange& range, const std::string& 
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), keyLine);
 }
 
-void TIniFile::AppendSection(QStringView section, const std::string& keyLine) {
+void TIniFile::AppendSection(QStringView section, const std::vector<std::string>& keyLines) {
     if (!lines_.empty() && !Trimmed(lines_.back()).empty())
         lines_.push_back(carriageReturn_);
     lines_.push_back(QStringLiteral("[%1]").arg(section).toStdString() + carriageReturn_);
-    lines_.push_back(keyLine);
+    lines_.insert(lines_.end(), keyLines.begin(), keyLines.end());
     endsWithLineEnd_ = true;
 }

@@ -10,8 +10,10 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A whole-number text: optional sign and decimal digits (32-bit range), or
@@ -59,15 +61,22 @@ public:
     // Removes the key's line; false when there was none.
     bool DeleteKey(QStringView section, QStringView key);
 
-    // Section names and a section's key names as written, in file order
-    // (the first of duplicates only, as reads see them).
-    std::vector<QString> SectionNames() const;
-    std::vector<QString> KeyNames(QStringView section) const;
-    // Adds an empty section unless it exists; false for a name that cannot
-    // be a section header.
-    bool AddSection(QStringView section);
-    // Removes the section's header and lines; false when there was none.
-    bool DeleteSection(QStringView section);
+    // The sections whose names (as written) take accepts, each with its keys
+    // and values as reads see them (the first of duplicate keys, values
+    // without surrounding blanks), in file order; a repeated section is left
+    // out, as reads see only the first. One pass over the lines, and only
+    // the lines of the sections taken are converted.
+    using TValues = std::vector<std::pair<QString, QString>>;
+    struct TSection {
+        QString name;
+        TValues values;
+    };
+    std::vector<TSection> Sections(const std::function<bool(const QString& name)>& take) const;
+    // The section's lines (every instance of it) replaced by a header at the
+    // end of the file and these keys and values, in one pass. False, nothing
+    // changed, for a name that cannot be a section header or a key or value
+    // with a line break.
+    bool ReplaceSection(QStringView section, const TValues& values);
 
 private:
     struct TKeyPlace {
@@ -81,7 +90,7 @@ private:
 
     std::optional<TSectionRange> FindSection(QStringView section) const;
     std::optional<TKeyPlace> FindKey(QStringView section, QStringView key) const;
-    void AppendSection(QStringView section, const std::string& keyLine);
+    void AppendSection(QStringView section, const std::vector<std::string>& keyLines);
     void InsertIntoSection(const TSectionRange& range, const std::string& keyLine);
 
     std::vector<std::string> lines_;  // up to their "\n", a carriage return included

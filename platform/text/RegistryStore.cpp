@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -21,6 +23,34 @@ constexpr char16_t kClassesPath[] = u"Software\\Classes";
 QString ValueKey(const QString& name) { return name.isEmpty() ? QString::fromUtf16(kDefaultValueName) : name; }
 
 QString ValueName(const QString& key) { return key == QStringView(kDefaultValueName) ? QString() : key; }
+
+constexpr char16_t kQuote = u'"';
+
+bool Quoted(QStringView text) { return text.size() >= 2 && text.front() == kQuote && text.back() == kQuote; }
+
+// What the INI line would not keep as it is: white space or a control
+// character at either end (readers trim them; Python's configparser trims
+// every kind of white space), also inside enclosing quotes, which reading
+// takes off such a text. Any other text is written as it stands, quotes
+// and all, so a command line such as "prog" "arg" reads as it always did.
+bool NeedsQuotes(QStringView text) {
+    const auto loose = [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; };
+    for (;; text = text.mid(1, text.size() - 2)) {
+        if (!text.isEmpty() && (loose(text.front()) || loose(text.back())))
+            return true;
+        if (!Quoted(text))
+            return false;
+    }
+}
+
+QString StoredText(const QString& value) { return NeedsQuotes(value) ? kQuote + value + kQuote : value; }
+
+QString ValueText(const QString& stored) {
+    if (!Quoted(stored))
+        return stored;
+    const QStringView inner = QStringView(stored).mid(1, stored.size() - 2);
+    return NeedsQuotes(inner) ? inner.toString() : stored;
+}
 
 // A name the INI line keeps as it was written: no line break, no "=", no
 // blanks around it that reading would trim, nothing that reads as a section
@@ -49,13 +79,72 @@ bool IsBelow(const QString& section, const QString& path) {
                               section[path.size()] == kSeparator);
 }
 
-bool KeyIn(const TIniFile& ini, const QString& path) {
-    if (path.isEmpty() || ini.SectionExists(path))
-        return true;
-    for (const QString& section : ini.SectionNames())
-        if (IsBelow(NormalizedKeyPath(section), path))
-            return true;
-    return false;
+bool SamePath(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+TRegistryValues KeyValues(const TIniFile::TValues& written) {
+    TRegistryValues values;
+    for (const auto& [key, text] : written)
+        if (!key.isEmpty())
+            values.emplace_back(ValueName(key), ValueText(text));
+    return values;
+}
+
+// The key at path (normalized) and its subkeys in one file, from one walk
+// over its sections; nothing when the file has neither the key nor a key
+// below it. A key's values are those of the section written as its path,
+// the one that writes change.
+std::optional<TRegistryBranch> BranchInFile(const TIniFile& ini, const QString& path) {
+    const auto sections = ini.Sections([&](const QString& name) {
+        const QString normal = NormalizedKeyPath(name);
+        return SamePath(normal, path) || IsBelow(normal, path);
+    });
+    if (sections.empty() && !path.isEmpty())
+        return std::nullopt;
+    TRegistryBranch branch;
+    QHash<QString, size_t> subKeyPlaces;  // by case-folded name
+    const qsizetype skip = path.isEmpty() ? 0 : path.size() + 1;
+    for (const TIniFile::TSection& section : sections) {
+        const QString normal = NormalizedKeyPath(section.name);
+        const QString below = normal.mid(skip);
+        TRegistryKey* key = &branch.key;
+        if (!below.isEmpty()) {
+            const QString child = below.section(kSeparator, 0, 0);
+            const QString folded = child.toCaseFolded();
+            auto place = subKeyPlaces.constFind(folded);
+            if (place == subKeyPlaces.cend()) {
+                place = subKeyPlaces.insert(folded, branch.subKeys.size());
+                branch.subKeys.push_back({child, {}});
+            }
+            key = child.size() == below.size() ? &branch.subKeys[*place] : nullptr;
+        }
+        if (key && section.name == normal)
+            key->values = KeyValues(section.values);
+    }
+    return branch;
+}
+
+// The values of from whose names into lacks, added after its own.
+void AddMissingValues(TRegistryKey& into, const TRegistryKey& from) {
+    QSet<QString> names;
+    for (const auto& [name, value] : into.values)
+        names.insert(name.toCaseFolded());
+    for (const auto& [name, value] : from.values)
+        if (!names.contains(name.toCaseFolded()))
+            into.values.emplace_back(name, value);
+}
+
+void Merge(TRegistryBranch& into, const TRegistryBranch& from) {
+    AddMissingValues(into.key, from.key);
+    QHash<QString, size_t> places;
+    for (size_t i = 0; i < into.subKeys.size(); ++i)
+        places.insert(into.subKeys[i].name.toCaseFolded(), i);
+    for (const TRegistryKey& subKey : from.subKeys) {
+        const auto place = places.constFind(subKey.name.toCaseFolded());
+        if (place == places.cend())
+            into.subKeys.push_back(subKey);
+        else
+            AddMissingValues(into.subKeys[*place], subKey);
+    }
 }
 
 // The files to read for a root and the key path within each, in order.
@@ -106,20 +195,29 @@ QString RegistryFilePath(TRegistryRoot root) {
            QStringLiteral("/desktc65/machine-registry.ini");
 }
 
-QString NormalizedKeyPath(const QString& path) { return path.split(kSeparator, Qt::SkipEmptyParts).join(kSeparator); }
+QString NormalizedKeyPath(const QString& path) {
+    // Nearly every path is written normalized: that one is kept, not copied.
+    if (!path.startsWith(kSeparator) && !path.endsWith(kSeparator) && !path.contains(QStringView(u"\\\\")))
+        return path;
+    return path.split(kSeparator, Qt::SkipEmptyParts).join(kSeparator);
+}
+
+std::optional<QString> TRegistryKey::Value(QStringView wanted) const {
+    for (const auto& [name, value] : values)
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return value;
+    return std::nullopt;
+}
 
 bool TRegistryStore::KeyExists(TRegistryRoot root, const QString& path) const {
-    for (const auto& [file, key] : Places(root, path))
-        if (const auto ini = LoadFile(file); ini && KeyIn(*ini, key))
-            return true;
-    return false;
+    return ReadBranch(root, path).has_value();
 }
 
 std::optional<QString> TRegistryStore::ReadString(TRegistryRoot root, const QString& path, const QString& name) const {
     for (const auto& [file, key] : Places(root, path))
         if (const auto ini = LoadFile(file))
-            if (auto value = ini->ReadValue(key, ValueKey(name)))
-                return value;
+            if (const auto value = ini->ReadValue(key, ValueKey(name)))
+                return ValueText(*value);
     return std::nullopt;
 }
 
@@ -133,45 +231,41 @@ std::optional<bool> TRegistryStore::ReadBool(TRegistryRoot root, const QString& 
     return value ? std::optional<bool>(*value != 0) : std::nullopt;
 }
 
-// Names gathered from every file where the key exists (the per-user one
-// first); none when the key exists in neither.
-std::optional<QStringList> TRegistryStore::NamesInKey(TRegistryRoot root, const QString& path,
-                                                      const TNameReader& read) const {
-    std::optional<QStringList> names;
-    for (const auto& [file, key] : Places(root, path)) {
-        const auto ini = LoadFile(file);
-        if (!ini || !KeyIn(*ini, key))
-            continue;
-        if (!names)
-            names.emplace();
-        for (const QString& name : read(*ini, key))
-            if (!names->contains(name, Qt::CaseInsensitive))
-                names->append(name);
-    }
+std::optional<QStringList> TRegistryStore::ValueNames(TRegistryRoot root, const QString& path) const {
+    const auto branch = ReadBranch(root, path);
+    if (!branch)
+        return std::nullopt;
+    QStringList names;
+    for (const auto& [name, value] : branch->key.values)
+        names.append(name);
     return names;
 }
 
-std::optional<QStringList> TRegistryStore::ValueNames(TRegistryRoot root, const QString& path) const {
-    return NamesInKey(root, path, [](const TIniFile& ini, const QString& key) {
-        QStringList names;
-        for (const QString& written : ini.KeyNames(key))
-            names.append(ValueName(written));
-        return names;
-    });
+std::optional<QStringList> TRegistryStore::SubKeyNames(TRegistryRoot root, const QString& path) const {
+    const auto branch = ReadBranch(root, path);
+    if (!branch)
+        return std::nullopt;
+    QStringList names;
+    for (const TRegistryKey& subKey : branch->subKeys)
+        names.append(subKey.name);
+    return names;
 }
 
-std::optional<QStringList> TRegistryStore::SubKeyNames(TRegistryRoot root, const QString& path) const {
-    return NamesInKey(root, path, [](const TIniFile& ini, const QString& key) {
-        const qsizetype skip = key.isEmpty() ? 0 : key.size() + 1;
-        QStringList children;
-        for (const QString& section : ini.SectionNames()) {
-            const QString normal = NormalizedKeyPath(section);
-            const QString child = normal.mid(skip).section(kSeparator, 0, 0);
-            if (IsBelow(normal, key) && !child.isEmpty())
-                children.append(child);
-        }
-        return children;
-    });
+// The per-user file first: its values and subkeys come before the
+// machine-wide file's.
+std::optional<TRegistryBranch> TRegistryStore::ReadBranch(TRegistryRoot root, const QString& path) const {
+    std::optional<TRegistryBranch> branch;
+    for (const auto& [file, key] : Places(root, path)) {
+        const auto ini = LoadFile(file);
+        auto found = ini ? BranchInFile(*ini, key) : std::nullopt;
+        if (found && branch)
+            Merge(*branch, *found);
+        else if (found)
+            branch = std::move(found);
+    }
+    if (branch)
+        branch->key.name = NormalizedKeyPath(path).section(kSeparator, -1);
+    return branch;
 }
 
 bool TRegistryStore::WriteString(TRegistryRoot root, const QString& path, const QString& name,
@@ -179,25 +273,28 @@ bool TRegistryStore::WriteString(TRegistryRoot root, const QString& path, const 
     const QString key = NormalizedKeyPath(path);
     if (!StorablePath(key) || !StorableName(ValueKey(name)))
         return false;
-    return Change(root, [&](TIniFile& ini) { return ini.WriteString(key, ValueKey(name), value); });
+    return Change(root, [&](TIniFile& ini) { return ini.WriteString(key, ValueKey(name), StoredText(value)); });
 }
 
 bool TRegistryStore::ReplaceValues(TRegistryRoot root, const QString& path, const TRegistryValues& values) const {
     const QString key = NormalizedKeyPath(path);
     if (!StorablePath(key))
         return false;
-    for (const auto& [name, value] : values)
-        if (!StorableName(ValueKey(name)))
+    TIniFile::TValues stored;
+    QHash<QString, size_t> places;  // by case-folded name
+    for (const auto& [name, value] : values) {
+        const QString written = ValueKey(name);
+        if (!StorableName(written))
             return false;
-    return Change(root, [&](TIniFile& ini) {
-        ini.DeleteSection(key);
-        if (!ini.AddSection(key))
-            return false;
-        for (const auto& [name, value] : values)
-            if (!ini.WriteString(key, ValueKey(name), value))
-                return false;
-        return true;
-    });
+        const auto place = places.constFind(written.toCaseFolded());
+        if (place != places.cend()) {
+            stored[*place].second = StoredText(value);
+            continue;
+        }
+        places.insert(written.toCaseFolded(), stored.size());
+        stored.emplace_back(written, StoredText(value));
+    }
+    return Change(root, [&](TIniFile& ini) { return ini.ReplaceSection(key, stored); });
 }
 
 bool TRegistryStore::Change(TRegistryRoot root, const TChange& change) const {

@@ -9,10 +9,17 @@
 // without regard to case; the key's default (unnamed) value is "@"; integers
 // are decimal, Booleans 0/1; value names come in file order.
 //
-// Every call reads the file anew. A write reads, changes and rewrites the
-// file whole (temporary file renamed over it) while holding an advisory
-// lock on a side file, so two writing processes lose nothing and a reader
-// never sees half a file.
+// A string comes back byte for byte. The INI line drops blanks around a
+// value, so a value with white space or a control character at either end
+// (also inside enclosing double quotes) is written between double quotes,
+// and a value read as double quotes around such a text is that text. Any
+// other value is written and read as it stands, quotes and all: a file
+// written by hand reads as it always did, but for blanks quoted on purpose.
+//
+// Every call reads the file anew, once, and walks it once. A write reads,
+// changes and rewrites the file whole (temporary file renamed over it)
+// while holding an advisory lock on a side file, so two writing processes
+// lose nothing and a reader never sees half a file.
 #pragma once
 
 #include <QString>
@@ -39,6 +46,21 @@ QString NormalizedKeyPath(const QString& path);
 
 using TRegistryValues = std::vector<std::pair<QString, QString>>;
 
+// A key's values in file order, the default value named "".
+struct TRegistryKey {
+    QString name;  // as first written
+    TRegistryValues values;
+    // The value of that name (compared without regard to case), if any.
+    std::optional<QString> Value(QStringView name) const;
+};
+
+// A key and its subkeys (in file order), each with its values, as one
+// reading finds them.
+struct TRegistryBranch {
+    TRegistryKey key;
+    std::vector<TRegistryKey> subKeys;
+};
+
 class TRegistryStore {
 public:
     bool KeyExists(TRegistryRoot root, const QString& path) const;
@@ -52,18 +74,20 @@ public:
     std::optional<QStringList> ValueNames(TRegistryRoot root, const QString& path) const;
     // Subkey names (as first written), nothing when the key is missing.
     std::optional<QStringList> SubKeyNames(TRegistryRoot root, const QString& path) const;
+    // The key's values and its subkeys' (the per-user file's first, for
+    // HKEY_CLASSES_ROOT); nothing when the key is missing.
+    std::optional<TRegistryBranch> ReadBranch(TRegistryRoot root, const QString& path) const;
 
     // Writes create the key. False when the file cannot be written, for
     // HKEY_CLASSES_ROOT (read only here), and for a name or text that the
     // file could not keep (line breaks, "=" or a leading "[" in a name).
     bool WriteString(TRegistryRoot root, const QString& path, const QString& name, const QString& value) const;
     // The key's values replaced by these in one rewrite: either all are
-    // stored or the file is left as it was.
+    // stored or the file is left as it was. Of values of one name, the last
+    // is kept.
     bool ReplaceValues(TRegistryRoot root, const QString& path, const TRegistryValues& values) const;
 
 private:
     using TChange = std::function<bool(TIniFile&)>;
     bool Change(TRegistryRoot root, const TChange& change) const;
-    using TNameReader = std::function<QStringList(const TIniFile&, const QString& key)>;
-    std::optional<QStringList> NamesInKey(TRegistryRoot root, const QString& path, const TNameReader& read) const;
 };

@@ -1,16 +1,21 @@
 // Shows the About box (with desktc65's version texts and icon) and the
-// computer dialog of SelectComp, and saves pictures of them:
-//   xvfb-run -a build/tests/orbtools/orbtools-dialog-screenshots /tmp/orbtools-shots
+// computer dialog of SelectComp, and saves pictures of the whole screen,
+// frames included, while each is open:
+//   xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'openbox & build/tests/orbtools/orbtools-dialog-screenshots DIR'
+// The About box shows the addresses of the version file beside this
+// program; the build's has none (an installer adds them): to see them, run
+// a copy of the program with a version file of its own beside the copy.
 #include "ModalDialogs.h"
 #include "OrbTools.h"
+#include "ScreenPictures.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <cstdio>
@@ -19,11 +24,10 @@ namespace {
 
 QString folder;
 
-// Saves the dialog once it has been drawn, then hands it on.
+// Saves the screen once the dialog has been drawn, then hands it on.
 void Picture(QDialog& dialog, const char* name, const std::function<void(QDialog&)>& then) {
-    QTimer::singleShot(300, &dialog, [&dialog, name, then] {
-        const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-        std::printf("%s %s\n", qPrintable(path), dialog.grab().save(path) ? "saved" : "NOT SAVED");
+    QTimer::singleShot(0, &dialog, [&dialog, name, then] {
+        SaveScreen(folder, QString::fromLatin1(name));
         then(dialog);
     });
 }
@@ -38,10 +42,12 @@ int main(int argc, char** argv) {
 
     WhenModalShows<QDialog>([](QDialog& about) {
         Picture(about, "about.png", [](QDialog& shown) {
-            auto* support = shown.findChild<QLabel*>(QStringLiteral("SupportLabel"));
-            QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), support->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
-                             Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(support, &move);
+            // The pointer itself over the support address (the web site's
+            // when there is none), as an operator's would be.
+            auto* link = shown.findChild<QLabel*>(QStringLiteral("SupportLabel"));
+            if (link->isHidden())
+                link = shown.findChild<QLabel*>(QStringLiteral("WebsiteLabel"));
+            QCursor::setPos(link->mapToGlobal(link->rect().center()));
             Picture(shown, "about-link-under-mouse.png", [](QDialog& last) { last.accept(); });
         });
     });

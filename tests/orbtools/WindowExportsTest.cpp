@@ -234,15 +234,14 @@ TEST(AboutBoxExport, LaidOutFromTheAboutText) {
         auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OKButton"));
         ASSERT_TRUE(about && contacts && email && support && website && ok);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("О программе"));
-        // This test program has no version file: an empty first line and the default version.
+        // This test program has no version file: an empty first line, the
+        // default version and no addresses, so no contact lines.
         EXPECT_TRUE(about->text().startsWith(QStringLiteral("\nВерсия 1.0.0.0 ("))) << about->text().toStdString();
         EXPECT_EQ(about->pos(), QPoint(58, 10));
-        EXPECT_EQ(contacts->pos(), QPoint(58, about->y() + about->height()));
-        EXPECT_EQ(email->pos(), QPoint(contacts->x() + contacts->width(), contacts->y()));
-        EXPECT_EQ(support->pos(), QPoint(email->x(), email->y() + email->height()));
-        EXPECT_EQ(website->pos(), QPoint(email->x(), support->y() + support->height()));
+        for (QLabel* label : {contacts, email, support, website})
+            EXPECT_FALSE(label->isVisible()) << label->objectName().toStdString();
         EXPECT_EQ(dialog.width(), about->width() + 74);
-        EXPECT_EQ(ok->geometry(), QRect((dialog.width() - 92) / 2, contacts->y() + contacts->height() + 15, 92, 23));
+        EXPECT_EQ(ok->geometry(), QRect((dialog.width() - 92) / 2, about->y() + about->height() + 15, 92, 23));
         EXPECT_EQ(dialog.height(), ok->y() + 63);
         EXPECT_EQ(ok->text(), QStringLiteral("О&К"));
         EXPECT_EQ(ok->toolTip(), QStringLiteral("Закрыть это окно"));

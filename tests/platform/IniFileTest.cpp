@@ -65,6 +65,29 @@ TEST(IniFile, NamesIgnoreCaseAndTheFirstOccurrenceCounts) {
     EXPECT_FALSE(ini.ValueExists(u"Others", u"; comment"));
 }
 
+TEST(IniFile, TheWalkOverSectionsSeesWhatLookupsSee) {
+    const auto ini = IniOf(
+        "lost=1\r\n[A]\r\n; x=comment\r\n k = v1 \r\nK=v2\r\nnoequals\r\n=empty name\r\n[skipped]\r\ny=2\r\n"
+        "[a]\r\nlate=3\r\n[ Б ]\r\nключ=значение\r\nКЛЮЧ=again\r\n[unclosed\r\nz= 4");
+    const auto sections = ini.Sections([](const QString& name) { return name != QStringLiteral("skipped"); });
+    QStringList seen;
+    for (const TIniFile::TSection& section : sections)
+        for (const auto& [key, value] : section.values) {
+            seen << section.name + u'|' + key + u'=' + value;
+            EXPECT_EQ(ini.ReadValue(section.name, key), value) << seen.last().toStdString();
+        }
+    EXPECT_EQ(seen.join(u' ').toStdString(), "A|k=v1 A|=empty name Б|ключ=значение unclosed|z=4");
+}
+
+TEST(IniFile, AReplacedSectionHoldsOnlyTheNewValues) {
+    auto ini = IniOf("[Ports]\n0=old\n[Other]\nx=1\n[PORTS]\n1=older\n");
+    EXPECT_TRUE(ini.ReplaceSection(u"Ports", {{"0", "new"}, {"1", "Порт"}}));
+    EXPECT_EQ(ini.ToBytes(), QByteArray("[Other]\nx=1\n\n[Ports]\n0=new\n1=Порт\n"));
+    EXPECT_FALSE(ini.ReplaceSection(u"Ports", {{"0", "two\nlines"}}));
+    EXPECT_FALSE(ini.ReplaceSection(u"Bad]", {}));
+    EXPECT_EQ(ini.ReadValue(u"Ports", u"0"), QStringLiteral("new"));
+}
+
 TEST(IniFile, MissingOrUnparsableValuesGiveTheFallback) {
     auto ini = IniOf("[COMPORT]\nBaudRate=abc\nCDTimeout=1.5\nMaximize=true\nEmpty=\n");
     EXPECT_EQ(ini.ReadInteger(u"COMPORT", u"BaudRate", 9600), 9600);

@@ -137,6 +137,52 @@ TEST_F(RegistryStoreTest, ReplacedValuesAreWhatAnIndependentReaderSees) {
     EXPECT_EQ(store_.ValueNames(R::LocalMachine, ports), QStringList());
 }
 
+TEST_F(RegistryStoreTest, WrittenStringsComeBackByteForByte) {
+    const QString key = QStringLiteral("Software\\Firm\\App");
+    const QString values[] = {
+        QStringLiteral(" lead"),
+        QStringLiteral("trail "),
+        QStringLiteral("\t both \t"),
+        QStringLiteral("\"quoted\""),
+        QStringLiteral("\"open"),
+        QStringLiteral("a = b"),
+        QStringLiteral("; x"),
+        QStringLiteral(" Порт "),
+        QStringLiteral("\" in quotes \""),
+        QString(),
+    };
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        ASSERT_TRUE(store_.WriteString(R::CurrentUser, key, QStringLiteral("v"), value));
+        EXPECT_EQ(store_.ReadString(R::CurrentUser, key, QStringLiteral("v"))
+                      .value_or(QStringLiteral("(none)"))
+                      .toStdString(),
+                  value.toStdString());
+    }
+}
+
+TEST_F(RegistryStoreTest, HandWrittenValuesReadAsTheyDidButBlanksInQuotes) {
+    WriteFile(machine_,
+              "[K]\nplain =  spaced out  \nquoted=\" in quotes \"\nopen=\"open\nclosed=closed\"\nempty=\n"
+              "command=\"/opt/orb server\" --embedding \"two words\"\npath=\"/opt/orb\"\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "spaced out"},
+        {"quoted", " in quotes "},
+        {"open", "\"open"},
+        {"closed", "closed\""},
+        {"empty", ""},
+        {"command", "\"/opt/orb server\" --embedding \"two words\""},
+        {"path", "\"/opt/orb\""},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(store_.ReadString(R::LocalMachine, QStringLiteral("K"), QString::fromUtf8(name))
+                      .value_or(QStringLiteral("(none)"))
+                      .toStdString(),
+                  value);
+    }
+}
+
 TEST_F(RegistryStoreTest, AFailedWriteLeavesTheFileAsItWas) {
     WriteFile(machine_, kMachineFile);
     // The lock cannot be taken where a folder has the lock file's name.
