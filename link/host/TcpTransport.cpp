@@ -74,7 +74,8 @@ qint64 TTcpTransport::Write(const QByteArray& bytes) {
     return written;
 }
 
-QByteArray TTcpTransport::Read(qint64 maxBytes) { return socket_.read(maxBytes); }
+// A slice still due when the line went finds nothing left.
+QByteArray TTcpTransport::Read(qint64 maxBytes) { return socket_.isOpen() ? socket_.read(maxBytes) : QByteArray(); }
 
 void TTcpTransport::OnError(QAbstractSocket::SocketError error) {
     // Closed before the box: the box runs its own event loop, and nothing
