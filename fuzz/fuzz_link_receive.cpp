@@ -25,7 +25,11 @@ public:
         written += bytes;
         return bytes.size();
     }
-    QByteArray ReadAll() override { return std::exchange(pending, {}); }
+    QByteArray Read(qint64 maxBytes) override {
+        const QByteArray taken = pending.left(maxBytes);
+        pending.remove(0, taken.size());
+        return taken;
+    }
     bool CarrierDetect() override { return true; }
     void SetReadyReadHandler(std::function<void()> handler) override { readyRead = std::move(handler); }
 

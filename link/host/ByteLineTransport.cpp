@@ -13,6 +13,12 @@ QByteArray PacketBytes(const TLinkPacket& packet) {
 
 }  // namespace
 
+TByteLineTransport::TByteLineTransport(ILinkTransportHost& host) : host_(host) {
+    nextSlice_.setSingleShot(true);
+    nextSlice_.setInterval(0);
+    QObject::connect(&nextSlice_, &QTimer::timeout, [this] { BytesWaiting(); });
+}
+
 bool TByteLineTransport::SendPacket(TLinkPacket& packet) { return WriteBytes(PacketBytes(packet)); }
 
 bool TByteLineTransport::SendReceipt(const TLinkPacket& receipt) { return WriteBytes(PacketBytes(receipt)); }
@@ -34,5 +40,12 @@ void TByteLineTransport::BytesWaiting() {
         qCDebug(lcHost) << "received bytes left unread: the program is closing";
         return;
     }
-    host_.BlockReceived(*this, ReadAll());
+    const QByteArray slice = Read(kReadSliceBytes);
+    if (slice.isEmpty())
+        return;
+    host_.BlockReceived(*this, slice);
+    // A full slice may have left more behind, which the device does not
+    // announce again.
+    if (slice.size() == kReadSliceBytes)
+        nextSlice_.start();
 }

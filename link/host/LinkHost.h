@@ -120,7 +120,7 @@ private:
     const TLinkState& LinkState() const override { return state_; }
     void BlockReceived(TByteLineTransport& line, const QByteArray& block) override;
     TRecordFate RecordReceived(const TLinkPacket& packet) override;
-    void LineDropped() override { portOpen_ = false; }
+    void LineDropped() override;
 
     bool OnlineMarkerIn(const QByteArray& block);
     void AnswerOnlineMarker(TByteLineTransport& line);
@@ -145,6 +145,9 @@ private:
     TOnlineMarkerWindow onlineMarker_;
     double carrierDeadline_ = 0;  // starts passed: a missing carrier drops the line at the first tick
     bool portOpen_ = false;
+    // Moves on whenever the line goes (closed, or dropped by its far end):
+    // bytes read from it before are left with it.
+    uint64_t lineGeneration_ = 0;
 
     QTimer clockTimer_;
     TSerialTransport* serial_ = nullptr;  // also in transports_

@@ -52,7 +52,13 @@ void TLinkHost::ClosePort() {
     for (const auto& [portType, line] : transports_)
         line->Close();
     portOpen_ = false;
+    ++lineGeneration_;
     ui_.SetPortText(QString());
+}
+
+void TLinkHost::LineDropped() {
+    portOpen_ = false;
+    ++lineGeneration_;
 }
 
 bool TLinkHost::PortReady(const char* sending) {
@@ -77,10 +83,15 @@ bool TLinkHost::TransmitPacket(TLinkPacket& packet) {
 }
 
 bool TLinkHost::TransmitTicket(const TLinkPacket* packet) {
-    if (!PortReady("receipt"))
-        return false;
     if (ports_.ReceiptsOff)
         return true;
+    // A receipt belongs to the line its frame came on. Once that line is
+    // gone it is worth no new one: a far end sending noise would otherwise
+    // have the program connect (and show a refusal) for every frame end.
+    if (!portOpen_) {
+        qCDebug(lcHost) << "receipt dropped: the line its frame came on is closed";
+        return false;
+    }
     ILinkTransport* line = SendingLine("receipt");
     if (!line)
         return false;
@@ -106,7 +117,13 @@ void TLinkHost::BlockReceived(TByteLineTransport& line, const QByteArray& block)
         return;
     }
     const bool watchDialUp = line.Abilities().CarriesDialUp;
+    const uint64_t generation = lineGeneration_;
     for (qsizetype offset = 0; offset < block.size(); offset += kMaxReceivedChunk) {
+        if (generation != lineGeneration_) {
+            qCDebug(lcHost) << "received bytes dropped from offset" << offset << "of" << block.size()
+                            << ": the line they came on is gone";
+            return;
+        }
         const TLinkPacket packet = ReceivedPacket(block.mid(offset, kMaxReceivedChunk));
         if (watchDialUp && LineBrokenBy(packet)) {
             qCDebug(lcHost) << "received bytes dropped from offset" << offset << "of" << block.size()

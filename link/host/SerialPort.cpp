@@ -60,7 +60,7 @@ qint64 TQtSerialPort::Write(const QByteArray& bytes) {
     return written;
 }
 
-QByteArray TQtSerialPort::ReadAll() { return port_.readAll(); }
+QByteArray TQtSerialPort::Read(qint64 maxBytes) { return port_.isOpen() ? port_.read(maxBytes) : QByteArray(); }
 
 bool TQtSerialPort::CarrierDetect() { return port_.pinoutSignals().testFlag(QSerialPort::DataCarrierDetectSignal); }
 

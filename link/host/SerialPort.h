@@ -23,7 +23,8 @@ public:
     virtual void Close() = 0;
     // Bytes handed to the line; fewer than asked means the write failed.
     virtual qint64 Write(const QByteArray& bytes) = 0;
-    virtual QByteArray ReadAll() = 0;
+    // At most maxBytes of the received bytes waiting, oldest first.
+    virtual QByteArray Read(qint64 maxBytes) = 0;
     // The receive-line-signal-detect (carrier) line.
     virtual bool CarrierDetect() = 0;
     // Called on the owner's thread whenever received bytes wait.
@@ -38,7 +39,7 @@ public:
     bool IsOpen() const override;
     void Close() override;
     qint64 Write(const QByteArray& bytes) override;
-    QByteArray ReadAll() override;
+    QByteArray Read(qint64 maxBytes) override;
     bool CarrierDetect() override;
     void SetReadyReadHandler(std::function<void()> handler) override;
 

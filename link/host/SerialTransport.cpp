@@ -48,4 +48,4 @@ qint64 TSerialTransport::Write(const QByteArray& bytes) {
     return port_->Write(bytes);
 }
 
-QByteArray TSerialTransport::ReadAll() { return port_->ReadAll(); }
+QByteArray TSerialTransport::Read(qint64 maxBytes) { return port_->Read(maxBytes); }

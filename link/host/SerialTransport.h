@@ -28,7 +28,7 @@ public:
 
 protected:
     qint64 Write(const QByteArray& bytes) override;
-    QByteArray ReadAll() override;
+    QByteArray Read(qint64 maxBytes) override;
 
 private:
     const TSerialSettings& settings_;

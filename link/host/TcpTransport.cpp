@@ -6,10 +6,14 @@
 
 TTcpTransport::TTcpTransport(ILinkTransportHost& host, const TNetConnectData& target)
     : TByteLineTransport(host), target_(target) {
+    socket_.setReadBufferSize(kReadBufferBytes);
     QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { BytesWaiting(); });
     QObject::connect(&socket_, &QAbstractSocket::errorOccurred,
                      [this](QAbstractSocket::SocketError error) { OnError(error); });
-    QObject::connect(&socket_, &QAbstractSocket::disconnected, [this] { host_.LineDropped(); });
+    QObject::connect(&socket_, &QAbstractSocket::disconnected, [this] {
+        socket_.abort();  // what the peer sent before it left goes with the line
+        host_.LineDropped();
+    });
     // Frames are small and each waits for an answer: without this every
     // exchange would sit out the peer's delayed acknowledgement.
     QObject::connect(&socket_, &QAbstractSocket::connected,
@@ -70,7 +74,8 @@ qint64 TTcpTransport::Write(const QByteArray& bytes) {
     return written;
 }
 
-QByteArray TTcpTransport::ReadAll() { return socket_.readAll(); }
+// A slice still due when the line went finds nothing left.
+QByteArray TTcpTransport::Read(qint64 maxBytes) { return socket_.isOpen() ? socket_.read(maxBytes) : QByteArray(); }
 
 void TTcpTransport::OnError(QAbstractSocket::SocketError error) {
     // Closed before the box: the box runs its own event loop, and nothing

@@ -2,8 +2,11 @@
 // counts as open only while the socket is connected, or still connecting
 // when the connect wait ended: a refused connect fails the open, a send that
 // finds the socket unconnected fails and drops the port, and the peer
-// closing the line drops it too, so the next send connects again. Socket
-// errors other than the peer's close are shown in an error box.
+// closing the line drops it too, with whatever it sent that is still
+// unread, so the next send connects again. Socket errors other than the
+// peer's close are shown in an error box. The socket holds at most
+// kReadBufferBytes unread: a peer that sends faster than the program reads
+// is held back by TCP itself.
 #pragma once
 
 #include "ByteLineTransport.h"
@@ -14,6 +17,7 @@
 class TTcpTransport : public TByteLineTransport {
 public:
     static constexpr int kConnectWaitMs = 10000;
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
     // The target is the host's own, read at every open.
     TTcpTransport(ILinkTransportHost& host, const TNetConnectData& target);
@@ -26,7 +30,7 @@ public:
 
 protected:
     qint64 Write(const QByteArray& bytes) override;
-    QByteArray ReadAll() override;
+    QByteArray Read(qint64 maxBytes) override;
 
 private:
     bool Connecting() const;

@@ -433,6 +433,53 @@ INSTANTIATE_TEST_SUITE_P(Controller, TcpOutage,
                                            TcpOutageCase{"StaysAway", 3, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A controller that answers the first request with noise: a megabyte of it
+// and then the connection closed and every later connect refused, or noise
+// that does not stop. Its frame ends and receipt bytes at random places
+// must cost the program no reconnect (a receipt is only ever sent on the
+// line its frame came on) and so no box beyond the one of a request that
+// failed to connect; the noise ends with the line, and letting go of the
+// line ends it for the controller too.
+struct NoiseCase {
+    const char* name;
+    const char* fault;
+    bool refused;  // the line closes after the noise and every later connect is refused
+};
+
+class LinkNoise : public LinkEndToEnd, public ::testing::WithParamInterface<NoiseCase> {};
+
+TEST_P(LinkNoise, CostsAtMostOneBoxForEachRequestAndEndsWithTheLine) {
+    const NoiseCase c = GetParam();
+    StartSimulator(TLine::Tcp, QStringLiteral(R"({"faults": [%1]})").arg(c.fault).toUtf8());
+    TDinamicByteArray answer;
+    EXPECT_NE(Request(kThreePacketRequest, answer), ocAnswered);
+    EXPECT_LE(ui.errors.size(), 1u);
+
+    if (c.refused) {
+        ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "refuse") == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return !host.PortOpen(); })) << "the closed line still counts as open";
+        const size_t boxesBefore = ui.errors.size();
+        EXPECT_LE(boxesBefore, 1u);
+        EXPECT_EQ(Request(kThreePacketRequest, answer), ocFailed);
+        ASSERT_EQ(ui.errors.size(), boxesBefore + 1);
+        EXPECT_EQ(ui.errors.back(), QStringLiteral("Connection refused."));
+    } else {
+        EXPECT_TRUE(ui.errors.empty());
+        host.ClosePort();
+        ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "noise") == 1; }))
+            << "the noise went on after the program let go of the line";
+        EXPECT_FALSE(sim.Log("noise")[0].value("whole").toBool());
+    }
+    EXPECT_EQ(Count(sim.Log(), "connect"), 1);  // no receipt connected again
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controller, LinkNoise,
+    ::testing::Values(NoiseCase{"ThenClosedAndRefused", R"({"fault": "garbage", "request": 1, "refuse": true})", true},
+                      NoiseCase{"WithoutEnd",
+                                R"({"fault": "garbage", "request": 1, "size": 1000000000000, "close": false})", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LinkEndToEnd, ControllerRestartEndsWithTheOnlineMarker) {
     StartSimulator(TLine::Tcp, R"({"answers": [{"match": "0A", "answer": "0A00", "restartMs": 300}]})");
     TDinamicByteArray answer;

@@ -50,7 +50,11 @@ public:
         written += bytes.left(moved);
         return moved;
     }
-    QByteArray ReadAll() override { return std::exchange(pending, {}); }
+    QByteArray Read(qint64 maxBytes) override {
+        const QByteArray taken = pending.left(maxBytes);
+        pending.remove(0, taken.size());
+        return taken;
+    }
     bool CarrierDetect() override { return carrier; }
     void SetReadyReadHandler(std::function<void()> handler) override { readyRead = std::move(handler); }
 

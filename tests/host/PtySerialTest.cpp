@@ -83,6 +83,7 @@ TEST_F(PtySerialTest, FramesGoOutAndComeInRaw) {
 }
 
 TEST_F(PtySerialTest, ReceiptGoesOutOnTheLine) {
+    ASSERT_TRUE(host.OpenPort());  // the line its frame came on
     TLinkPacket frame = PacketOf(Bytes({0x02, 0x03}));
     ASSERT_TRUE(host.TransmitTicket(&frame));
     EXPECT_EQ(ReadFromHost(1), QByteArray("\x06", 1));

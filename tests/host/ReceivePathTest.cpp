@@ -2,8 +2,13 @@
 // receipts, the receive path with its chunks and the device-online marker,
 // and the modem watches.
 #include "HostTestSupport.h"
+#include "TraceCapture.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -118,6 +123,66 @@ TEST_F(SerialHostTest, WithoutReceiverEveryEndOfFrameIsReceipted) {
     EXPECT_EQ(serial->written, Bytes({0x06, 0x06}));
 }
 
+// A receipt belongs to the line its frame came on. Bytes that come while
+// the port is not open (never opened, or released meanwhile) must not open
+// it, not even to receipt a frame end: a peer sending noise would otherwise
+// have the program open the line, and show its error box, for every 03.
+TEST_F(SerialHostTest, AReceiptNeverOpensTheLine) {
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"never opened", [] {}},
+        {"released",
+         [&] {
+             serial->openSucceeds = true;
+             ASSERT_TRUE(host.OpenPort());
+             host.ClosePort();
+         }},
+    };
+    host.SetReceiver(nullptr);
+    for (const auto& [name, prepare] : cases) {
+        SCOPED_TRACE(name);
+        prepare();
+        serial->openedPath.clear();
+        serial->openSucceeds = false;
+        ui.errors.clear();
+        TTraceCapture trace;
+        serial->Receive(Bytes({0x02, 0x1A, 0x03, 0x55, 0x03}));
+        EXPECT_TRUE(serial->openedPath.isEmpty());
+        EXPECT_TRUE(serial->written.isEmpty());
+        EXPECT_TRUE(ui.errors.empty());
+        EXPECT_FALSE(host.PortOpen());
+        EXPECT_TRUE(trace.Says(QStringLiteral("desk.host"), QStringLiteral("receipt dropped")));
+    }
+}
+
+// Bytes already read when the line goes away (released from an event
+// served under the receiver, or dropped by the far end) go with it.
+TEST_F(SerialHostTest, BytesLeftOverFromALineThatWentAwayAreDropped) {
+    host.OpenPort();
+    host.SetReceiver([this](const TLinkPacket& packet) {
+        received.push_back(packet);
+        host.ClosePort();
+    });
+    serial->Receive(Sequence(600));
+    EXPECT_EQ(received.size(), 1u);
+    EXPECT_TRUE(serial->written.isEmpty());
+}
+
+// A long burst reaches the receiver a slice at a time, with the event loop
+// served between two slices, and still whole and in order.
+TEST_F(SerialHostTest, LongBurstLeavesTheEventLoopItsTurns) {
+    host.OpenPort();
+    const QByteArray burst = Sequence(20000);
+    std::optional<qsizetype> deliveredWhenServed;
+    QTimer::singleShot(0, [&] { deliveredWhenServed = ReceivedBytes().size(); });
+    serial->Receive(burst);
+    EXPECT_LT(ReceivedBytes().size(), burst.size());
+    ASSERT_TRUE(WaitUntil([&] { return ReceivedBytes().size() == burst.size(); }));
+    ASSERT_TRUE(deliveredWhenServed.has_value());
+    EXPECT_LT(*deliveredWhenServed, burst.size());
+    EXPECT_EQ(ReceivedBytes(), burst);
+    EXPECT_EQ(ui.Raw(QStringLiteral("RX")), burst);
+}
+
 TEST_F(SerialHostTest, ClosingIgnoresReceivedBytes) {
     host.OpenPort();
     host.State().LinkClosing = true;
@@ -143,6 +208,7 @@ TEST_P(SerialHostTickets, FollowThePortTypeAndTheReceiptsOffFlag) {
     host.PortSettings().PortType = c.portType;
     host.PortSettings().ReceiptsOff = c.receiptsOff;
     serial->open = true;  // a serial line open from earlier must not see a receipt it should not get
+    host.OpenPort();      // a receipt goes only on the open line its frame came on
     TLinkPacket frame = PacketOf(Bytes({0x02, 0x03}));
     frame.Route = 0x1AAA;
     EXPECT_EQ(host.TransmitTicket(&frame), c.expectedResult);

@@ -534,6 +534,7 @@ TEST_F(VirtualPortHostTest, AClientReceiptIsARecordOfItsOwnAndAServerSendsNone) 
 
     host.ClosePort();
     host.PortSettings().PortType = ptVirtualServer;
+    ASSERT_TRUE(host.OpenPort());
     EXPECT_TRUE(host.TransmitTicket(&frame));
 }
 

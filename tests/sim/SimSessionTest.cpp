@@ -195,11 +195,33 @@ TEST_F(SimSessionTest, AnswerFaultsThatShapeTheWrites) {
     EXPECT_TRUE(cut[0].closeAfter);
     EXPECT_EQ(cut[0].bytes, TBytes(frame.begin(), frame.begin() + frame.size() / 2));
 
+    Start(R"({"link": {"receipts": false}, "faults": [{"fault": "garbage", "size": 5000000, "refuse": true}]})");
+    const TOutPlan noise = Feed(RequestFrames(0x82, Hex("0102")).front());
+    ASSERT_EQ(noise.size(), 1u);
+    EXPECT_TRUE(noise[0].bytes.empty());
+    EXPECT_EQ(noise[0].noise, 5000000);
+    EXPECT_TRUE(noise[0].closeAfter);
+    EXPECT_TRUE(noise[0].refuseAfter);
+
     Start(R"({"link": {"receipts": false}, "faults": [{"fault": "oversizeFrame"}]})");
     const TOutPlan oversize = Feed(RequestFrames(0x82, Hex("0102")).front());
     ASSERT_EQ(oversize.size(), 2u);
     EXPECT_GT(oversize[0].bytes.size(), 257u);
     EXPECT_EQ(oversize[1].bytes, frame);
+}
+
+// The garbage fault's noise must reach the program's receive path as a
+// real line gone mad would: frame bytes and receipts everywhere, and never
+// the device-online marker, whose answer would pause the program on purpose.
+TEST(SimNoise, HoldsFrameBytesButNeverTheOnlineMarker) {
+    TNoise noise;
+    const TBytes bytes = noise.Next(4 << 20);
+    for (const uint8_t frameByte : {line::kStx, line::kEtx, line::kReceipt})
+        EXPECT_GT(std::count(bytes.begin(), bytes.end(), frameByte), 4000) << int(frameByte);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), uint8_t(0xEE)), 0);
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), line::kOnlineMarker.begin(), line::kOnlineMarker.end()),
+              bytes.end());
+    EXPECT_EQ(TNoise().Next(64), TBytes(bytes.begin(), bytes.begin() + 64));  // the same in every run
 }
 
 TEST_F(SimSessionTest, RestartStaysSilentThenSendsTheOnlineMarker) {

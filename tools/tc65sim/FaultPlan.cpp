@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<TFaultKind, const char*>, 16> kNames{{
+constexpr std::array<std::pair<TFaultKind, const char*>, 17> kNames{{
     {TFaultKind::NoReceipt, "noReceipt"},
     {TFaultKind::LateReceipt, "lateReceipt"},
     {TFaultKind::BadCrc, "badCrc"},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<TFaultKind, const char*>, 16> kNames{{
     {TFaultKind::CloseMidAnswer, "closeMidAnswer"},
     {TFaultKind::LongAnswer, "longAnswer"},
     {TFaultKind::Silence, "silence"},
+    {TFaultKind::Garbage, "garbage"},
 }};
 
 std::optional<TFaultKind> KindByName(const QString& name) {
@@ -56,6 +57,13 @@ std::optional<TFault> FaultFromJson(const QJsonObject& entry, QString& error) {
     fault.packet = entry.value("packet").toInt(fault.packet);
     fault.packets = entry.value("packets").toInt(fault.packets);
     fault.replace = entry.value("replace").toBool(fault.replace);
+    fault.size = entry.value("size").toInteger(fault.size);
+    fault.close = entry.value("close").toBool(fault.close);
+    fault.refuse = entry.value("refuse").toBool(fault.refuse);
+    if (fault.size < 0) {
+        error = QStringLiteral("fault %1: \"size\" must not be negative").arg(name);
+        return std::nullopt;
+    }
     if (entry.contains("code")) {
         const auto code = ParseHex(entry.value("code").toString());
         if (!code || code->size() != 1 || !IsLinkErrorCode(code->front())) {

@@ -31,6 +31,7 @@ enum class TFaultKind {
     CloseMidAnswer,  // half of the first answer frame, then the connection is closed
     LongAnswer,      // an answer of `packets` packets in place of the real one
     Silence,         // no answer at all
+    Garbage,         // `size` bytes of noise in place of the answer, then the connection closed (and refused)
 };
 
 struct TFault {
@@ -45,6 +46,9 @@ struct TFault {
     uint8_t code = 0xE8;             // LinkError
     TBytes bytes{0x55, 0x7E, 0x11};  // Junk
     bool replace = false;            // WrongRoute, WrongRequestNo: no genuine answer after the stray one
+    int64_t size = 1 << 20;          // Garbage: bytes of noise
+    bool close = true;               // Garbage: close the connection after the noise
+    bool refuse = false;             // Garbage: then take no more connections
 
     bool OnReceipt() const { return kind == TFaultKind::NoReceipt || kind == TFaultKind::LateReceipt; }
 };

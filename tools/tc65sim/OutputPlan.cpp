@@ -38,6 +38,20 @@ TBytes FillerMessage(size_t size) {
 
 }  // namespace
 
+TBytes TNoise::Next(size_t count) {
+    TBytes bytes(count);
+    for (uint8_t& byte : bytes) {
+        // xorshift32: cheap, and good enough to look like a line gone mad.
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        byte = static_cast<uint8_t>(state_ >> 24);
+        if (byte == 0xEE)
+            byte = 0xEF;
+    }
+    return bytes;
+}
+
 TOutPlan ReceiptPlan(const std::vector<TFault>& faults) {
     if (Find(faults, TFaultKind::NoReceipt))
         return {};
@@ -48,6 +62,13 @@ TOutPlan ReceiptPlan(const std::vector<TFault>& faults) {
 TOutPlan TAnswerPlanner::Plan(uint8_t requestNo, TBytes message, const std::vector<TFault>& faults) const {
     if (Find(faults, TFaultKind::Silence))
         return {};
+    if (const TFault* garbage = Find(faults, TFaultKind::Garbage)) {
+        TOutStep noise;
+        noise.noise = garbage->size;
+        noise.closeAfter = garbage->close || garbage->refuse;
+        noise.refuseAfter = garbage->refuse;
+        return {noise};
+    }
     message = MessageAfterFaults(std::move(message), faults);
     return Steps(FramesAfterFaults(requestNo, message, faults), faults);
 }

@@ -55,6 +55,13 @@ void TPacedTransport::CloseClient() {
     Arm();
 }
 
+qint64 TPacedTransport::Backlog() const {
+    qint64 queued = line_->Backlog();
+    for (const TChunk& chunk : toProgram_)
+        queued += qint64(chunk.bytes.size());
+    return queued;
+}
+
 void TPacedTransport::OnReceived(const TBytes& bytes) {
     toSession_.push_back({incoming_.Crossed(NowNs(), bytes.size()), bytes, false});
     Arm();

@@ -22,6 +22,9 @@ public:
     bool Write(const TBytes& bytes) override;
     // Closes after the bytes already queued have crossed.
     void CloseClient() override;
+    // The bytes still to cross, and what the line under it holds.
+    qint64 Backlog() const override;
+    void Refuse() override { line_->Refuse(); }
     QString Address() const override { return line_->Address(); }
 
 private:

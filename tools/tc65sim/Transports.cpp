@@ -64,6 +64,15 @@ void TTcpTransport::CloseClient() {
         client_->disconnectFromHost();
 }
 
+qint64 TTcpTransport::Backlog() const { return client_ ? client_->bytesToWrite() : 0; }
+
+// The listening socket closes; its port stays known, so a later connect
+// there is refused.
+void TTcpTransport::Refuse() {
+    if (server_)
+        server_->close();
+}
+
 QString TTcpTransport::Address() const { return QString::number(server_ ? server_->serverPort() : 0); }
 
 TPtyTransport::~TPtyTransport() {

@@ -22,6 +22,11 @@ public:
     virtual bool Write(const TBytes& bytes) = 0;
     // Ends the client's connection after the bytes already written.
     virtual void CloseClient() = 0;
+    // Bytes written but not yet gone out on the line.
+    virtual qint64 Backlog() const { return 0; }
+    // Takes no more connections: a client that comes later is refused. A
+    // line that has no connections to refuse stays as it is.
+    virtual void Refuse() {}
     // What the program must be given: the port number, or the device path.
     virtual QString Address() const = 0;
 
@@ -39,6 +44,8 @@ public:
     bool Listen(quint16 port, QString& error);
     bool Write(const TBytes& bytes) override;
     void CloseClient() override;
+    qint64 Backlog() const override;
+    void Refuse() override;
     QString Address() const override;
 
 private:
