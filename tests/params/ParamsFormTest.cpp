@@ -149,6 +149,21 @@ TEST_F(ParamsFormTest, EllipsisOpensTheRowsValueEditor) {
     EXPECT_EQ(editor->findChild<QLineEdit*>()->text(), U("2 мин"));
 }
 
+// The value editors are dialogs of the parameter window: a window manager
+// keeps them above the main window while an error box is open over them.
+TEST_F(ParamsFormTest, ValueEditorsAreDialogsOfTheWindow) {
+    using K = TValueEditorKind;
+    for (const K kind : {K::Duration, K::Gprs, K::Serial, K::TimeZone, K::RegModes, K::AlarmEvents, K::Brightness,
+                         K::Holidays, K::TimeServers}) {
+        SCOPED_TRACE(int(kind));
+        const std::unique_ptr<IValueEditor> editor = form->Delegate().Factory(kind);
+        auto* dialog = dynamic_cast<QWidget*>(editor.get());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->parentWidget(), form.get());
+        EXPECT_TRUE(dialog->isWindow());
+    }
+}
+
 TEST_F(ParamsFormTest, ExportAsksAboutPasswordsAndImportReadsBack) {
     for (const bool secrets : {false, true}) {
         exportSecrets = secrets;
