@@ -35,7 +35,9 @@ QFont LogFont() {
 }  // namespace
 
 TDebugForm::TDebugForm(QWidget* parent, IMessageBoxes& boxes, TPacketLogLogic::TClock clock)
-    : QWidget(parent, Qt::Window), boxes_(boxes), log_(std::move(clock)) {
+    // A tool window of the main window: it stays above it, so a click on the
+    // main window does not bury it.
+    : QWidget(parent, Qt::Tool), boxes_(boxes), log_(std::move(clock)) {
     setObjectName(QStringLiteral("DebugForm"));
     setWindowTitle(QStringLiteral("Передача и прием порта"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -32,6 +33,9 @@ QIcon MarkIcon(TRowMark mark) {
 
 // Share of the width the names get at first; the operator's drag changes it.
 constexpr double kCaptionShare = 0.5;
+// Average characters of a name that stay readable in the narrowest window;
+// the value column takes as much again.
+constexpr int kReadableNameChars = 28;
 
 // A line edit with an ellipsis button that opens the row's value editor.
 class TButtonEditor : public QWidget {
@@ -260,6 +264,12 @@ TParamsTreeView::TParamsTreeView(QWidget* parent) : QTreeView(parent), captionSh
         if (!applyingSplit_ && section == TParamsModel::kCaptionColumn && viewport()->width() > 0)
             captionShare_ = std::clamp(double(size) / viewport()->width(), 0.1, 0.9);
     });
+}
+
+QSize TParamsTreeView::minimumSizeHint() const {
+    const int columns = 2 * kReadableNameChars * fontMetrics().averageCharWidth();
+    return QSize(columns + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+                 QTreeView::minimumSizeHint().height());
 }
 
 void TParamsTreeView::resizeEvent(QResizeEvent* event) {
