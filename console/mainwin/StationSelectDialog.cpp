@@ -21,7 +21,6 @@ constexpr int kDialogWidth = 620;
 constexpr int kDialogHeight = 400;
 // What the dialog leaves of the screen's width for the window frame.
 constexpr int kScreenMargin = 40;
-constexpr int kNarrowestName = 120;
 
 QStandardItem* Cell(const QString& text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* item = new QStandardItem(text);
@@ -68,7 +67,6 @@ TStancSelectForm::TStancSelectForm(const TStationList& list, QWidget* parent) : 
     grid_->setSortingEnabled(true);
     grid_->sortByColumn(0, Qt::AscendingOrder);
     grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setStretchLastSection(true);
     // A type name is one line, elided at worst, never wrapped into a cut
     // second line.
     grid_->setWordWrap(false);
@@ -94,18 +92,16 @@ TStancSelectForm::TStancSelectForm(const TStationList& list, QWidget* parent) : 
 
 void TStancSelectForm::FitColumns(int margins) {
     // Every column whole, the vertical scroll bar beside the last: the
-    // dialog as wide as that, within the screen, where only the names give
-    // way.
+    // dialog as wide as that, within the screen. The names take what is
+    // left, so on a narrow screen they give way, and a wider dialog widens
+    // them rather than the check marks.
     const int chrome =
         grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_) + 2 * grid_->frameWidth() + margins;
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     const int room = (screen ? screen->availableGeometry().width() : kDialogWidth) - kScreenMargin;
-    const int columns = grid_->horizontalHeader()->length();
-    const int excess = columns + chrome - room;
-    if (excess > 0)
-        grid_->setColumnWidth(kNameColumn, std::max(grid_->columnWidth(kNameColumn) - excess, kNarrowestName));
-    resize(std::clamp(grid_->horizontalHeader()->length() + chrome, kDialogWidth, std::max(room, kDialogWidth)),
-           kDialogHeight);
+    const int wanted = grid_->horizontalHeader()->length() + chrome;
+    grid_->horizontalHeader()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+    resize(std::clamp(wanted, kDialogWidth, std::max(room, kDialogWidth)), kDialogHeight);
 }
 
 int TStancSelectForm::CurrentRow() const {

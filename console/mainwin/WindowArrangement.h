@@ -53,8 +53,9 @@ QRect MainWindowBounds(const std::optional<TSavedPlace>& saved, const QList<QRec
 
 // Where the packet log opens: its frame's top-left corner and its size,
 // inside the frame of child windows (in screen coordinates) at its bottom
-// right and no larger than it, title bar included, so that it covers none
-// of the main window's menus and tool bars.
+// right, title bar included, so that it covers none of the main window's
+// menus and tool bars, and no larger than half the frame's width and two
+// thirds of its height.
 QRect PacketLogPlace(const QRect& frame, const QSize& wanted);
 
 // A child's place moved inside the frame: wholly inside when it fits, else

@@ -33,9 +33,11 @@ QIcon MarkIcon(TRowMark mark) {
 
 // Share of the width the names get at first; the operator's drag changes it.
 constexpr double kCaptionShare = 0.5;
-// Average characters of a name that stay readable in the narrowest window;
-// the value column takes as much again.
+// Average characters of a name that stay readable in the narrowest window
+// (the value column takes as much again), and rows that stay in sight in
+// the lowest.
 constexpr int kReadableNameChars = 28;
+constexpr int kReadableRows = 8;
 
 // A line edit with an ellipsis button that opens the row's value editor.
 class TButtonEditor : public QWidget {
@@ -267,9 +269,12 @@ TParamsTreeView::TParamsTreeView(QWidget* parent) : QTreeView(parent), captionSh
 }
 
 QSize TParamsTreeView::minimumSizeHint() const {
-    const int columns = 2 * kReadableNameChars * fontMetrics().averageCharWidth();
-    return QSize(columns + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
-                 QTreeView::minimumSizeHint().height());
+    // Both columns alike, as the split starts: a row's name sits two levels
+    // in, behind its bullet. Measured in a Cyrillic letter of middle width.
+    const int column = kReadableNameChars * fontMetrics().horizontalAdvance(QChar(u'о')) + 3 * indentation();
+    const int rows = kReadableRows * fontMetrics().lineSpacing() + header()->sizeHint().height();
+    return QSize(2 * column + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+                 rows + horizontalScrollBar()->sizeHint().height() + 2 * frameWidth());
 }
 
 void TParamsTreeView::resizeEvent(QResizeEvent* event) {

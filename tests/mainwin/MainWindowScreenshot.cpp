@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
     window.raise();
     QApplication::processEvents();
     Shot(QStringLiteral("04g-packet-log-after-main-window-raised"));
+    window.findChild<QWidget*>(QStringLiteral("DebugForm"))->close();
     ShotNextDialog(QStringLiteral("04h-station-dialog"), QStringLiteral("Отмена"));
     window.Command(QStringLiteral("dxBarButton63"))->trigger();
     ShotTimeServerError(window);

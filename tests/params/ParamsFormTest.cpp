@@ -102,6 +102,20 @@ TEST_F(ParamsFormTest, InspectorHeadersAreWordsNamesAlignAndTheSplitFollowsTheWi
     EXPECT_NEAR(double(view.columnWidth(0)) / view.viewport()->width(), 0.25, 0.02);
 }
 
+// However the window is tiled or cascaded, at its smallest a row's name
+// still shows a name of some length whole, and several rows stay in sight.
+TEST_F(ParamsFormTest, SmallestWindowKeepsNamesReadable) {
+    form->resize(form->minimumSizeHint());
+    form->show();
+    QApplication::processEvents();
+    TParamsTreeView& view = form->Inspector();
+    const QModelIndex row = form->Model().IndexOfRow(form->Logic().RowIndex(form->Logic().FindParamRow(17)), 0);
+    const QRect name = view.visualRect(row);
+    const int iconWidth = form->Model().data(row, Qt::DecorationRole).value<QIcon>().actualSize(QSize(64, 64)).width();
+    EXPECT_GE(name.width() - iconWidth, view.fontMetrics().horizontalAdvance(U("Параметры GPRS-соединения")));
+    EXPECT_GE(view.viewport()->height(), 6 * name.height());
+}
+
 TEST_F(ParamsFormTest, EditsMarkRowsAndBlockAutoPoll) {
     auto& model = form->Model();
     EXPECT_TRUE(form->MayAutoPoll());
