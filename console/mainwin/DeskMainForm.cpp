@@ -620,7 +620,8 @@ void TDeskMainForm::ShowPacketLog() {
         linkUi_.SetPacketLog(form);
         // Over the frame of child windows, clear of the menus and tool bars;
         // the operator may move it from there.
-        const QRect place = PacketLogPlace(QRect(mdiArea_->mapToGlobal(QPoint(0, 0)), mdiArea_->size()), form->size());
+        const QRect place = PacketLogPlace(QRect(mdiArea_->mapToGlobal(QPoint(0, 0)), mdiArea_->size()), form->size(),
+                                           form->minimumSize());
         form->resize(place.size());
         form->move(place.topLeft());
     }

@@ -47,6 +47,9 @@ bool TDeskMdiArea::eventFilter(QObject* object, QEvent* event) {
 }
 
 QList<QMdiSubWindow*> TDeskMdiArea::ChildrenToArrange(WindowOrder order, std::vector<TSizeLimits>& limits) {
+    // Restoring a maximised child makes it the active one; the operator's
+    // active window stays so.
+    QMdiSubWindow* current = currentSubWindow();
     QList<QMdiSubWindow*> children;
     for (QMdiSubWindow* child : subWindowList(order)) {
         if (child->isMinimized() || !child->isVisible())
@@ -55,6 +58,8 @@ QList<QMdiSubWindow*> TDeskMdiArea::ChildrenToArrange(WindowOrder order, std::ve
         children.append(child);
         limits.push_back(Limits(*child));
     }
+    if (current && current != currentSubWindow())
+        setActiveSubWindow(current);
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     return children;

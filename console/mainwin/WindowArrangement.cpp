@@ -128,14 +128,14 @@ QRect MainWindowBounds(const std::optional<TSavedPlace>& saved, const QList<QRec
                  primary.top() + (primary.height() - size.height()) / 2, size.width(), size.height());
 }
 
-QRect PacketLogPlace(const QRect& frame, const QSize& wanted) {
+QRect PacketLogPlace(const QRect& frame, const QSize& wanted, const QSize& minimum) {
     // Beyond the title bar, a window manager's frame has borders on the
     // other sides; the window keeps a gap from the frame's edges.
     const QSize decoration(2 * (kBorder + kGap), kTitleHeight + kBorder + 2 * kGap);
     // No more than half the area's width and two thirds of its height: the
     // child windows under it stay in sight.
     const QSize room(frame.width() / 2, frame.height() * 2 / 3);
-    const QSize size = wanted.boundedTo((room - decoration).expandedTo(QSize(0, 0)));
+    const QSize size = wanted.boundedTo((room - decoration).expandedTo(QSize(0, 0))).expandedTo(minimum);
     const int x = std::max(frame.left() + kGap, frame.left() + frame.width() - kGap - 2 * kBorder - size.width());
     const int y =
         std::max(frame.top() + kGap, frame.top() + frame.height() - kGap - kTitleHeight - kBorder - size.height());

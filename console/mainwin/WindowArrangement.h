@@ -55,8 +55,8 @@ QRect MainWindowBounds(const std::optional<TSavedPlace>& saved, const QList<QRec
 // inside the frame of child windows (in screen coordinates) at its bottom
 // right, title bar included, so that it covers none of the main window's
 // menus and tool bars, and no larger than half the frame's width and two
-// thirds of its height.
-QRect PacketLogPlace(const QRect& frame, const QSize& wanted);
+// thirds of its height unless its minimum is.
+QRect PacketLogPlace(const QRect& frame, const QSize& wanted, const QSize& minimum);
 
 // A child's place moved inside the frame: wholly inside when it fits, else
 // with its top-left corner (and its title bar) at the frame's.

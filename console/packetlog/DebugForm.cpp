@@ -1,6 +1,7 @@
 #include "DebugForm.h"
 
 #include "MessageBoxes.h"
+#include "params/DialogButtons.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -42,6 +43,7 @@ TDebugForm::TDebugForm(QWidget* parent, IMessageBoxes& boxes, TPacketLogLogic::T
     setWindowTitle(QStringLiteral("Передача и прием порта"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(520, 360);
+    KeepTitleWhole(*this);
 
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName(QStringLiteral("Memo1"));

@@ -3,8 +3,10 @@
 // each built window with the side bar, windows of fixed size over the
 // maximised parameter window, the packet log, the station dialog, the
 // windows tiled both ways and cascaded, the events' interval dialog, a
-// question box and the menu "Инструменты" open with the test plug-in's
-// buttons. Each step is a picture of the whole screen, frames included, in the folder given (default /tmp/desk-shots):
+// question box, the menu "Инструменты" open with the test plug-in's
+// buttons, and a start with a saved size larger than the screen. Each step
+// is a picture of the whole screen, frames included, in the folder given
+// (default /tmp/desk-shots):
 //   xvfb-run -a -s "-screen 0 1400x1050x24" sh -c 'openbox & build/tests/mainwin/mainwin-screenshot DIR'
 // The station tables reach tc65sim, started here in its own process.
 #include "MainWinTestSupport.h"
@@ -182,5 +184,18 @@ int main(int argc, char** argv) {
     Shot(QStringLiteral("13-tools-menu"));
     tools->hide();
     window.close();
+
+    // A saved size larger than any screen, as a damaged file may hold it:
+    // the window opens cut to the screen, its title bar and menus in reach.
+    TProgramFolder damaged;
+    damaged.WriteIni("[View]\nLeft=0\nTop=0\nWidth=2147483647\nHeight=2147483647\n[Others]\nGlobalPortTyp=4\n");
+    TDeskServices again;
+    again.ProgramFolder = damaged.Path();
+    again.Passwords = &passwords;
+    again.StartTimer = false;
+    TDeskMainForm huge(std::move(again));
+    huge.show();
+    Shot(QStringLiteral("14-saved-size-too-large"));
+    huge.close();
     return 0;
 }

@@ -227,6 +227,13 @@ TEST(WindowArrangement, StripsShareTheAreaWithinEachChildsLimits) {
          {{QSize(200, 100), QSize(200, 100)}, none},
          TTileDirection::TopToBottom,
          {QRect(0, 0, 200, 100), QRect(0, 100, 400, 200)}},
+        // A child with a larger minimum takes it; the others share the rest
+        // alike rather than the last taking what is left over.
+        {"large minimum first",
+         QRect(0, 0, 900, 400),
+         {{QSize(460, 0)}, none, none},
+         TTileDirection::LeftToRight,
+         {QRect(0, 0, 460, 400), QRect(460, 0, 220, 400), QRect(680, 0, 220, 400)}},
         {"none", QRect(0, 0, 100, 100), {}, TTileDirection::LeftToRight, {}},
     };
     for (const Case& c : cases)
