@@ -23,9 +23,19 @@ void TDeviceWindow::closeEvent(QCloseEvent* event) {
 QLabel* TDeviceWindow::NewStationPanel(const QString& stationName) {
     auto* panel = new QLabel(stationName);
     panel->setObjectName(QStringLiteral("StancName"));
-    panel->setAutoFillBackground(true);
-    panel->setStyleSheet(QStringLiteral("background-color: grey; color: white; font-weight: bold; padding: 4px;"));
+    ShowAsPanel(panel);
     return panel;
+}
+
+void TDeviceWindow::ShowAsPanel(QLabel* label) {
+    label->setAutoFillBackground(true);
+    label->setStyleSheet(QStringLiteral("background-color: grey; color: white; font-weight: bold; padding: 4px;"));
+}
+
+void TDeviceWindow::ShowAsReadTimePanel(QLabel* label) {
+    label->setObjectName(QStringLiteral("panDateTime"));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ShowAsPanel(label);
 }
 
 bool DeviceWindowMayClose(IControllerLink& link) {
@@ -45,7 +55,7 @@ QWidget* TDeviceWindow::NewStationTimePanel(const QString& stationName, QLabel* 
     top->setObjectName(QStringLiteral("panTop"));
     QLabel* station = NewStationPanel(stationName);
     station->setObjectName(QStringLiteral("panStationName"));
-    readTime->setObjectName(QStringLiteral("panDateTime"));
+    ShowAsReadTimePanel(readTime);
     top->addWidget(station);
     top->addWidget(readTime);
     top->setStretchFactor(0, 1);

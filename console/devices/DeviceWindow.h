@@ -36,6 +36,11 @@ protected:
     // Refuses to close while a request runs or continuous polling is on.
     void closeEvent(QCloseEvent* event) override;
     static QLabel* NewStationPanel(const QString& stationName);
+    // The look of the panels on top, white on grey; every window draws its
+    // station and its time of the last read alike.
+    static void ShowAsPanel(QLabel* label);
+    // The panel "panDateTime" with the time of the last read, at its right.
+    static void ShowAsReadTimePanel(QLabel* label);
     // The top of a window that reads: the station panel and, at the right
     // behind a splitter, the label with the time of the last read.
     static QWidget* NewStationTimePanel(const QString& stationName, QLabel* readTime);

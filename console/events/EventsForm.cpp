@@ -36,7 +36,7 @@ TEventsForm::TEventsForm(const TDeviceWindowContext& context, const QString& cap
       model_(new QStandardItemModel(0, 4, this)),
       grid_(new QTableView) {
     setWindowTitle(caption);
-    readTime_->setObjectName(QStringLiteral("panDateTime"));
+    ShowAsReadTimePanel(readTime_);
     auto* top = new QSplitter;
     top->addWidget(NewStationPanel(state.Station.Name));
     top->addWidget(readTime_);

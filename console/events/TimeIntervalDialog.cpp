@@ -1,22 +1,16 @@
 #include "events/TimeIntervalDialog.h"
 
+#include "params/DialogButtons.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
-
-namespace {
-
-// Room for a window manager's buttons and margins beside the title.
-constexpr int kTitleButtonsWidth = 140;
-
-}  // namespace
 
 TTimeIntervalDialog::TTimeIntervalDialog(const TEventInterval& preset, QWidget* parent)
     : QDialog(parent),
@@ -26,11 +20,8 @@ TTimeIntervalDialog::TTimeIntervalDialog(const TEventInterval& preset, QWidget* 
       endDate_(new QDateEdit),
       endTime_(new QTimeEdit) {
     setWindowTitle(QStringLiteral("Ввод интервала времени"));
-    // Window managers write the title in a bold face beside their buttons;
-    // narrower, the dialog had its title cut to "Ввод ин... времени".
-    QFont titleFont = font();
-    titleFont.setBold(true);
-    setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleButtonsWidth);
+    // Narrower, the dialog had its title cut to "Ввод ин... времени".
+    KeepTitleWhole(*this);
     checkBox1_->setObjectName(QStringLiteral("CheckBox1"));
     const QDateTime start = DateTimeToQDateTime(preset.Start);
     const QDateTime end = DateTimeToQDateTime(preset.End);

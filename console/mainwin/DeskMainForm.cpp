@@ -1,6 +1,7 @@
 #include "DeskMainForm.h"
 
 #include "DeskMdiArea.h"
+#include "HoverReset.h"
 #include "LinkSettings.h"
 #include "OrbTools.h"
 #include "PasswordDialog.h"
@@ -146,6 +147,7 @@ TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
     BuildDeviceCommands();
     bars_.Build(BarRows(), CommandRows(), {!settings_.Others.DisableExclusive, settings_.Others.AsunoMode});
     BuildSideBar();
+    new THoverReset(*this);
     linkUi_.Attach({this, statusPanels_[0], statusPanels_[1], statusPanels_[3], progressBar_, bars_.Action(kReadyItem),
                     log_.get(), autoPoll_.get()});
     commands_.SetChangeHandler([this](TConsoleCommand command, bool enabled) { MirrorCommandState(command, enabled); });
@@ -197,9 +199,9 @@ void TDeskMainForm::ApplySettings() {
     ApplyLogPane(settings_.Others.LogListBox);
 
     const auto& view = settings_.View;
-    std::optional<QRect> saved;
+    std::optional<TSavedPlace> saved;
     if (savedBounds_)
-        saved = QRect(view.Left, view.Top, view.Width, view.Height);
+        saved = TSavedPlace{view.Left, view.Top, view.Width, view.Height};
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.append(screen->availableGeometry());
@@ -616,6 +618,12 @@ void TDeskMainForm::ShowPacketLog() {
     if (!form) {
         form = new TDebugForm(this, boxes_);
         linkUi_.SetPacketLog(form);
+        // Over the frame of child windows, clear of the menus and tool bars;
+        // the operator may move it from there.
+        const QRect place = PacketLogPlace(QRect(mdiArea_->mapToGlobal(QPoint(0, 0)), mdiArea_->size()), form->size(),
+                                           form->minimumSize());
+        form->resize(place.size());
+        form->move(place.topLeft());
     }
     form->show();
     form->raise();

@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include <algorithm>
 
@@ -29,6 +30,10 @@ TSizeLimits Limits(const QMdiSubWindow& child) {
 TDeskMdiArea::TDeskMdiArea(QWidget* parent) : QMdiArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The parameter window opens maximised. By default every window opened
+    // or activated after it would be maximised too, and a window of fixed
+    // size would then float in the middle of a frame as large as the area.
+    setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
 }
 
 bool TDeskMdiArea::eventFilter(QObject* object, QEvent* event) {
@@ -41,18 +46,28 @@ bool TDeskMdiArea::eventFilter(QObject* object, QEvent* event) {
     return handled;
 }
 
-void TDeskMdiArea::Tile(TTileDirection direction) {
+QList<QMdiSubWindow*> TDeskMdiArea::ChildrenToArrange(WindowOrder order, std::vector<TSizeLimits>& limits) {
+    // Restoring a maximised child makes it the active one; the operator's
+    // active window stays so.
+    QMdiSubWindow* current = currentSubWindow();
     QList<QMdiSubWindow*> children;
-    std::vector<TSizeLimits> limits;
-    for (QMdiSubWindow* child : subWindowList()) {
+    for (QMdiSubWindow* child : subWindowList(order)) {
         if (child->isMinimized() || !child->isVisible())
             continue;
         child->showNormal();
         children.append(child);
         limits.push_back(Limits(*child));
     }
+    if (current && current != currentSubWindow())
+        setActiveSubWindow(current);
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
+    return children;
+}
+
+void TDeskMdiArea::Tile(TTileDirection direction) {
+    std::vector<TSizeLimits> limits;
+    const QList<QMdiSubWindow*> children = ChildrenToArrange(CreationOrder, limits);
     QRect area = viewport()->rect();
     std::vector<QRect> strips = TileStrips(area, limits, direction);
     // Strips that run past the area bring a scroll bar, which takes its width
@@ -68,4 +83,20 @@ void TDeskMdiArea::Tile(TTileDirection direction) {
     }
     for (qsizetype i = 0; i < children.size(); ++i)
         children[i]->setGeometry(strips[size_t(i)]);
+}
+
+void TDeskMdiArea::cascadeSubWindows() {
+    std::vector<TSizeLimits> limits;
+    const QList<QMdiSubWindow*> children = ChildrenToArrange(StackingOrder, limits);
+    if (children.isEmpty())
+        return;
+    QStyleOptionTitleBar title;
+    title.initFrom(children.front());
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, children.front());
+    const std::vector<QRect> places = CascadeRects(viewport()->rect(), limits, step);
+    // The window on top stays on top, at the end of the cascade.
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        children[i]->setGeometry(places[size_t(i)]);
+        children[i]->raise();
+    }
 }

@@ -2,15 +2,25 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kIdRole = Qt::UserRole + 1;
+constexpr int kNameColumn = 1;
+constexpr int kDialogWidth = 620;
+constexpr int kDialogHeight = 400;
+// What the dialog leaves of the screen's width for the window frame.
+constexpr int kScreenMargin = 40;
 
 QStandardItem* Cell(const QString& text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* item = new QStandardItem(text);
@@ -30,7 +40,6 @@ QStandardItem* NumberCell(int value, Qt::Alignment alignment = Qt::AlignRight | 
 TStancSelectForm::TStancSelectForm(const TStationList& list, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("StancSelectForm"));
     setWindowTitle(QStringLiteral("Выбор контроллера"));
-    resize(620, 400);
 
     model_ = new QStandardItemModel(0, 6, this);
     model_->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Наименование"), QStringLiteral("Тип"),
@@ -58,8 +67,10 @@ TStancSelectForm::TStancSelectForm(const TStationList& list, QWidget* parent) : 
     grid_->setSortingEnabled(true);
     grid_->sortByColumn(0, Qt::AscendingOrder);
     grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->setColumnWidth(1, 220);
+    // A type name is one line, elided at worst, never wrapped into a cut
+    // second line.
+    grid_->setWordWrap(false);
+    grid_->resizeColumnsToContents();
     for (int row = 0; row < model_->rowCount(); ++row) {
         if (model_->item(row, 0)->data(kIdRole).toInt() == list.InitialRow)
             grid_->setCurrentIndex(model_->index(row, 0));
@@ -76,6 +87,21 @@ TStancSelectForm::TStancSelectForm(const TStationList& list, QWidget* parent) : 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_, 1);
     layout->addWidget(buttons);
+    FitColumns(layout->contentsMargins().left() + layout->contentsMargins().right());
+}
+
+void TStancSelectForm::FitColumns(int margins) {
+    // Every column whole, the vertical scroll bar beside the last: the
+    // dialog as wide as that, within the screen. The names take what is
+    // left, so on a narrow screen they give way, and a wider dialog widens
+    // them rather than the check marks.
+    const int chrome =
+        grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_) + 2 * grid_->frameWidth() + margins;
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const int room = (screen ? screen->availableGeometry().width() : kDialogWidth) - kScreenMargin;
+    const int wanted = grid_->horizontalHeader()->length() + chrome;
+    grid_->horizontalHeader()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+    resize(std::clamp(wanted, kDialogWidth, std::max(room, kDialogWidth)), kDialogHeight);
 }
 
 int TStancSelectForm::CurrentRow() const {

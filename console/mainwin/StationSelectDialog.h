@@ -19,6 +19,8 @@ public:
     QTableView* Grid() const { return grid_; }
 
 private:
+    void FitColumns(int margins);
+
     QTableView* grid_;
     QStandardItemModel* model_;
 };

@@ -1,6 +1,9 @@
 #include "WindowArrangement.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <utility>
 
 namespace {
 
@@ -9,45 +12,134 @@ namespace {
 constexpr int kTitleHeight = 30;
 constexpr int kGraspWidth = 100;
 constexpr int kGraspHeight = 10;
+// A window frame's border beside and below the window, and the gap kept
+// between a window placed over the main window and the edges of its area.
+constexpr int kBorder = 4;
+constexpr int kGap = 8;
+
+// Whether enough of the window's top lies on the screen, worked out in 64
+// bits: the saved values come from a file anyone may edit, and a left edge
+// of -2^31 with a width of 2^31-1 wraps round in 32 bits to seem to cover
+// every screen.
+bool TitleGraspable(const TSavedPlace& saved, const QRect& screen) {
+    if (saved.Width <= 0 || saved.Height <= 0)
+        return false;
+    const int64_t left = std::max<int64_t>(saved.Left, screen.x());
+    const int64_t right = std::min<int64_t>(saved.Left + saved.Width, int64_t(screen.x()) + screen.width());
+    const int64_t top = std::max<int64_t>(saved.Top, screen.y());
+    const int64_t bottom = std::min<int64_t>(saved.Top + std::min<int64_t>(saved.Height, kTitleHeight),
+                                             int64_t(screen.y()) + screen.height());
+    return right - left >= kGraspWidth && bottom - top >= kGraspHeight;
+}
+
+// The length each window gets of the total: one common length for all,
+// each cut to its own range, chosen as large as the total allows, so that a
+// window whose minimum is larger, or whose maximum is smaller, leaves the
+// rest to share what remains. The pixels left over by the common length go
+// one each to the last windows that can take them. When the minimums alone
+// are more than the total, each window gets its minimum.
+std::vector<int> ShareLengths(int total, const std::vector<std::pair<int, int>>& ranges) {
+    const auto lengthsAt = [&ranges](int level) {
+        std::vector<int> lengths;
+        for (const auto& [minimum, maximum] : ranges)
+            lengths.push_back(std::clamp(level, minimum, std::max(minimum, maximum)));
+        return lengths;
+    };
+    const auto sumAt = [&lengthsAt](int level) {
+        const std::vector<int> lengths = lengthsAt(level);
+        return std::accumulate(lengths.begin(), lengths.end(), int64_t(0));
+    };
+    // The largest level whose lengths still fit; the sum grows with it.
+    int low = 0;
+    int high = std::max(total, 0);
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (sumAt(middle) <= total)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    std::vector<int> lengths = lengthsAt(low);
+    const std::vector<int> larger = lengthsAt(low + 1);
+    int64_t left = total - sumAt(low);
+    for (size_t i = lengths.size(); i-- > 0 && left > 0;)
+        if (larger[i] > lengths[i]) {
+            ++lengths[i];
+            --left;
+        }
+    return lengths;
+}
 
 }  // namespace
 
 std::vector<QRect> TileStrips(const QRect& area, const std::vector<TSizeLimits>& limits, TTileDirection direction) {
-    std::vector<QRect> strips;
-    const int count = int(limits.size());
-    if (count == 0)
-        return strips;
     const bool vertical = direction == TTileDirection::TopToBottom;
-    const int total = vertical ? area.height() : area.width();
+    std::vector<std::pair<int, int>> ranges;
+    for (const TSizeLimits& limit : limits)
+        ranges.emplace_back(vertical ? limit.Minimum.height() : limit.Minimum.width(),
+                            vertical ? limit.Maximum.height() : limit.Maximum.width());
+    const std::vector<int> lengths = ShareLengths(vertical ? area.height() : area.width(), ranges);
     const int across = vertical ? area.width() : area.height();
-    const int step = total / count;
+    std::vector<QRect> strips;
     int start = 0;
-    for (int i = 0; i < count; ++i) {
-        const TSizeLimits& limit = limits[size_t(i)];
-        const int share = i == count - 1 ? std::max(total - start, 0) : step;
-        const QSize wanted = vertical ? QSize(across, share) : QSize(share, across);
-        const QSize size = wanted.expandedTo(limit.Minimum).boundedTo(limit.Maximum);
-        const int length = vertical ? size.height() : size.width();
-        const int breadth = vertical ? size.width() : size.height();
-        strips.push_back(vertical ? QRect(area.left(), area.top() + start, breadth, length)
-                                  : QRect(area.left() + start, area.top(), length, breadth));
-        start += length;
+    for (size_t i = 0; i < limits.size(); ++i) {
+        const QSize wanted = vertical ? QSize(across, lengths[i]) : QSize(lengths[i], across);
+        const QSize size = wanted.expandedTo(limits[i].Minimum).boundedTo(limits[i].Maximum);
+        strips.push_back(vertical ? QRect(area.left(), area.top() + start, size.width(), lengths[i])
+                                  : QRect(area.left() + start, area.top(), lengths[i], size.height()));
+        start += lengths[i];
     }
     return strips;
 }
 
-QRect MainWindowBounds(const std::optional<QRect>& saved, const QList<QRect>& screens, const QRect& primary) {
+std::vector<QRect> CascadeRects(const QRect& area, const std::vector<TSizeLimits>& limits, int step) {
+    const int count = int(limits.size());
+    if (count == 0)
+        return {};
+    step = std::max(step, 1);
+    // A run down the diagonal ends while each window still gets two thirds
+    // of the area; the next run starts one step to the right of the last.
+    const int depth = std::clamp(std::min(area.width(), area.height()) / 3 / step + 1, 1, count);
+    const int runs = (count + depth - 1) / depth;
+    const QSize wanted(area.width() - (depth + runs - 2) * step, area.height() - (depth - 1) * step);
+    std::vector<QRect> places;
+    for (int i = 0; i < count; ++i) {
+        const QPoint offset(((i % depth) + i / depth) * step, (i % depth) * step);
+        const TSizeLimits& limit = limits[size_t(i)];
+        places.emplace_back(area.topLeft() + offset, wanted.expandedTo(limit.Minimum).boundedTo(limit.Maximum));
+    }
+    return places;
+}
+
+QRect MainWindowBounds(const std::optional<TSavedPlace>& saved, const QList<QRect>& screens, const QRect& primary) {
     if (saved) {
-        const QRect title(saved->left(), saved->top(), saved->width(), kTitleHeight);
         for (const QRect& screen : screens) {
-            const QRect shown = title.intersected(screen);
-            if (shown.width() >= kGraspWidth && shown.height() >= kGraspHeight)
-                return *saved;
+            if (!TitleGraspable(*saved, screen))
+                continue;
+            // No larger than the screen, the frame's title bar included: a
+            // larger window has its bottom edge and scroll bars out of reach.
+            const int width = int(std::min<int64_t>(saved->Width, screen.width()));
+            const int height = int(std::min<int64_t>(saved->Height, std::max(screen.height() - kTitleHeight, 0)));
+            return QRect(int(saved->Left), int(saved->Top), width, height);
         }
     }
     const QSize size(primary.width() * 3 / 4, primary.height() * 3 / 4);
     return QRect(primary.left() + (primary.width() - size.width()) / 2,
                  primary.top() + (primary.height() - size.height()) / 2, size.width(), size.height());
+}
+
+QRect PacketLogPlace(const QRect& frame, const QSize& wanted, const QSize& minimum) {
+    // Beyond the title bar, a window manager's frame has borders on the
+    // other sides; the window keeps a gap from the frame's edges.
+    const QSize decoration(2 * (kBorder + kGap), kTitleHeight + kBorder + 2 * kGap);
+    // No more than half the area's width and two thirds of its height: the
+    // child windows under it stay in sight.
+    const QSize room(frame.width() / 2, frame.height() * 2 / 3);
+    const QSize size = wanted.boundedTo((room - decoration).expandedTo(QSize(0, 0))).expandedTo(minimum);
+    const int x = std::max(frame.left() + kGap, frame.left() + frame.width() - kGap - 2 * kBorder - size.width());
+    const int y =
+        std::max(frame.top() + kGap, frame.top() + frame.height() - kGap - kTitleHeight - kBorder - size.height());
+    return QRect(x, y, size.width(), size.height());
 }
 
 QRect KeptInside(const QRect& child, const QSize& frame) {

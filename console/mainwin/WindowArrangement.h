@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -20,17 +21,42 @@ struct TSizeLimits {
     QSize Maximum{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
 };
 
-// One strip per child, filling the area in equal shares (the last takes
-// what division leaves over), each within its child's limits: a child whose
-// minimum is larger keeps its minimum and the strips after it move on,
-// beyond the area if need be; one of a fixed size keeps that size.
+// One strip per child, side by side or one above the other, filling the
+// area: the strips share its length alike, except that none is shorter
+// than its child's minimum or longer than its maximum, and the others share
+// what those leave. When the minimums alone are longer than the area, every
+// strip takes its minimum and they run on past the area (which scrolls).
+// Across, each is as broad as the area within its child's limits.
 std::vector<QRect> TileStrips(const QRect& area, const std::vector<TSizeLimits>& limits, TTileDirection direction);
+
+// The children cascaded from the area's top-left corner, each one step (a
+// title bar's height) to the right of and below the one before, all of one
+// size that keeps the cascade inside the area, within each child's limits
+// (a window of fixed size keeps that size). A long cascade starts again at
+// the top, one step to the right.
+std::vector<QRect> CascadeRects(const QRect& area, const std::vector<TSizeLimits>& limits, int step);
+
+// The main window's place as "Configurators.ini" keeps it: its frame's
+// top-left corner and its size, any values a file may hold.
+struct TSavedPlace {
+    int64_t Left = 0;
+    int64_t Top = 0;
+    int64_t Width = 0;
+    int64_t Height = 0;
+};
 
 // The main window's place, its frame's top-left corner and its size: the
 // saved one when enough of the window's top, where its title bar is, lies on
-// some screen to take hold of it; else three quarters of the primary
-// screen's free area, centred.
-QRect MainWindowBounds(const std::optional<QRect>& saved, const QList<QRect>& screens, const QRect& primary);
+// some screen to take hold of it, its size cut to that screen's; else three
+// quarters of the primary screen's free area, centred.
+QRect MainWindowBounds(const std::optional<TSavedPlace>& saved, const QList<QRect>& screens, const QRect& primary);
+
+// Where the packet log opens: its frame's top-left corner and its size,
+// inside the frame of child windows (in screen coordinates) at its bottom
+// right, title bar included, so that it covers none of the main window's
+// menus and tool bars, and no larger than half the frame's width and two
+// thirds of its height unless its minimum is.
+QRect PacketLogPlace(const QRect& frame, const QSize& wanted, const QSize& minimum);
 
 // A child's place moved inside the frame: wholly inside when it fits, else
 // with its top-left corner (and its title bar) at the frame's.

@@ -1,6 +1,7 @@
 #include "DebugForm.h"
 
 #include "MessageBoxes.h"
+#include "params/DialogButtons.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -35,11 +36,14 @@ QFont LogFont() {
 }  // namespace
 
 TDebugForm::TDebugForm(QWidget* parent, IMessageBoxes& boxes, TPacketLogLogic::TClock clock)
-    : QWidget(parent, Qt::Window), boxes_(boxes), log_(std::move(clock)) {
+    // A tool window of the main window: it stays above it, so a click on the
+    // main window does not bury it.
+    : QWidget(parent, Qt::Tool), boxes_(boxes), log_(std::move(clock)) {
     setObjectName(QStringLiteral("DebugForm"));
     setWindowTitle(QStringLiteral("Передача и прием порта"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(520, 360);
+    KeepTitleWhole(*this);
 
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName(QStringLiteral("Memo1"));

@@ -43,6 +43,7 @@ TRegModesEditor::TRegModesEditor(QWidget* parent)
                      RegisterItems(), QStringLiteral("OK"), parent) {
     List()->setFrameShape(QFrame::NoFrame);
     setMinimumSize(380, 240);
+    KeepTitleWhole(*this);
 }
 
 void TRegModesEditor::SetText(const QString& text) {

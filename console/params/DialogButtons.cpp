@@ -2,7 +2,17 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+// Room for a window manager's buttons and margins beside the title.
+constexpr int kTitleButtonsWidth = 140;
+
+}  // namespace
 
 QDialogButtonBox* NewOkCancel(QDialog* dialog, const QString& ok, const QString& cancel) {
     auto* buttons = new QDialogButtonBox(dialog);
@@ -16,3 +26,10 @@ QDialogButtonBox* NewOkCancel(QDialog* dialog, const QString& ok, const QString&
 }
 
 bool ExecuteDialog(QDialog& dialog) { return dialog.exec() != QDialog::Rejected; }
+
+void KeepTitleWhole(QWidget& window) {
+    QFont titleFont = window.font();
+    titleFont.setBold(true);
+    window.setMinimumWidth(std::max(
+        window.minimumWidth(), QFontMetrics(titleFont).horizontalAdvance(window.windowTitle()) + kTitleButtonsWidth));
+}

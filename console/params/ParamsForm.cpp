@@ -72,8 +72,7 @@ TParamsForm2::TParamsForm2(const TDeviceWindowContext& context, const TSelectedS
     SetLowRateQuestion(dialogs_.OkCancelWarning);
 
     readTime_ = new QLabel(this);
-    readTime_->setStyleSheet(QStringLiteral("background-color: grey; color: white; font-weight: bold; padding: 4px;"));
-    readTime_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ShowAsReadTimePanel(readTime_);
     readTime_->setFixedWidth(160);
     auto* importButton = new QToolButton(this);
     importButton->setAutoRaise(true);
@@ -93,7 +92,14 @@ TParamsForm2::TParamsForm2(const TDeviceWindowContext& context, const TSelectedS
     model_->OnRefused = [this](const QString& error) { context_.messages.ShowError(error); };
     delegate_ = new TParamsDelegate(*model_, this);
     delegate_->Factory = [this](TValueEditorKind kind) {
-        return CreateValueEditor(kind, logic_.Environment().Editors, context_.messages);
+        std::unique_ptr<IValueEditor> editor = CreateValueEditor(kind, logic_.Environment().Editors, context_.messages);
+        // A dialog of this window, so that the window manager keeps it (and
+        // the dialogs and boxes it opens) above the main window; without an
+        // owner it fell behind the main window when an error box came up.
+        // The editor lives only while it runs, well inside this window's life.
+        if (auto* dialog = dynamic_cast<QWidget*>(editor.get()))
+            dialog->setParent(this, dialog->windowFlags());
+        return editor;
     };
     inspector_->setModel(model_);
     inspector_->setItemDelegate(delegate_);

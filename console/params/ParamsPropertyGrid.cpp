@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -32,6 +33,11 @@ QIcon MarkIcon(TRowMark mark) {
 
 // Share of the width the names get at first; the operator's drag changes it.
 constexpr double kCaptionShare = 0.5;
+// Average characters of a name that stay readable in the narrowest window
+// (the value column takes as much again), and rows that stay in sight in
+// the lowest.
+constexpr int kReadableNameChars = 28;
+constexpr int kReadableRows = 8;
 
 // A line edit with an ellipsis button that opens the row's value editor.
 class TButtonEditor : public QWidget {
@@ -260,6 +266,15 @@ TParamsTreeView::TParamsTreeView(QWidget* parent) : QTreeView(parent), captionSh
         if (!applyingSplit_ && section == TParamsModel::kCaptionColumn && viewport()->width() > 0)
             captionShare_ = std::clamp(double(size) / viewport()->width(), 0.1, 0.9);
     });
+}
+
+QSize TParamsTreeView::minimumSizeHint() const {
+    // Both columns alike, as the split starts: a row's name sits two levels
+    // in, behind its bullet. Measured in a Cyrillic letter of middle width.
+    const int column = kReadableNameChars * fontMetrics().horizontalAdvance(QChar(u'о')) + 3 * indentation();
+    const int rows = kReadableRows * fontMetrics().lineSpacing() + header()->sizeHint().height();
+    return QSize(2 * column + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+                 rows + horizontalScrollBar()->sizeHint().height() + 2 * frameWidth());
 }
 
 void TParamsTreeView::resizeEvent(QResizeEvent* event) {

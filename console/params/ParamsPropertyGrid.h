@@ -71,6 +71,10 @@ class TParamsTreeView : public QTreeView {
 public:
     explicit TParamsTreeView(QWidget* parent = nullptr);
 
+    // Wide enough for a parameter's name and its value to be read, and high
+    // enough for a few rows, however the window is tiled or cascaded.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

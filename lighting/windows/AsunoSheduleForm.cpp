@@ -125,6 +125,17 @@ QAction* AddAction(QMenu* menu, const char* name, const char* text) {
     return action;
 }
 
+// A total as the labels show it: wrapped only between its parts (after
+// "|" and between the loads' brackets), never inside "4380ч. 40м.", which
+// left "40м." alone on a line.
+QString WrappedBetweenParts(const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1Char(' '), QChar::Nbsp);
+    shown.replace(QStringLiteral("|") + QChar::Nbsp, QStringLiteral("| "));
+    shown.replace(QStringLiteral(")("), QStringLiteral(")\u200B("));
+    return shown;
+}
+
 }  // namespace
 
 TAsunoSheduleForm::TAsunoSheduleForm(const TDeviceWindowContext& context, const TSelectedState& station,
@@ -554,8 +565,8 @@ void TAsunoSheduleForm::SpeedButton7Click() {
     const TAsunoDayList& days = Model().DayList();
     image1_->setPixmap(QPixmap::fromImage(YearChartImage(days)));
     const TYearTotals totals = YearTotals(days);
-    label1_->setText(WorkTimeText(totals));
-    label43_->setText(TotalTimeText(totals));
+    label1_->setText(WrappedBetweenParts(WorkTimeText(totals)));
+    label43_->setText(WrappedBetweenParts(TotalTimeText(totals)));
 }
 
 void TAsunoSheduleForm::ChoosePlace(const QString& text, const QString& zone) {

@@ -157,6 +157,9 @@ TEST_F(FormsTest, EventsWindowShowsNewestFirstAndExportsInTheShownOrder) {
     EXPECT_EQ(model->index(0, 1).data().toString(), "5006");
     EXPECT_EQ(model->index(5, 1).data().toString(), "5001");
     EXPECT_FALSE(form->ReadTimeText().isEmpty());
+    // The time of the last read is drawn as the station's panel beside it.
+    EXPECT_EQ(form->findChild<QLabel*>("panDateTime")->styleSheet(),
+              form->findChild<QLabel*>("StancName")->styleSheet());
 
     // Sorted by code ascending by the operator, the export follows the grid.
     form->Grid()->sortByColumn(1, Qt::AscendingOrder);

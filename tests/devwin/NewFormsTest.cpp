@@ -82,6 +82,15 @@ protected:
     QMdiArea frame_;
 };
 
+// The time of the last read is drawn as the station's panel beside it.
+void ExpectReadTimeLooksLikeTheStationPanel(QWidget* form) {
+    auto* readTime = form->findChild<QLabel*>("panDateTime");
+    auto* station = form->findChild<QLabel*>("panStationName");
+    ASSERT_NE(readTime, nullptr);
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(readTime->styleSheet(), station->styleSheet());
+}
+
 // No two visible widgets of one parent overlap when the window has its smallest size.
 void ExpectNoOverlapAtMinimumSize(QWidget* window) {
     window->resize(window->minimumSizeHint().expandedTo(window->minimumSize()));
@@ -231,6 +240,7 @@ TEST_F(NewForms, DiscretInputsColourTheirIndicators) {
     }
     EXPECT_EQ(form->Indicator(9)->objectName(), "panA");
     EXPECT_EQ(form->ReadTimeText(), "01.05.2026 10:00:00");
+    ExpectReadTimeLooksLikeTheStationPanel(form);
     AnswerWith({0, 0, 0});
     form->ReadFromDevice();
     EXPECT_EQ(form->Indicator(9)->palette().color(QPalette::Window), kInputOpenColour)
@@ -259,6 +269,7 @@ TEST_F(NewForms, ChannelsListTheirRows) {
     EXPECT_EQ(row, QStringList({"COM1", "MODBUS", "", "001A", "1FFFF", "5000000000", "2"}));
     EXPECT_EQ(model->index(0, 2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_EQ(form->ReadTimeText(), "01.05.2026 10:00:00");
+    ExpectReadTimeLooksLikeTheStationPanel(form);
     ExpectNoOverlapAtMinimumSize(form);
 }
 

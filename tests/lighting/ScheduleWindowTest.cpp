@@ -194,9 +194,13 @@ TEST_F(WindowFixture, ThePlaceListSetsTheZoneAndATypedLineTheFormula) {
 
 TEST_F(WindowFixture, TheChartButtonDrawsTheYearAndItsTotals) {
     Child<QPushButton>(form, "SpeedButton7")->click();
-    EXPECT_EQ(Child<QLabel>(form, "Label1")->text(), QStringLiteral("Время работы : "));
-    EXPECT_EQ(Child<QLabel>(form, "Label43")->text(),
-              QStringLiteral("Всего : 0ч. 0м. | Эквивалентно 100% нагрузке : 0ч. 0м."));
+    const auto read = [](QString text) { return text.replace(QChar::Nbsp, QLatin1Char(' ')).remove(QChar(0x200B)); };
+    EXPECT_EQ(read(Child<QLabel>(form, "Label1")->text()), QStringLiteral("Время работы : "));
+    const QString total = Child<QLabel>(form, "Label43")->text();
+    EXPECT_EQ(read(total), QStringLiteral("Всего : 0ч. 0м. | Эквивалентно 100% нагрузке : 0ч. 0м."));
+    // It wraps after "|" only, never inside a time such as "4380ч. 40м.".
+    EXPECT_EQ(total.count(QLatin1Char(' ')), 1);
+    EXPECT_TRUE(total.contains(QStringLiteral("| ")));
     const QImage image = Child<QLabel>(form, "Image1")->pixmap().toImage();
     ASSERT_EQ(image.size(), QSize(380, 305));
     EXPECT_EQ(image.pixelColor(1, 1), QColor(130, 190, 100));

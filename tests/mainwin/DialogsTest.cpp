@@ -5,6 +5,7 @@
 #include "mainwin/PasswordDialog.h"
 #include "mainwin/StationSelectDialog.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -180,6 +181,24 @@ TEST_F(StationChoice, DialogOpensOnTheStationChosenLastAndReturnsTheChoice) {
     ASSERT_TRUE(station.has_value());
     EXPECT_EQ(station->Id, 1);
     EXPECT_TRUE(ReadStations(folder.Data())[0].Label);
+}
+
+// Every column is whole when the dialog opens: none behind the scroll bar,
+// no type name wrapped and cut.
+TEST_F(StationChoice, DialogShowsEveryColumnWhole) {
+    TStancSelectForm dialog(ReadStationList(folder.Data()));
+    dialog.show();
+    QApplication::processEvents();
+    QTableView* grid = dialog.Grid();
+    const QAbstractItemView* view = grid;  // the table's own size hints, public here
+    EXPECT_FALSE(grid->wordWrap());
+    EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width());
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column), grid->viewport()->width());
+        EXPECT_GE(grid->columnWidth(column), view->sizeHintForColumn(column));
+        EXPECT_GE(grid->columnWidth(column), grid->horizontalHeader()->sectionSizeHint(column));
+    }
 }
 
 TEST_F(StationChoice, DialogOverMissingTablesReportsTheDatabase) {

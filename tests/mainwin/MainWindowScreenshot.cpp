@@ -1,9 +1,12 @@
 // A tour of the program for looking at it as an operator does, under a
 // display with a window manager: the first start with its password dialog,
-// each built window with the side bar, the windows tiled both ways and
-// cascaded, the events' interval dialog, a question box and the menu
-// "Инструменты" open with the test plug-in's buttons. Each step is a picture of the whole
-// screen, frames included, in the folder given (default /tmp/desk-shots):
+// each built window with the side bar, windows of fixed size over the
+// maximised parameter window, the packet log, the station dialog, the
+// windows tiled both ways and cascaded, the events' interval dialog, a
+// question box, the menu "Инструменты" open with the test plug-in's
+// buttons, and a start with a saved size larger than the screen. Each step
+// is a picture of the whole screen, frames included, in the folder given
+// (default /tmp/desk-shots):
 //   xvfb-run -a -s "-screen 0 1400x1050x24" sh -c 'openbox & build/tests/mainwin/mainwin-screenshot DIR'
 // The station tables reach tc65sim, started here in its own process.
 #include "MainWinTestSupport.h"
@@ -12,9 +15,13 @@
 #include "SimProcess.h"
 #include "TestPlugin.h"
 
+#include "params/ParamsForm.h"
+#include "params/TimeServersForm.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -50,6 +57,43 @@ void ShotNextDialog(const QString& name, const QString& button = QString(), int 
         else
             dialog->accept();
     });
+}
+
+template <typename T>
+T* Modal() {
+    return qobject_cast<T*>(QApplication::activeModalWidget());
+}
+
+// The parameter window's time-server editor, its "Новый сервер" dialog over
+// it and the error box for a host with a blank: all three stay above the
+// main window.
+void ShotTimeServerError(TDeskMainForm& window) {
+    TParamsForm2* params = window.MdiArea()->findChild<TParamsForm2*>();
+    if (!params)
+        return;
+    QTimer::singleShot(500, [] {
+        auto* editor = Modal<TTimeServersForm>();
+        if (!editor)
+            return;
+        QTimer::singleShot(500, [editor] {
+            auto* add = Modal<TAddTimeServerForm>();
+            if (!add)
+                return;
+            add->eServer->setText(QStringLiteral("two words"));
+            QTimer::singleShot(800, [add, editor] {
+                Shot(QStringLiteral("04i-time-server-error"));
+                if (auto* box = Modal<QMessageBox>())
+                    box->accept();
+                QTimer::singleShot(100, [add, editor] {
+                    add->reject();
+                    QTimer::singleShot(100, [editor] { editor->reject(); });
+                });
+            });
+            add->accept();  // refused with the error box
+        });
+        editor->AddClicked();
+    });
+    params->Delegate().Factory(TValueEditorKind::TimeServers)->Execute();
 }
 
 }  // namespace
@@ -89,6 +133,30 @@ int main(int argc, char** argv) {
     Shot(QStringLiteral("03-date-time"));
     window.Command(QStringLiteral("dxBarButtonParams"))->trigger();
     Shot(QStringLiteral("04-parameters"));
+    // Windows of fixed size opened over the maximised parameter window; a
+    // box that refuses one is pictured and closed.
+    const char* fixedWindows[][2] = {{"dxBarButtonChangePassword", "04a-password-change"},
+                                     {"dxBarButtonDiscretsIn", "04b-discrete-inputs"},
+                                     {"dxbChannelsState", "04c-channels"},
+                                     {"dxBarButtonTrend29", "04d-trend"},
+                                     {"dxBarButtonUpgrade", "04e-userware-update"}};
+    for (const auto& [command, shot] : fixedWindows) {
+        ShotNextDialog(QString::fromLatin1(shot) + QStringLiteral("-box"), QString(), 25);
+        window.Command(QString::fromLatin1(command))->trigger();
+        Shot(QString::fromLatin1(shot));
+    }
+    // The packet log opens over the frame of child windows and stays above
+    // the main window when that is clicked.
+    window.Command(QStringLiteral("dxBarButton81"))->trigger();
+    Shot(QStringLiteral("04f-packet-log"));
+    window.activateWindow();
+    window.raise();
+    QApplication::processEvents();
+    Shot(QStringLiteral("04g-packet-log-after-main-window-raised"));
+    window.findChild<QWidget*>(QStringLiteral("DebugForm"))->close();
+    ShotNextDialog(QStringLiteral("04h-station-dialog"), QStringLiteral("Отмена"));
+    window.Command(QStringLiteral("dxBarButton63"))->trigger();
+    ShotTimeServerError(window);
     ShotNextDialog(QStringLiteral("05-events-interval"));
     window.Command(QStringLiteral("dxBarButtonRegAll"))->trigger();
     Shot(QStringLiteral("06-events"));
@@ -116,5 +184,18 @@ int main(int argc, char** argv) {
     Shot(QStringLiteral("13-tools-menu"));
     tools->hide();
     window.close();
+
+    // A saved size larger than any screen, as a damaged file may hold it:
+    // the window opens cut to the screen, its title bar and menus in reach.
+    TProgramFolder damaged;
+    damaged.WriteIni("[View]\nLeft=0\nTop=0\nWidth=2147483647\nHeight=2147483647\n[Others]\nGlobalPortTyp=4\n");
+    TDeskServices again;
+    again.ProgramFolder = damaged.Path();
+    again.Passwords = &passwords;
+    again.StartTimer = false;
+    TDeskMainForm huge(std::move(again));
+    huge.show();
+    Shot(QStringLiteral("14-saved-size-too-large"));
+    huge.close();
     return 0;
 }

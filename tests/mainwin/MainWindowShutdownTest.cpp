@@ -8,8 +8,12 @@
 #include "DebianPython.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -112,6 +116,32 @@ TEST_F(MainWindowShutdown, NormalWindowWritesItsBounds) {
     EXPECT_TRUE(lines.contains(QStringLiteral("View Left=%1").arg(place.x())));
     EXPECT_TRUE(lines.contains(QStringLiteral("View Top=%1").arg(place.y())));
     EXPECT_TRUE(lines.contains(QStringLiteral("View Width=%1").arg(width)));
+}
+
+// A place the start refused or cut to the screen is not what goes back:
+// the file gets the window's real place, so the next start is sound.
+TEST_F(MainWindowShutdown, RefusedPlaceIsNotWrittenBack) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QByteArray places[] = {
+        "[View]\nLeft=-2147483648\nTop=0\nWidth=2147483647\nHeight=480\n",
+        "[View]\nLeft=10\nTop=0\nWidth=640\nHeight=2147483647\n",
+        "[View]\nLeft=0\nTop=-2147483648\nWidth=2147483647\nHeight=2147483647\n",
+    };
+    for (const QByteArray& place : places) {
+        SCOPED_TRACE(place.toStdString());
+        TProgramFolder program;
+        program.WriteIni(place);
+        TMainWindowRig rig(program, {});
+        rig.window->show();
+        EXPECT_TRUE(rig.window->close());
+        std::map<QString, int64_t> view;
+        for (const QString& line : ReadWithConfigParser(DeskSettingsPath(program.Path())))
+            if (line.startsWith("View "))
+                view[line.section(QLatin1Char('='), 0, 0).mid(5)] = line.section(QLatin1Char('='), 1).toLongLong();
+        EXPECT_TRUE(screen.contains(QPoint(int(view["Left"]), int(view["Top"]))));
+        EXPECT_LE(view["Left"] + view["Width"], screen.right() + 1);
+        EXPECT_LE(view["Top"] + view["Height"], screen.bottom() + 1);
+    }
 }
 
 TEST_F(MainWindowShutdown, SettingsThatCannotBeWrittenAreReportedAndTheWindowCloses) {

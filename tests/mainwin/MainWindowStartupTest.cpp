@@ -4,21 +4,31 @@
 
 #include "mainwin/DeskMdiArea.h"
 
+#include "devices/DeviceWindow.h"
+
 #include "messages/TC65Consts.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QDialog>
 #include <QDir>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -363,6 +373,35 @@ TEST_F(MainWindowStartup, WindowsCarryTheProgramsIcon) {
     rig.window->close();
 }
 
+// The packet log is a tool window of the main window, so a click on the
+// main window does not bury it, and it opens over the frame of child
+// windows, never over the menus and tool bars, however small the window.
+TEST_F(MainWindowStartup, PacketLogOpensAboveTheMainWindowClearOfItsBars) {
+    const QRect places[] = {QRect(40, 30, 700, 540), QRect(0, 0, 560, 380)};
+    for (const QRect& place : places) {
+        SCOPED_TRACE(place.width());
+        TMainWindowRig rig(folder, {});
+        rig.window->setGeometry(place);
+        rig.window->show();
+        rig.window->ShowPacketLog();
+        auto* log = rig.window->findChild<QWidget*>("DebugForm");
+        ASSERT_NE(log, nullptr);
+        EXPECT_EQ(log->parentWidget(), rig.window.get());
+        EXPECT_EQ(log->windowType(), Qt::Tool);
+        const QRect logFrame = log->frameGeometry();
+        QMdiArea* area = rig.window->MdiArea();
+        EXPECT_TRUE(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()).contains(logFrame));
+        QList<QWidget*> bars{rig.window->menuBar()};
+        for (QToolBar* bar : rig.window->findChildren<QToolBar*>())
+            if (bar->isVisible())
+                bars << bar;
+        for (QWidget* bar : bars)
+            EXPECT_FALSE(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()).intersects(logFrame))
+                << bar->objectName().toStdString();
+        rig.window->close();
+    }
+}
+
 // Tiled children that run past the frame bring a scroll bar; they are
 // tiled again beside it, so no close button ends up under it.
 TEST(DeskMdiArea, TilingLeavesRoomForTheScrollBar) {
@@ -389,6 +428,154 @@ TEST(DeskMdiArea, TilingLeavesRoomForTheScrollBar) {
             }
         }
     }
+}
+
+// A window of fixed size opened while another child is maximised keeps its
+// size, however it becomes the active one, and the maximised one stays so.
+TEST_F(MainWindowStartup, FixedWindowKeepsItsSizeBesideAMaximisedOne) {
+    TMainWindowRig rig(folder, {});
+    rig.window->setGeometry(0, 0, 1000, 700);
+    rig.window->show();
+    QMdiArea* area = rig.window->MdiArea();
+    QMdiSubWindow* large = area->addSubWindow(new QWidget);
+    large->showMaximized();
+    auto* content = new TDeviceWindow({rig.window->Link(), rig.boxes});
+    auto* text = new QLabel(QStringLiteral("Новый пароль"));
+    text->setFixedSize(320, 160);
+    (new QVBoxLayout(content))->addWidget(text);
+    QMdiSubWindow* fixed = ShowFixedDeviceWindow(*area, content);
+    const std::function<void()> activations[] = {
+        [] {},
+        [&] {
+            area->setActiveSubWindow(large);
+            area->setActiveSubWindow(fixed);
+        },
+        [&] { area->activateNextSubWindow(); },
+    };
+    for (size_t i = 0; i < std::size(activations); ++i) {
+        SCOPED_TRACE(i);
+        activations[i]();
+        QApplication::processEvents();
+        EXPECT_FALSE(fixed->isMaximized());
+        EXPECT_EQ(content->size(), content->sizeHint());
+        EXPECT_LT(fixed->width(), content->width() + 40) << "no frame much larger than its content";
+        EXPECT_LT(fixed->height(), content->height() + 60);
+    }
+    EXPECT_TRUE(large->isMaximized());
+    rig.window->close();
+}
+
+// Every arrangement keeps each child at or above its minimum size (a window
+// of fixed size at its size) and inside the area, which scrolls to the
+// children that cannot all fit. Cascaded, a window keeps at least half the
+// area: it is not shrunk to its size hint.
+TEST(DeskMdiArea, ArrangementsKeepEveryChildWholeAndReachable) {
+    App();
+    struct TChild {
+        QSize minimum;
+        bool fixed = false;
+    };
+    struct TSet {
+        const char* name;
+        std::vector<TChild> children;
+    } sets[] = {
+        {"a parameter window and four small ones",
+         {{QSize(460, 300)}, {QSize(140, 100)}, {QSize(140, 100)}, {QSize(140, 100)}, {QSize(140, 100)}}},
+        {"fixed among sizeable", {{QSize(300, 180), true}, {QSize(200, 150)}, {QSize(200, 150)}}},
+        {"more than fit", {{QSize(300, 250)}, {QSize(300, 250)}, {QSize(300, 250)}, {QSize(300, 250)}}},
+    };
+    const std::pair<const char*, std::function<void(TDeskMdiArea&)>> arrangements[] = {
+        {"cascade", [](TDeskMdiArea& area) { area.cascadeSubWindows(); }},
+        {"top to bottom", [](TDeskMdiArea& area) { area.Tile(TTileDirection::TopToBottom); }},
+        {"left to right", [](TDeskMdiArea& area) { area.Tile(TTileDirection::LeftToRight); }},
+    };
+    for (const TSet& set : sets) {
+        for (const auto& [arrangement, arrange] : arrangements) {
+            SCOPED_TRACE(std::string(set.name) + ", " + arrangement);
+            TDeskMdiArea area;
+            area.resize(900, 560);
+            area.show();
+            std::vector<QMdiSubWindow*> children;
+            for (const TChild& c : set.children) {
+                auto* content = new QWidget;
+                if (c.fixed)
+                    content->setFixedSize(c.minimum);
+                else
+                    content->setMinimumSize(c.minimum);
+                QMdiSubWindow* child = area.addSubWindow(content);
+                child->showMaximized();  // as the parameter window opens
+                children.push_back(child);
+            }
+            arrange(area);
+            QApplication::processEvents();
+            const QSize view = area.viewport()->size();
+            const QRect reachable(0, 0, view.width() + area.horizontalScrollBar()->maximum(),
+                                  view.height() + area.verticalScrollBar()->maximum());
+            for (size_t i = 0; i < children.size(); ++i) {
+                SCOPED_TRACE(i);
+                const QSize content = children[i]->widget()->size();
+                EXPECT_FALSE(children[i]->isMaximized());
+                EXPECT_GE(content.width(), set.children[i].minimum.width());
+                EXPECT_GE(content.height(), set.children[i].minimum.height());
+                if (set.children[i].fixed) {
+                    EXPECT_EQ(content, set.children[i].minimum);
+                }
+                EXPECT_TRUE(reachable.contains(children[i]->geometry())) << children[i]->geometry().x();
+                if (std::string(arrangement) == "cascade" && !set.children[i].fixed) {
+                    EXPECT_GE(children[i]->width(), view.width() / 2);
+                    EXPECT_GE(children[i]->height(), view.height() / 2);
+                }
+            }
+        }
+    }
+}
+
+// While a dialog or a pop-up menu is open no leave event reaches the
+// buttons under it; when it closes, a button the pointer has left loses its
+// hover frame, on the tool bar and on the side bar alike.
+TEST_F(MainWindowStartup, HoverFramesClearWhenAMenuOrDialogCloses) {
+    TMainWindowRig rig(folder, {});
+    rig.window->setGeometry(0, 0, 1000, 700);
+    rig.window->show();
+    QApplication::processEvents();
+    const auto buttonOf = [&](const char* bar, const char* action) {
+        auto* toolBar = rig.window->findChild<QToolBar*>(bar);
+        return toolBar ? toolBar->widgetForAction(rig.window->findChild<QAction*>(action)) : nullptr;
+    };
+    QWidget* buttons[] = {buttonOf("RequestsBar", "dxBarLargeButton7"), buttonOf("ObjectBar", "dxBarButton1"),
+                          buttonOf("SideBarMain", "SideBarParams")};
+    const std::pair<const char*, std::function<void()>> openAndClose[] = {
+        {"a dialog",
+         [&] {
+             QDialog dialog(rig.window.get());
+             dialog.setModal(true);
+             dialog.show();
+             QApplication::processEvents();
+         }},
+        {"a pop-up menu",
+         [&] {
+             QMenu menu(rig.window.get());
+             menu.addAction(QStringLiteral("Как текст"));
+             menu.popup(rig.window->mapToGlobal(QPoint(300, 300)));
+             QApplication::processEvents();
+         }},
+    };
+    // The pointer rests on the status bar, away from every button.
+    QCursor::setPos(rig.window->mapToGlobal(QPoint(500, 690)));
+    for (QWidget* button : buttons) {
+        ASSERT_NE(button, nullptr);
+        for (const auto& [name, run] : openAndClose) {
+            SCOPED_TRACE(button->objectName().toStdString() + " " + name);
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
+            QCoreApplication::sendEvent(button, &enter);
+            ASSERT_TRUE(button->underMouse());
+            run();
+            for (int round = 0; round < 50 && button->underMouse(); ++round)
+                QApplication::processEvents();
+            EXPECT_FALSE(button->underMouse());
+        }
+    }
+    rig.window->close();
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(StationIdArgument, ReadsDecimalAndDollarHexOnly) {
@@ -225,6 +227,13 @@ TEST(WindowArrangement, StripsShareTheAreaWithinEachChildsLimits) {
          {{QSize(200, 100), QSize(200, 100)}, none},
          TTileDirection::TopToBottom,
          {QRect(0, 0, 200, 100), QRect(0, 100, 400, 200)}},
+        // A child with a larger minimum takes it; the others share the rest
+        // alike rather than the last taking what is left over.
+        {"large minimum first",
+         QRect(0, 0, 900, 400),
+         {{QSize(460, 0)}, none, none},
+         TTileDirection::LeftToRight,
+         {QRect(0, 0, 460, 400), QRect(460, 0, 220, 400), QRect(680, 0, 220, 400)}},
         {"none", QRect(0, 0, 100, 100), {}, TTileDirection::LeftToRight, {}},
     };
     for (const Case& c : cases)
@@ -235,18 +244,29 @@ TEST(WindowArrangement, MainWindowStartsOnAScreen) {
     const QRect primary(0, 0, 1400, 1050);
     const QRect second(1400, 0, 1024, 768);
     const QRect centred(175, 131, 1050, 787);
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
     struct Case {
         const char* name;
-        std::optional<QRect> saved;
+        std::optional<TSavedPlace> saved;
         QRect bounds;
     } cases[] = {
         {"first start", std::nullopt, centred},
-        {"saved on the primary", QRect(10, 20, 640, 480), QRect(10, 20, 640, 480)},
-        {"saved on the second", QRect(1500, 100, 640, 480), QRect(1500, 100, 640, 480)},
-        {"title bar on screen, the rest below", QRect(800, 1000, 640, 480), QRect(800, 1000, 640, 480)},
-        {"off every screen", QRect(3000, 2000, 640, 480), centred},
-        {"title bar above the screen", QRect(100, -400, 640, 480), centred},
-        {"a sliver only", QRect(-635, 100, 640, 480), centred},
+        {"saved on the primary", TSavedPlace{10, 20, 640, 480}, QRect(10, 20, 640, 480)},
+        {"saved on the second", TSavedPlace{1500, 100, 640, 480}, QRect(1500, 100, 640, 480)},
+        {"title bar on screen, the rest below", TSavedPlace{800, 1000, 640, 480}, QRect(800, 1000, 640, 480)},
+        {"off every screen", TSavedPlace{3000, 2000, 640, 480}, centred},
+        {"title bar above the screen", TSavedPlace{100, -400, 640, 480}, centred},
+        {"a sliver only", TSavedPlace{-635, 100, 640, 480}, centred},
+        // Larger than its screen: cut to it, room left for the title bar.
+        {"greatest height", TSavedPlace{10, 0, 640, kMax}, QRect(10, 0, 640, 1020)},
+        {"greatest size on the second", TSavedPlace{1400, 0, kMax, kMax}, QRect(1400, 0, 1024, 738)},
+        // Edges that wrap round in 32 bits cover no screen.
+        {"least left, greatest width", TSavedPlace{kMin, 0, kMax, 480}, centred},
+        {"least top, greatest height", TSavedPlace{10, kMin, 640, kMax}, centred},
+        {"greatest left", TSavedPlace{kMax, 0, kMax, 480}, centred},
+        {"no width", TSavedPlace{10, 20, 0, 480}, centred},
+        {"negative height", TSavedPlace{10, 20, 640, -480}, centred},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MainWindowBounds(c.saved, {primary, second}, primary), c.bounds) << c.name;

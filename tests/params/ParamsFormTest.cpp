@@ -102,6 +102,20 @@ TEST_F(ParamsFormTest, InspectorHeadersAreWordsNamesAlignAndTheSplitFollowsTheWi
     EXPECT_NEAR(double(view.columnWidth(0)) / view.viewport()->width(), 0.25, 0.02);
 }
 
+// However the window is tiled or cascaded, at its smallest a row's name
+// still shows a name of some length whole, and several rows stay in sight.
+TEST_F(ParamsFormTest, SmallestWindowKeepsNamesReadable) {
+    form->resize(form->minimumSizeHint());
+    form->show();
+    QApplication::processEvents();
+    TParamsTreeView& view = form->Inspector();
+    const QModelIndex row = form->Model().IndexOfRow(form->Logic().RowIndex(form->Logic().FindParamRow(17)), 0);
+    const QRect name = view.visualRect(row);
+    const int iconWidth = form->Model().data(row, Qt::DecorationRole).value<QIcon>().actualSize(QSize(64, 64)).width();
+    EXPECT_GE(name.width() - iconWidth, view.fontMetrics().horizontalAdvance(U("Параметры GPRS-соединения")));
+    EXPECT_GE(view.viewport()->height(), 6 * name.height());
+}
+
 TEST_F(ParamsFormTest, EditsMarkRowsAndBlockAutoPoll) {
     auto& model = form->Model();
     EXPECT_TRUE(form->MayAutoPoll());
@@ -147,6 +161,21 @@ TEST_F(ParamsFormTest, EllipsisOpensTheRowsValueEditor) {
     EXPECT_EQ(form->Logic().FindParamRow(14)->Text, U("2 мин"));
     EXPECT_EQ(form->Logic().FindParamRow(14)->Mark, TRowMark::Modified);
     EXPECT_EQ(editor->findChild<QLineEdit*>()->text(), U("2 мин"));
+}
+
+// The value editors are dialogs of the parameter window: a window manager
+// keeps them above the main window while an error box is open over them.
+TEST_F(ParamsFormTest, ValueEditorsAreDialogsOfTheWindow) {
+    using K = TValueEditorKind;
+    for (const K kind : {K::Duration, K::Gprs, K::Serial, K::TimeZone, K::RegModes, K::AlarmEvents, K::Brightness,
+                         K::Holidays, K::TimeServers}) {
+        SCOPED_TRACE(int(kind));
+        const std::unique_ptr<IValueEditor> editor = form->Delegate().Factory(kind);
+        auto* dialog = dynamic_cast<QWidget*>(editor.get());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->parentWidget(), form.get());
+        EXPECT_TRUE(dialog->isWindow());
+    }
 }
 
 TEST_F(ParamsFormTest, ExportAsksAboutPasswordsAndImportReadsBack) {

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -167,6 +168,12 @@ TEST_F(ValueEditors, RegistersAndAlarmEvents) {
     TRegModesEditor form;
     ASSERT_EQ(form.List()->count(), 6);
     EXPECT_EQ(form.List()->item(0)->text(), U("1: Включение, выключение, перезапуск"));
+    // The window manager writes the title in bold beside its buttons; at
+    // 380 pixels it read "Регистраторы с при…льным сохранением".
+    QFont bold = form.font();
+    bold.setBold(true);
+    EXPECT_GE(form.minimumWidth(), QFontMetrics(bold).horizontalAdvance(form.windowTitle()) + 100)
+        << "room for the whole title";
 
     const TCase alarms[] = {
         {"5001;3001;9999", "3001;5001"}, {"3001;;3002", "3001;3002"}, {"", ""}, {"05001;3001 ", ""}};

@@ -15,8 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
@@ -115,12 +115,13 @@ private:
     }
 
     // Windows of their own beside the main window that are no dialogs (the
-    // packet log).
+    // packet log, a tool window of the main window).
     QList<QWidget*> OwnWindows() const {
         QList<QWidget*> windows;
         for (QWidget* w : app_->topLevelWidgets())
             if (w->isVisible() && !qobject_cast<QMainWindow*>(w) && !qobject_cast<QDialog*>(w) &&
-                !qobject_cast<QMenu*>(w) && w->isWindow() && w->windowType() == Qt::Window)
+                !qobject_cast<QMenu*>(w) && w->isWindow() &&
+                (w->windowType() == Qt::Window || w->windowType() == Qt::Tool))
                 windows.append(w);
         return windows;
     }
