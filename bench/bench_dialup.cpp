@@ -9,7 +9,6 @@
 #include "route/Chanels.h"
 #include "route/LineDialer.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -135,11 +134,3 @@ BENCHMARK(BM_ConnectedModemLine)->ArgName("bytes")->Arg(6)->Arg(4096)->Unit(benc
 BENCHMARK(BM_DialAndHangUp)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

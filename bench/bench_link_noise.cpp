@@ -78,11 +78,3 @@ void BM_LongestStallWhile100MBOfNoiseArrive(benchmark::State& state) {
 BENCHMARK(BM_LongestStallWhile100MBOfNoiseArrive)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 
 namespace {
 
@@ -36,11 +35,3 @@ BENCHMARK(BM_SmallExchange)->ArgName("pty")->Arg(kTcp)->Arg(kPty)->Unit(benchmar
 BENCHMARK(BM_Request4096)->ArgName("pty")->Arg(kTcp)->Arg(kPty)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
