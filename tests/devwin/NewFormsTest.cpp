@@ -3,6 +3,7 @@
 // their widgets overlap at the window's smallest size.
 #include "CraftedZip.h"
 #include "FakeClock.h"
+#include "EndlessPackageLoader.h"
 #include "FakeLink.h"
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
@@ -417,31 +418,10 @@ TEST_F(NewForms, UserwareWindowOpensOnlyAfterTheReadAndRefusesABadChoice) {
     ExpectNoOverlapAtMinimumSize(form);
 }
 
-// A check that runs until it is cancelled (or ten seconds pass), reporting
-// progress all the while; whether it saw the cancel.
-struct TSlowCheck {
-    std::atomic<bool> sawCancel = false;
-    TPackageCheck::TLoader Loader() {
-        return [this](const QString&, const TCheckControl& control) {
-            QElapsedTimer timer;
-            timer.start();
-            for (qint64 done = 1; timer.elapsed() < 10000; ++done) {
-                control.Progress(done % 1000, 1000);
-                if (control.Cancelled()) {
-                    sawCancel = true;
-                    break;
-                }
-                QThread::msleep(1);
-            }
-            return TPackageChoice{std::nullopt, QStringLiteral("проверка не отменена")};
-        };
-    }
-};
-
 TEST_F(NewForms, UserwareWindowAnswersWhileAPackageIsCheckedAndOtmenaEndsTheCheck) {
     auto* form = new TUserwareUpdateForm(Context(), link_.settings, link_.selected, {"TC65i", 2.0, "3.10.1", 0}, 1000);
     AddDeviceWindow(frame_, form)->show();
-    TSlowCheck slow;
+    TEndlessLoader slow;
     form->SetPackageLoader(slow.Loader());
     form->SetJadChooser([] { return QStringLiteral("/packages/KW.jad"); });
     form->ChooseJad();
@@ -466,7 +446,7 @@ TEST_F(NewForms, UserwareWindowAnswersWhileAPackageIsCheckedAndOtmenaEndsTheChec
     EXPECT_TRUE(form->ProgressText().isEmpty());
 
     // Closed in the middle of a check: the window goes and the check stops.
-    TSlowCheck abandoned;
+    TEndlessLoader abandoned;
     form->SetPackageLoader(abandoned.Loader());
     form->ChooseJad();
     ASSERT_TRUE(form->Checking());

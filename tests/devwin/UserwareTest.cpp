@@ -4,6 +4,7 @@
 // block plan, and the upload's requests, questions and failures.
 #include "CraftedZip.h"
 #include "DebianPython.h"
+#include "EndlessPackageLoader.h"
 #include "FakeLink.h"
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
@@ -326,29 +327,6 @@ TEST_F(PackageFiles, EveryRefusalSaysWhy) {
         EXPECT_EQ(choice.Error, c.error);
     }
 }
-
-// A loader that reports progress until it is cancelled, or gives up after
-// ten seconds; whether it saw the cancel, and on which thread it ran.
-struct TEndlessLoader {
-    std::atomic<bool> sawCancel = false;
-    std::atomic<QThread*> thread = nullptr;
-    TPackageCheck::TLoader Loader() {
-        return [this](const QString&, const TCheckControl& control) {
-            thread = QThread::currentThread();
-            QElapsedTimer timer;
-            timer.start();
-            for (qint64 done = 0; timer.elapsed() < 10000; ++done) {
-                control.Progress(done % 1000, 1000);
-                if (control.Cancelled()) {
-                    sawCancel = true;
-                    break;
-                }
-                QThread::msleep(1);
-            }
-            return TPackageChoice{std::nullopt, QStringLiteral("не отменено")};
-        };
-    }
-};
 
 TEST(PackageCheck, RunsOnAWorkerAndEndsOnCancelOrWhenDestroyed) {
     EnsureApplication();
