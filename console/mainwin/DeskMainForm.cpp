@@ -647,6 +647,7 @@ void TDeskMainForm::OpenDocument(const QString& path) {
 void TDeskMainForm::closeEvent(QCloseEvent* event) {
     if (shutdown_->TryClose()) {
         event->accept();
+        emit Closed();
         return;
     }
     // Refused: the start-up timer, which sees the link closing, asks again.
