@@ -153,6 +153,10 @@ TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
         MirrorCommandState(TConsoleCommand(command), commands_.IsEnabled(TConsoleCommand(command)));
     SetReadyIndicator(false);
     ApplySettings();
+    // What the settings file held and the program could not use: the log
+    // says which key and what was taken instead.
+    for (const QString& refusal : settings_.Refused)
+        host_.AddLogLine(refusal);
 
     plugins_ =
         std::make_unique<TPluginHost>(settingsPath_, QCoreApplication::instance(), static_cast<IPluginHostUi&>(*this));
