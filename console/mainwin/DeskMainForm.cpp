@@ -147,7 +147,9 @@ TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
     bars_.Build(BarRows(), CommandRows(), {!settings_.Others.DisableExclusive, settings_.Others.AsunoMode});
     BuildSideBar();
     linkUi_.Attach({this, statusPanels_[0], statusPanels_[1], statusPanels_[3], progressBar_, bars_.Action(kReadyItem),
-                    log_.get(), autoPoll_.get()});
+                    log_.get(), autoPoll_.get(), [this](const QString& text) {
+                        host_.AddLogLine(DateTimeToLogText(environment_.Now()) + QStringLiteral(": ") + text);
+                    }});
     commands_.SetChangeHandler([this](TConsoleCommand command, bool enabled) { MirrorCommandState(command, enabled); });
     for (int command = 0; command < int(TConsoleCommand::Count_); ++command)
         MirrorCommandState(TConsoleCommand(command), commands_.IsEnabled(TConsoleCommand(command)));
