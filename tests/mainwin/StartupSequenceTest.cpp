@@ -243,7 +243,7 @@ TEST(MainLinkUi, ErrorBoxesEndWithAFullStop) {
     ASSERT_EQ(boxes.Shown().size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(boxes.Shown()[i].Text, QString::fromUtf8(cases[i].second));
-        EXPECT_TRUE(boxes.Shown()[i].Caption.isEmpty());
+        EXPECT_EQ(boxes.Shown()[i].Caption, QStringLiteral("Ошибка"));
     }
 }
 
