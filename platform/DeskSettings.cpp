@@ -29,12 +29,29 @@ TDeskSettings::TView ReadView(const TIniFile& ini) {
             ini.ReadBool(s, u"Maximize", d.Maximize)};
 }
 
-TDeskSettings::TComPort ReadComPort(const TIniFile& ini) {
+// The speed the file names, or the default with a line in refused: the
+// serial port would run at another speed than the one shown.
+int32_t ReadBaudRate(const TIniFile& ini, QStringView section, int32_t fallback, QStringList& refused) {
+    const auto key = u"BaudRate";
+    if (!ini.ValueExists(section, key))
+        return fallback;
+    const int32_t rate = ini.ReadInteger(section, key, 0);
+    if (IsValidBaudRate(rate))
+        return rate;
+    refused << QStringLiteral("Configurators.ini, [%1] %2=%3: недопустимая скорость порта (от %4 до %5), принята %6")
+                   .arg(section, QStringView(key), ini.ReadString(section, key, QString()))
+                   .arg(kLowestBaudRate)
+                   .arg(kHighestBaudRate)
+                   .arg(fallback);
+    return fallback;
+}
+
+TDeskSettings::TComPort ReadComPort(const TIniFile& ini, QStringList& refused) {
     const TDeskSettings::TComPort d;
     const auto s = u"COMPORT";
     TDeskSettings::TComPort r;
     r.Port = ini.ReadString(s, u"Port", d.Port);
-    r.BaudRate = ini.ReadInteger(s, u"BaudRate", d.BaudRate);
+    r.BaudRate = ReadBaudRate(ini, s, d.BaudRate, refused);
     r.Stopbits = ini.ReadInteger(s, u"Stopbits", d.Stopbits);
     r.Parity = ini.ReadInteger(s, u"Parity", d.Parity);
     r.Databits = ini.ReadInteger(s, u"Databits", d.Databits);
@@ -108,6 +125,8 @@ std::vector<TGprsProfileSetting> DefaultGprsProfiles() {
     };
 }
 
+bool IsValidBaudRate(int64_t rate) { return rate >= kLowestBaudRate && rate <= kHighestBaudRate; }
+
 QString DeskSettingsPath(const QString& programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("Configurators.ini"));
 }
@@ -115,7 +134,7 @@ QString DeskSettingsPath(const QString& programFolder) {
 TDeskSettings ReadDeskSettings(const TIniFile& ini, const QString& programFolder) {
     TDeskSettings settings;
     settings.View = ReadView(ini);
-    settings.ComPort = ReadComPort(ini);
+    settings.ComPort = ReadComPort(ini, settings.Refused);
     settings.VirtualPort = ReadVirtualPort(ini);
     settings.ComServer = ReadComServer(ini);
     settings.ConfigDB =

@@ -7,6 +7,7 @@
 #include "IniFile.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -22,6 +23,13 @@ struct TGprsProfileSetting {
 
 // The four operators' profiles used while the settings name none.
 std::vector<TGprsProfileSetting> DefaultGprsProfiles();
+
+// The serial line speeds the program runs a port at: from the slowest to
+// the fastest rate the system's serial drivers name. A speed outside them
+// leaves the line at another speed than the one shown.
+constexpr int32_t kLowestBaudRate = 50;
+constexpr int32_t kHighestBaudRate = 4000000;
+bool IsValidBaudRate(int64_t rate);
 
 struct TDeskSettings {
     struct TView {
@@ -83,13 +91,17 @@ struct TDeskSettings {
     // Section [GprsProfiles]: "Count", then "Name1", "Profile1", ... Read
     // only; without the section (or with a count of 0) the defaults.
     std::vector<TGprsProfileSetting> GprsProfiles = DefaultGprsProfiles();
+    // Values the file held that could not be used, each naming its key, its
+    // value and the default taken instead, for the log.
+    QStringList Refused;
 };
 
 // "Configurators.ini" in the given program folder.
 QString DeskSettingsPath(const QString& programFolder);
 
 // Every key of the file; a missing file, section or key, or a value that is
-// no number where one is expected, gives the default. "ConfigDB" defaults to
+// no number where one is expected, gives the default. A serial speed that
+// is no valid rate gives the default too, and a line in Refused. "ConfigDB" defaults to
 // "Data" in the program folder; a relative one counts from the current
 // folder, and backslashes of a value written on the old system are read as
 // folder separators.

@@ -1,7 +1,7 @@
 #include "MessageBoxes.h"
 
 void IMessageBoxes::ShowError(const QString& text) {
-    Show({QStringLiteral("Ошибка"), text, TMessageIcon::Error, TMessageButtons::Ok});
+    Show({kErrorCaption, text, TMessageIcon::Error, TMessageButtons::Ok});
 }
 
 void IMessageBoxes::ShowInfo(const QString& text) {
@@ -13,6 +13,4 @@ bool IMessageBoxes::AskYesNo(const QString& text) {
            TMessageAnswer::Yes;
 }
 
-void IMessageBoxes::ShowErrorMessage(const QString& text) {
-    Show({QString(), text, TMessageIcon::Error, TMessageButtons::Ok});
-}
+void IMessageBoxes::ShowErrorMessage(const QString& text) { ShowError(text); }

@@ -9,6 +9,9 @@ enum class TMessageIcon { None, Information, Warning, Error, Question };
 enum class TMessageButtons { Ok, YesNo };
 enum class TMessageAnswer { Ok, Yes, No };
 
+// The caption of every error box.
+inline const QString kErrorCaption = QStringLiteral("Ошибка");
+
 struct TMessageBoxRequest {
     QString Caption;  // empty: no title text
     QString Text;
@@ -28,6 +31,7 @@ public:
     void ShowError(const QString& text);
     void ShowInfo(const QString& text);
     bool AskYesNo(const QString& text);  // true only for Yes
-    // The link's error box: no title text, error icon.
+    // The link's error box, "Ошибка" as well: a box without a title of its
+    // own gets the program's long name from the window manager, cut to fit.
     void ShowErrorMessage(const QString& text);
 };

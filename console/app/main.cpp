@@ -19,6 +19,13 @@ int main(int argc, char** argv) {
     services.Arguments = app.arguments().mid(1);
     UseDialogFolderSettings(DeskSettingsPath(services.ProgramFolder));
     TDeskMainForm window(std::move(services));
+    // The main window is the program: once its close has gone through, the
+    // program ends. Qt's own end at the last window would first try to close
+    // every other window and give up for good when one refuses, as the
+    // dial-up wait window does (only its cancel closes it) in the moment it
+    // stays after the close has hung up a line.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&window, &TDeskMainForm::Closed, &app, [] { QCoreApplication::exit(0); });
     window.show();
     return app.exec();
 }

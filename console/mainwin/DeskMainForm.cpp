@@ -149,12 +149,18 @@ TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
     BuildSideBar();
     new THoverReset(*this);
     linkUi_.Attach({this, statusPanels_[0], statusPanels_[1], statusPanels_[3], progressBar_, bars_.Action(kReadyItem),
-                    log_.get(), autoPoll_.get()});
+                    log_.get(), autoPoll_.get(), [this](const QString& text) {
+                        host_.AddLogLine(DateTimeToLogText(environment_.Now()) + QStringLiteral(": ") + text);
+                    }});
     commands_.SetChangeHandler([this](TConsoleCommand command, bool enabled) { MirrorCommandState(command, enabled); });
     for (int command = 0; command < int(TConsoleCommand::Count_); ++command)
         MirrorCommandState(TConsoleCommand(command), commands_.IsEnabled(TConsoleCommand(command)));
     SetReadyIndicator(false);
     ApplySettings();
+    // What the settings file held and the program could not use: the log
+    // says which key and what was taken instead.
+    for (const QString& refusal : settings_.Refused)
+        host_.AddLogLine(refusal);
 
     plugins_ =
         std::make_unique<TPluginHost>(settingsPath_, QCoreApplication::instance(), static_cast<IPluginHostUi&>(*this));
@@ -655,6 +661,7 @@ void TDeskMainForm::OpenDocument(const QString& path) {
 void TDeskMainForm::closeEvent(QCloseEvent* event) {
     if (shutdown_->TryClose()) {
         event->accept();
+        emit Closed();
         return;
     }
     // Refused: the start-up timer, which sees the link closing, asks again.

@@ -95,6 +95,11 @@ public:
     // The ready indicator "Готовность" (in colour when ready).
     void SetReadyIndicator(bool ready) { linkUi_.SetReadyIndicator(ready); }
 
+signals:
+    // The close has gone through: the link, the plug-ins and the settings
+    // are done with, and the program may end.
+    void Closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -81,7 +81,13 @@ bool TMainLinkUi::ContinuousButtonDown() {
 // The host's boxes stand for what the program once raised as exceptions: they
 // end as the exception display ends them, so the socket's own error text
 // ("Отказано в соединении") gets its full stop and "...контроллера!" stays.
-void TMainLinkUi::ShowErrorMessage(const QString& text) { boxes_.ShowErrorMessage(ExceptionDisplayText(text)); }
+// The log keeps the failure after the box is gone.
+void TMainLinkUi::ShowErrorMessage(const QString& text) {
+    const QString shown = ExceptionDisplayText(text);
+    if (parts_.LogLine)
+        parts_.LogLine(shown);
+    boxes_.ShowErrorMessage(shown);
+}
 
 void TMainLinkUi::RunPasswordDialog(TDevicePassword& password) { passwordDialog_(password); }
 

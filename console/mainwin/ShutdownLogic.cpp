@@ -7,10 +7,13 @@ bool TShutdownLogic::TryClose() {
         return true;
     if (!link_.Closing()) {
         window_.StopAutoPoll();
-        if (link_.Busy())
-            link_.Abort();
         if (link_.LineConnected())
             link_.HangUp();
+        // After the hang-up, which ends by clearing the abort flag: asked
+        // before it, a request running on the line would go on to its last
+        // time-out and retry, and the close would wait for it.
+        if (link_.Busy())
+            link_.Abort();
     }
     link_.SetClosing();
     if (MustWait())

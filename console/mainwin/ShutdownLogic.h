@@ -1,5 +1,5 @@
 // Closing the main window in its order: the first attempt stops auto-poll,
-// asks a running request to abort and hangs up a dial-up line; the close is
+// hangs up a dial-up line and asks a running request to abort; the close is
 // then refused (and tried again a moment later) while a request still runs,
 // while a dial-up wait is in progress, or while a plug-in reports busy; once
 // it may go on, the plug-ins are released, the line hung up, the port
@@ -25,7 +25,7 @@ public:
     // may be handled from inside one).
     virtual int DialWaitDepth() = 0;
     virtual bool LineConnected() = 0;  // a dial-up line is up
-    virtual void HangUp() = 0;
+    virtual void HangUp() = 0;         // clears an abort asked for before it
     virtual void ClosePort() = 0;
 };
 

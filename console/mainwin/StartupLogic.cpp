@@ -33,7 +33,10 @@ void TStartupLogic::Start() {
     host_.AskPassword(false);
     SetDatabasePath(folder);
     ui_.ShowDocuments(DocumentationItems(context_.ProgramFolder));
-    if (host_.LineAbilities().OpensAtStart)
+    // A request started from the password dialog's events may have opened
+    // the port and dialled a line already: opened again, the port would
+    // fail and be lost with the line still up.
+    if (host_.LineAbilities().OpensAtStart && !host_.PortOpen())
         host_.OpenPort();
 }
 

@@ -1,5 +1,6 @@
 #include "PortSettingsLogic.h"
 
+#include "DeskSettings.h"
 #include "host/LinkHost.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ struct TNumberField {
 };
 
 const TNumberField kNumberFields[] = {
-    {u"Скорость", &TPortDialogValues::Speed, 1, std::numeric_limits<int32_t>::max()},
+    {u"Скорость", &TPortDialogValues::Speed, kLowestBaudRate, kHighestBaudRate},
     {u"Номер порта", &TPortDialogValues::VirtualPortNumber, 0, std::numeric_limits<int32_t>::max()},
     {u"Тип пакетов", &TPortDialogValues::VirtualPacketKind, 0, 255},
     {u"Резерв", &TPortDialogValues::VirtualReserve, 0, std::numeric_limits<uint32_t>::max()},

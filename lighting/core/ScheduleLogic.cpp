@@ -3,8 +3,6 @@
 #include "devices/OperatorMessages.h"
 #include "messages/TC65.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -51,9 +49,9 @@ void TAsunoScheduleLogic::Show(const TNoticeResult& notice) {
         messages_.ShowError(notice->Text);
 }
 
-void TAsunoScheduleLogic::ShowPlainMessage(const QString& text) {
-    messages_.Show({QCoreApplication::applicationName(), text});
-}
+// Captioned, not left to the program's long name, which the window
+// manager cuts in the middle.
+void TAsunoScheduleLogic::ShowPlainMessage(const QString& text) { messages_.Show({kErrorCaption, text}); }
 
 void TAsunoScheduleLogic::Guarded(const std::function<void()>& exchange, const QString& failed) {
     try {

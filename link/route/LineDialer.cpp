@@ -115,6 +115,7 @@ bool TLineDialer::SendModemCommand(const QString& command) {
     if (answer == maNone || answer == maOk)
         return true;  // answered, or the program is ending
     env_.ShowErrorMessage(QStringLiteral("Модем выдал сообщение ") + modem.ModemLine);
+    Log(QStringLiteral(": Модем выдал сообщение ") + modem.ModemLine);
     return false;
 }
 

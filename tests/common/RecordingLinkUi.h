@@ -51,6 +51,8 @@ public:
     }
     void RunPasswordDialog(TDevicePassword& password) override {
         ++passwordDialogs;
+        if (onPassword)
+            onPassword();
         if (confirmPassword) {
             password.Password = passwordToEnter;
             password.Entered = true;
@@ -87,6 +89,7 @@ public:
     std::vector<QString> errors;
     std::function<void(const QString&)> onError;  // runs while the box is "open"
     int passwordDialogs = 0;
+    std::function<void()> onPassword;  // runs while the dialog is "open"
     bool confirmPassword = false;
     int32_t passwordToEnter = 0;
     bool hostEnabled = true;

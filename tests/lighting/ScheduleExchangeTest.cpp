@@ -56,7 +56,7 @@ struct ExchangeFixture : ::testing::Test {
     }
 };
 
-QString Plain(const char* text) { return QCoreApplication::applicationName() + QStringLiteral(": ") + text; }
+QString Plain(const char* text) { return QStringLiteral("Ошибка: ") + text; }
 QString Info(const QString& text) { return QStringLiteral("Информация: ") + text; }
 
 TEST(DaysWritten, SuffixesForOneToThirtyOneDays) {

@@ -111,6 +111,7 @@ TEST(PortDialogMapping, EveryBadFieldIsRefusedByName) {
     } cases[] = {
         {[](auto& v) { v.Speed = "9600x"; }, "Скорость"},
         {[](auto& v) { v.Speed = "0"; }, "Скорость"},
+        {[](auto& v) { v.Speed = "2147483647"; }, "Скорость"},  // the line would run at another speed
         {[](auto& v) { v.VirtualPortNumber = "-1"; }, "Номер порта"},
         {[](auto& v) { v.VirtualPacketKind = "256"; }, "Тип пакетов"},
         {[](auto& v) { v.VirtualReserve = "4294967296"; }, "Резерв"},

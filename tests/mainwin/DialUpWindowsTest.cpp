@@ -8,9 +8,10 @@
 #include "SimProcess.h"
 
 #include <QLabel>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -98,6 +99,22 @@ TEST(DialUpWindows, ClosingDuringADialIsRefusedUntilTheCancelledDialHasEnded) {
     EXPECT_TRUE(refused);
     EXPECT_TRUE(r.sim.WaitForLog(OneDial));
     EXPECT_TRUE(WaitUntil([&] { return !r.Window().isVisible(); }));
+}
+
+// A modem that never answers the dial: the failure comes up in a box
+// titled "Ошибка" and stays in the log pane, which once stayed empty.
+TEST(DialUpWindows, AFailedDialIsShownAndLogged) {
+    TDialUpRig r({"--pty", "--modem"}, R"({"modem": {"results": ["silence", "silence"]}})");
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.Request(1), ocFailed);
+    const QString failure = QStringLiteral("Не удалось создать канал до контроллера!");
+    const std::vector<TMessageBoxRequest>& shown = r.rig->boxes.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(shown[0].Text, failure);
+    const auto* log = r.Window().findChild<QPlainTextEdit*>(QStringLiteral("LogListBox"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->toPlainText().contains(failure)) << log->toPlainText().toStdString();
 }
 
 TEST(DialUpWindows, TheAttemptWindowCancelsByButtonAndByEsc) {

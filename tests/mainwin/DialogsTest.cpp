@@ -60,7 +60,7 @@ TEST(PasswordDialog, RemembersOnlyAConfirmedValidPassword) {
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].Text, kBadPasswordText);
-        EXPECT_TRUE(boxes.Shown()[0].Caption.isEmpty());
+        EXPECT_EQ(boxes.Shown()[0].Caption, QStringLiteral("Ошибка"));
         Click(dialog, "btnCancel");
         EXPECT_FALSE(store.Recall().has_value());  // nothing stored on cancel
     }

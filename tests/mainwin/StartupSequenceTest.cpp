@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <unistd.h>
+
 namespace {
 
 // The window's side: the dialog picks the station it is told, and what the
@@ -205,6 +208,25 @@ TEST_F(StartupSequence, ChangingStationAsksBeforeHandingOver) {
     EXPECT_TRUE(other.boxes.Shown().empty());
 }
 
+// The serial port opens at start; a request started from the password
+// dialog's events (the operator's click, or auto-poll) may open it and dial
+// first. The start-up leaves that port as it is: opened a second time it
+// failed, and every later send (the hang-up at close too) was refused.
+TEST_F(StartupSequence, PortAlreadyOpenedByARequestStaysOpen) {
+    int master = -1, slave = -1;
+    char device[64] = {};
+    ASSERT_EQ(::openpty(&master, &slave, device, nullptr, nullptr), 0);
+    folder.WriteIni(QStringLiteral("[COMPORT]\nPort=%1\n[Others]\nGlobalPortTyp=0\n").arg(device).toUtf8());
+    TStartupRig rig(folder, {"1"});
+    rig.linkUi.onPassword = [&] { EXPECT_TRUE(rig.host.OpenPort()); };
+    rig.logic.Start();
+    EXPECT_EQ(rig.linkUi.passwordDialogs, 1);
+    EXPECT_TRUE(rig.host.PortOpen());
+    rig.host.ClosePort();
+    ::close(slave);
+    ::close(master);
+}
+
 // The link's error boxes end as the exception display ends them: the
 // socket's own error text gets its full stop, the link's exclamations stay.
 TEST(MainLinkUi, ErrorBoxesEndWithAFullStop) {
@@ -221,7 +243,7 @@ TEST(MainLinkUi, ErrorBoxesEndWithAFullStop) {
     ASSERT_EQ(boxes.Shown().size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(boxes.Shown()[i].Text, QString::fromUtf8(cases[i].second));
-        EXPECT_TRUE(boxes.Shown()[i].Caption.isEmpty());
+        EXPECT_EQ(boxes.Shown()[i].Caption, QStringLiteral("Ошибка"));
     }
 }
 

@@ -26,7 +26,7 @@ TEST(MessageBoxes, TheHelpersShowTheirCaptionsIconsAndButtons) {
               (std::vector<R>{
                   {QStringLiteral("Ошибка"), "e", TMessageIcon::Error, TMessageButtons::Ok},
                   {QStringLiteral("Информация"), "i", TMessageIcon::Information, TMessageButtons::Ok},
-                  {QString(), "m", TMessageIcon::Error, TMessageButtons::Ok},
+                  {QStringLiteral("Ошибка"), "m", TMessageIcon::Error, TMessageButtons::Ok},
                   {QStringLiteral("Подтверждение"), "q1", TMessageIcon::Question, TMessageButtons::YesNo},
                   {QStringLiteral("Подтверждение"), "q2", TMessageIcon::Question, TMessageButtons::YesNo},
               }));

@@ -79,6 +79,37 @@ TEST(DeskSettings, ValuesFollowTheReadingRules) {
     EXPECT_EQ(s.Others.DefaultPassword, 1234);
 }
 
+// A speed the serial port cannot run at left the line at another speed
+// than the status bar showed, without a word: it is refused by name and
+// value, and the default runs and shows.
+TEST(DeskSettings, ImpossibleBaudRatesAreRefusedAndNamed) {
+    struct TCase {
+        const char* value;
+        int32_t rate;  // what the port runs at
+        bool refused;
+    };
+    const TCase cases[] = {
+        {"-9600", 9600, true},    {"0", 9600, true},           {"2147483647", 9600, true},
+        {"49", 9600, true},       {"4000001", 9600, true},     {"abc", 9600, true},
+        {"", 9600, true},         {"50", 50, false},           {"19200", 19200, false},
+        {"0x4B00", 19200, false}, {"4000000", 4000000, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        const TDeskSettings s = SettingsOf((QByteArray("[COMPORT]\nBaudRate=") + c.value + "\n").constData());
+        EXPECT_EQ(s.ComPort.BaudRate, c.rate);
+        if (c.refused) {
+            ASSERT_EQ(s.Refused.size(), 1);
+            EXPECT_TRUE(s.Refused[0].contains(QStringLiteral("[COMPORT] BaudRate=%1:").arg(c.value)))
+                << s.Refused[0].toStdString();
+            EXPECT_TRUE(s.Refused[0].endsWith(QStringLiteral("принята 9600")));
+        } else {
+            EXPECT_TRUE(s.Refused.isEmpty());
+        }
+    }
+    EXPECT_TRUE(SettingsOf("[COMPORT]\nPort=COM2\n").Refused.isEmpty());  // no key: the default, no word
+}
+
 TEST(DeskSettings, BooleanWordsAndNegativePasswordsKeepTheDefault) {
     auto s = SettingsOf("[View]\nMaximize=true\n[Others]\nErrorDialog=yes\nDefaultPassword=-5\n");
     EXPECT_FALSE(s.View.Maximize);

@@ -45,8 +45,10 @@ TEST(QtMessageBoxes, ShowsTheRequestAndReturnsThePressedButton) {
 
     TBoxPresser ok{QMessageBox::Ok};
     ok.Arm();
+    // The link's box: without a caption the window manager showed the
+    // program's long name cut in the middle, and "Ошибка" nowhere.
     boxes.ShowErrorMessage(QStringLiteral("Сбой"));
-    EXPECT_EQ(ok.title, QString());
+    EXPECT_EQ(ok.title, QStringLiteral("Ошибка"));
     EXPECT_EQ(ok.icon, QMessageBox::Critical);
 }
 

@@ -86,6 +86,44 @@ void Answer(QWidget* widget) {
     dialog->reject();
 }
 
+// Answers the dialog or box that is open, once, from the event queue (not
+// inside the caller's timer call); returns it, or nullptr when none waits.
+QWidget* AnswerOpenDialog(QApplication& app) {
+    QWidget* open = QApplication::activeModalWidget();
+    if (!open)
+        for (QWidget* w : app.topLevelWidgets())
+            if (qobject_cast<QDialog*>(w) && w->isVisible())
+                open = w;
+    if (!open || open->property("walkAnswered").toBool())
+        return nullptr;
+    open->setProperty("walkAnswered", true);
+    QMetaObject::invokeMethod(
+        open,
+        [open = QPointer<QWidget>(open)] {
+            if (open)
+                Answer(open);
+        },
+        Qt::QueuedConnection);
+    return open;
+}
+
+QMainWindow* VisibleMainWindow(QApplication& app) {
+    for (QWidget* w : app.topLevelWidgets())
+        if (auto* main = qobject_cast<QMainWindow*>(w); main && main->isVisible())
+            return main;
+    return nullptr;
+}
+
+// The main window is up with a station loaded and nothing modal open.
+bool StationLoaded(QApplication& app) {
+    QMainWindow* main = VisibleMainWindow(app);
+    if (!main || QApplication::activeModalWidget())
+        return false;
+    // The route command is enabled once a station is loaded.
+    auto* route = main->findChild<QAction*>(QStringLiteral("dxBarButton1"));
+    return route && route->isEnabled();
+}
+
 class TWalker : public QObject {
 public:
     TWalker(QApplication* app, QString recordPath, bool run)
@@ -107,12 +145,7 @@ public:
     void Note(const QString& note) { notes_.append(note); }
 
 private:
-    QMainWindow* MainWindow() const {
-        for (QWidget* w : app_->topLevelWidgets())
-            if (auto* main = qobject_cast<QMainWindow*>(w); main && main->isVisible())
-                return main;
-        return nullptr;
-    }
+    QMainWindow* MainWindow() const { return VisibleMainWindow(*app_); }
 
     // Windows of their own beside the main window that are no dialogs (the
     // packet log, a tool window of the main window).
@@ -133,22 +166,8 @@ private:
     }
 
     void AnswerDialogs() {
-        QWidget* open = QApplication::activeModalWidget();
-        if (!open)
-            for (QWidget* w : app_->topLevelWidgets())
-                if (qobject_cast<QDialog*>(w) && w->isVisible())
-                    open = w;
-        if (!open || open->property("walkAnswered").toBool())
-            return;
-        open->setProperty("walkAnswered", true);
-        dialogs_.append(Describe(open));
-        QMetaObject::invokeMethod(
-            open,
-            [open = QPointer<QWidget>(open)] {
-                if (open)
-                    Answer(open);
-            },
-            Qt::QueuedConnection);
+        if (QWidget* open = AnswerOpenDialog(*app_))
+            dialogs_.append(Describe(open));
     }
 
     // The commands as an operator finds them: the menus left to right with
@@ -198,18 +217,9 @@ private:
         }
     }
 
-    bool Ready() const {
-        QMainWindow* main = MainWindow();
-        if (!main || QApplication::activeModalWidget())
-            return false;
-        // The route command is enabled once a station is loaded.
-        auto* route = main->findChild<QAction*>(QStringLiteral("dxBarButton1"));
-        return route && route->isEnabled();
-    }
-
     void Step() {
         if (!started_) {
-            if (!Ready()) {
+            if (!StationLoaded(*app_)) {
                 stepTimer_.start();
                 return;
             }
@@ -304,6 +314,46 @@ private:
     QByteArrayList record_;
 };
 
+// Runs one command once a station is loaded, answers what comes up, and
+// closes the main window once (the window retries a refused close itself)
+// as soon as the file at closePath exists.
+class TCloser : public QObject {
+public:
+    TCloser(QApplication* app, QString command, QString closePath)
+        : QObject(app), app_(app), command_(std::move(command)), closePath_(std::move(closePath)) {
+        timer_.setInterval(kAnswerMs);
+        connect(&timer_, &QTimer::timeout, this, &TCloser::Tick);
+        timer_.start();
+    }
+
+private:
+    // Commands and the close run from the event queue: a command serves
+    // events until its request ends, and the timer must go on meanwhile.
+    void Tick() {
+        AnswerOpenDialog(*app_);
+        if (!commandRun_ && StationLoaded(*app_)) {
+            commandRun_ = true;
+            if (QPointer<QAction> action = VisibleMainWindow(*app_)->findChild<QAction*>(command_))
+                QMetaObject::invokeMethod(
+                    this, [action] { action ? action->trigger() : void(); }, Qt::QueuedConnection);
+        }
+        QMainWindow* main = VisibleMainWindow(*app_);
+        if (!closeAsked_ && main && QFile::exists(closePath_)) {
+            closeAsked_ = true;
+            QMetaObject::invokeMethod(
+                this, [main = QPointer<QMainWindow>(main)] { main ? void(main->close()) : void(); },
+                Qt::QueuedConnection);
+        }
+    }
+
+    QApplication* app_;
+    QString command_;
+    QString closePath_;
+    QTimer timer_;
+    bool commandRun_ = false;
+    bool closeAsked_ = false;
+};
+
 QPointer<TWalker>& Walker() {
     static QPointer<TWalker> walker;
     return walker;
@@ -318,4 +368,9 @@ void StartWalk(void* application, const std::string& recordPath, bool run) {
 void WalkNote(const std::string& note) {
     if (Walker())
         Walker()->Note(QString::fromStdString(note));
+}
+
+void StartCloser(void* application, const std::string& command, const std::string& closePath) {
+    new TCloser(static_cast<QApplication*>(application), QString::fromStdString(command),
+                QString::fromStdString(closePath));
 }

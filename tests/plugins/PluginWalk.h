@@ -1,4 +1,4 @@
-// The walk mode of the test plug-in: it takes the application object the
+// The walk and close modes of the test plug-in. The walk takes the application object the
 // program hands it, finds every command of the main window by walking its
 // widgets (menu bar and menus, tool bars and their drop-downs, the side
 // bar), triggers each once, answers every dialog and question that comes up,
@@ -14,3 +14,8 @@
 void StartWalk(void* application, const std::string& recordPath, bool run);
 // A note for the command being walked (the plug-in's own calls).
 void WalkNote(const std::string& note);
+
+// The close mode: once a station is loaded, runs the command with the
+// object name given, answers every dialog and question that comes up, and
+// closes the main window once the file at closePath exists.
+void StartCloser(void* application, const std::string& command, const std::string& closePath);

@@ -10,6 +10,9 @@
 //   walk         walks the program's commands (PluginWalk.h) and records the
 //                walk in "<base name>.walk.jsonl" beside the copy;
 //   look         with walk: only looks at the commands, runs none;
+//   close        runs the command whose object name is the next word and
+//                closes the main window once "<base name>.close" exists
+//                beside the copy (PluginWalk.h);
 // otherwise it has three actions, Ids 101, 102 and 103, captioned with its
 // file's base name and the number ("A 1", "A 2", "A 3"). Each copy keeps a
 // journal of the calls it got, which a test reads with dlsym on the copy.
@@ -55,6 +58,15 @@ bool Has(const char* word) {
         if (w == word)
             return true;
     return false;
+}
+
+// The word after the one given, or nothing.
+std::string WordAfter(const char* word) {
+    const std::vector<std::string>& words = State().words;
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i] == word)
+            return words[i + 1];
+    return {};
 }
 
 void Journal(const std::string& line) { State().journal += line + "\n"; }
@@ -184,9 +196,11 @@ extern "C" PROJECT_LIB_EXPORT int32_t ProjectLibInit(IProjectHost* host, void* a
         return 0;
     state.references = 1;
     *lib = &kLib;
+    const std::string beside = state.path.substr(0, state.path.find_last_of('/') + 1) + state.baseName;
     if (Has("walk"))
-        StartWalk(app, state.path.substr(0, state.path.find_last_of('/') + 1) + state.baseName + ".walk.jsonl",
-                  !Has("look"));
+        StartWalk(app, beside + ".walk.jsonl", !Has("look"));
+    if (Has("close"))
+        StartCloser(app, WordAfter("close"), beside + ".close");
     return 0;
 }
 

@@ -150,8 +150,9 @@ TEST(ModemDial, AnInitCommandMustBeAnsweredOk) {
         QStringList boxes;
         int logLines;
     } const cases[] = {
-        {"error", "ERROR", {QStringLiteral("Модем выдал сообщение ERROR")}, 0},
-        {"ring", "RING", {QStringLiteral("Модем выдал сообщение RING")}, 0},
+        // The box's failure is in the log too.
+        {"error", "ERROR", {QStringLiteral("Модем выдал сообщение ERROR")}, 1},
+        {"ring", "RING", {QStringLiteral("Модем выдал сообщение RING")}, 1},
         {"silence", "", {}, 1},
     };
     for (const auto& c : cases) {
@@ -164,6 +165,8 @@ TEST(ModemDial, AnInitCommandMustBeAnsweredOk) {
         EXPECT_EQ(f.Sent("ATD"), 0);
         EXPECT_EQ(f.env.errorBoxes, c.boxes);
         EXPECT_EQ(f.host.logLines.size(), c.logLines);
+        if (!c.boxes.isEmpty())
+            EXPECT_TRUE(f.host.logLines.value(0).endsWith(QStringLiteral(": ") + c.boxes[0]));
         if (c.answer.isEmpty()) {
             EXPECT_TRUE(f.host.logLines.value(0).endsWith(
                 QStringLiteral(": Модем не ответил на команду AT&FE0&D2&KS0=0S37=6&W")));

@@ -21,12 +21,17 @@ public:
     bool Closing() override { return closing; }
     void SetClosing() override { closing = true; }
     bool Busy() override { return busy; }
-    void Abort() override { journal_.push_back("abort"); }
+    void Abort() override {
+        journal_.push_back("abort");
+        abortAsked = true;
+    }
     int DialWaitDepth() override { return dialWaitDepth; }
     bool LineConnected() override { return lineConnected; }
+    // As the route set-up's hang-up does, it ends by clearing the abort flag.
     void HangUp() override {
         journal_.push_back("hang up");
         lineConnected = false;
+        abortAsked = false;
     }
     void ClosePort() override { journal_.push_back("close port"); }
 
@@ -34,6 +39,7 @@ public:
     bool busy = false;
     int dialWaitDepth = 0;
     bool lineConnected = false;
+    bool abortAsked = false;
 
 private:
     TJournal& journal_;
@@ -138,6 +144,13 @@ TEST_F(ShutdownLogic, ConnectedLineIsHungUpFirstAndBeforeThePortCloses) {
     link_.lineConnected = true;
     EXPECT_EQ(Attempt(true),
               (TJournal{"release plug-ins", "hang up", "close port", "write settings", "close children"}));
+}
+
+TEST_F(ShutdownLogic, RequestOnAConnectedLineIsStillAskedToEndAfterTheHangUp) {
+    link_.lineConnected = true;
+    link_.busy = true;
+    EXPECT_EQ(Attempt(false), (TJournal{"stop auto-poll", "hang up", "abort"}));
+    EXPECT_TRUE(link_.abortAsked);
 }
 
 TEST_F(ShutdownLogic, FailedSettingsWriteIsShownAndTheCloseFinishes) {
