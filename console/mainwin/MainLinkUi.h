@@ -36,7 +36,7 @@ public:
         TAutoPoll* AutoPoll = nullptr;
         // A log line in the link's form (with the date and time), for the
         // failures the error box shows.
-        std::function<void(const QString&)> LogLine;
+        std::function<void(const QString&)> LogLine = {};
     };
     using TPasswordDialog = std::function<void(TDevicePassword&)>;
 

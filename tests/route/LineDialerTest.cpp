@@ -165,8 +165,9 @@ TEST(ModemDial, AnInitCommandMustBeAnsweredOk) {
         EXPECT_EQ(f.Sent("ATD"), 0);
         EXPECT_EQ(f.env.errorBoxes, c.boxes);
         EXPECT_EQ(f.host.logLines.size(), c.logLines);
-        if (!c.boxes.isEmpty())
+        if (!c.boxes.isEmpty()) {
             EXPECT_TRUE(f.host.logLines.value(0).endsWith(QStringLiteral(": ") + c.boxes[0]));
+        }
         if (c.answer.isEmpty()) {
             EXPECT_TRUE(f.host.logLines.value(0).endsWith(
                 QStringLiteral(": Модем не ответил на команду AT&FE0&D2&KS0=0S37=6&W")));
