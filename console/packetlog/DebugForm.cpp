@@ -1,12 +1,12 @@
 #include "DebugForm.h"
 
 #include "MessageBoxes.h"
+#include "export/FileDialogs.h"
 #include "params/DialogButtons.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -185,8 +185,8 @@ void TDebugForm::ChooseColour() {
 }
 
 void TDebugForm::Save() {
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                      QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*.*)"));
+    const QString path =
+        AskSaveFileName(this, QString(), QString(), QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*.*)"));
     if (path.isEmpty())
         return;
     QString error;

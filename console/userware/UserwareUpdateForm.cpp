@@ -1,7 +1,8 @@
 #include "userware/UserwareUpdateForm.h"
 
+#include "export/FileDialogs.h"
+
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,9 +28,8 @@ QLabel* NewValueLabel(const char* name) {
 // Qt's own dialog matches the filter in any case ("kw.JAD" too); a desktop
 // dialog might not.
 QString AskJadFile(QWidget* parent) {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Выбор файла JAD"), QString(),
-                                        QStringLiteral("Java Application Descriptor (KW.jad)"), nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+    return AskOpenFileName(parent, QStringLiteral("Выбор файла JAD"), QString(),
+                           QStringLiteral("Java Application Descriptor (KW.jad)"));
 }
 
 }  // namespace
