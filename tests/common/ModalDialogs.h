@@ -44,3 +44,28 @@ void WhenModalShows(std::function<void(TDialog&)> act) {
     });
     poll->start(10);
 }
+
+// A watchdog for the modal dialogs that tests answer with their own timers:
+// one left open past kModalLeftOpenMs (the test's timer fired before the
+// dialog showed, or the code under test kept it open) is named and closed,
+// so the test goes on and fails with a message instead of waiting for
+// ctest's time-out. Started once by the widget test application.
+inline constexpr int kModalLeftOpenMs = 60000;
+
+inline void CloseModalsLeftOpen() {
+    auto* watch = new QTimer(QCoreApplication::instance());
+    QObject::connect(watch, &QTimer::timeout, [watched = QPointer<QWidget>(), since = QDeadlineTimer()]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != watched) {
+            watched = modal;
+            since = QDeadlineTimer(kModalLeftOpenMs);
+            return;
+        }
+        if (!modal || !since.hasExpired())
+            return;
+        std::fprintf(stderr, "modal \"%s\" left open %d ms; closed\n", qPrintable(modal->windowTitle()),
+                     kModalLeftOpenMs);
+        modal->close();
+    });
+    watch->start(1000);
+}

@@ -1,6 +1,8 @@
 // The one QApplication of a widget test program.
 #pragma once
 
+#include "ModalDialogs.h"
+
 #include <QApplication>
 
 // Made on first use and never torn down: Qt's font caches do not survive
@@ -9,6 +11,10 @@ inline QApplication& App() {
     static int argc = 1;
     static char name[] = "desk_widget_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        auto* made = new QApplication(argc, argv);
+        CloseModalsLeftOpen();
+        return made;
+    }();
     return *app;
 }

@@ -2,9 +2,13 @@
 
 #include "PlatformTestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,9 +210,16 @@ TEST_F(RegistryStoreTest, TwoWritingProcessesLoseNothing) {
             _exit(all ? 0 : 1);
         }
     }
+    // A writer stuck on the lock fails the test instead of holding it.
+    const QDeadlineTimer deadline(60000);
     for (pid_t writer : writers) {
         int status = 0;
-        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        pid_t ended = 0;
+        while ((ended = waitpid(writer, &status, WNOHANG)) == 0 && !deadline.hasExpired())
+            QThread::msleep(10);
+        if (ended == 0)
+            kill(writer, SIGKILL);
+        ASSERT_EQ(ended, writer) << "a writer did not end within 60 s";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     const auto names = store_.ValueNames(R::CurrentUser, key);
