@@ -1,7 +1,7 @@
 #include "WindowOpeners.h"
 
-#include "AsunoSheduleForm.h"
-#include "OutLighteningForm.h"
+#include "lighting/AsunoSheduleForm.h"
+#include "lighting/OutLighteningForm.h"
 #include "PathListDialog.h"
 #include "StationSelectDialog.h"
 #include "atcommand/AtForm.h"
