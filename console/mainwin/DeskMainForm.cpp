@@ -13,8 +13,8 @@
 #include "packetlog/DebugForm.h"
 #include "portsettings/PortSettingsForm.h"
 
-#include "devices/MdiChildFrame.h"
-#include "devices/QtPollTimer.h"
+#include "commands/MdiChildFrame.h"
+#include "commands/QtPollTimer.h"
 #include "messages/TC65Consts.h"
 #include "params/ParamsWindowLogic.h"
 #include "plugins/PluginButtons.h"

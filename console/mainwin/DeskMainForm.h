@@ -8,7 +8,7 @@
 // when it closes.
 #pragma once
 
-#include "CommandBars.h"
+#include "commands/CommandBars.h"
 #include "DeskApplication.h"
 #include "DeskMdiArea.h"
 #include "DeskSettings.h"
@@ -22,9 +22,9 @@
 #include "StartupLogic.h"
 #include "StationChoice.h"
 #include "WindowOpeners.h"
-#include "devices/CommandStates.h"
-#include "devices/DeviceCommands.h"
-#include "devices/DeviceDispatch.h"
+#include "commands/CommandStates.h"
+#include "commands/DeviceCommands.h"
+#include "commands/DeviceDispatch.h"
 #include "host/LinkHost.h"
 #include "plugins/PluginHost.h"
 #include "route/Chanels.h"
