@@ -2,8 +2,8 @@
 
 #include "lighting/AsunoSheduleForm.h"
 #include "lighting/OutLighteningForm.h"
-#include "PathListDialog.h"
-#include "StationSelectDialog.h"
+#include "stations/PathListDialog.h"
+#include "stations/StationSelectDialog.h"
 #include "atcommand/AtForm.h"
 #include "channels/ChannelsForm.h"
 #include "datetime/DateTimeForm.h"

@@ -3,7 +3,7 @@
 #include "MainWinTestSupport.h"
 
 #include "mainwin/PasswordDialog.h"
-#include "mainwin/StationSelectDialog.h"
+#include "stations/StationSelectDialog.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
