@@ -12,7 +12,7 @@
 #include "DeskApplication.h"
 #include "DeskMdiArea.h"
 #include "DeskSettings.h"
-#include "DialWindowForms.h"
+#include "linkwindows/DialWindowForms.h"
 #include "stations/HandOver.h"
 #include "Loger.h"
 #include "MainLinkUi.h"

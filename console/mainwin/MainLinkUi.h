@@ -12,7 +12,7 @@
 #include "commands/DeviceDispatch.h"
 #include "host/HostDisableCounter.h"
 #include "host/LinkHostUi.h"
-#include "packetlog/DebugForm.h"
+#include "linkwindows/DebugForm.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 // the station tables.
 #include "MainWinTestSupport.h"
 
-#include "mainwin/PasswordDialog.h"
+#include "linkwindows/PasswordDialog.h"
 #include "stations/StationSelectDialog.h"
 
 #include <QHeaderView>
