@@ -6,7 +6,7 @@
 #include "ScheduleGenerator.h"
 #include "SimulatorLink.h"
 #include "SunRiseTime.h"
-#include "YearChartImage.h"
+#include "lighting/YearChartImage.h"
 #include "messages/TC65.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "SimulatorLink.h"
 #include "mainwin/MainLinkUi.h"
-#include "packetlog/DebugForm.h"
+#include "linkwindows/DebugForm.h"
 #include "protocol/SimpleProtocol.h"
 
 #include <QApplication>

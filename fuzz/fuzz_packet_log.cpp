@@ -4,7 +4,7 @@
 // control character but the tab after a heading.
 #include "FuzzInput.h"
 
-#include "packetlog/PacketLogLogic.h"
+#include "linkwindows/PacketLogLogic.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "ParadoxHeader.h"
 
-#include "ParadoxTable.h"
+#include "ParadoxError.h"
 
 #include <QFile>
 

@@ -7,20 +7,15 @@
 // ("<table file>.lock"), which our own readers share.
 #pragma once
 
+#include "ParadoxError.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <variant>
 #include <vector>
-
-// Raised for every failure of the table layer; the text is for the log.
-class EParadoxError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 enum TParadoxFieldType : uint8_t {
     pftAlpha = 0x01,

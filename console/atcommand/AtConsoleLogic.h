@@ -7,7 +7,7 @@
 
 #include "core/ControllerLink.h"
 #include "datetime/DeviceClock.h"
-#include "devices/OperatorMessages.h"
+#include "messages/OperatorMessages.h"
 
 #include <QStringList>
 

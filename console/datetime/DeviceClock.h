@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/ControllerLink.h"
-#include "devices/OperatorMessages.h"
+#include "messages/OperatorMessages.h"
 #include "messages/WireEncoding.h"
 #include "messages/WireStream.h"
 

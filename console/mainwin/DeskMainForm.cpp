@@ -4,22 +4,22 @@
 #include "HoverReset.h"
 #include "LinkSettings.h"
 #include "OrbTools.h"
-#include "PasswordDialog.h"
 #include "SideBar.h"
-#include "StationRoute.h"
-#include "StationSelectDialog.h"
 #include "StatusPanel.h"
 #include "host/VirtualPort.h"
-#include "packetlog/DebugForm.h"
-#include "portsettings/PortSettingsForm.h"
+#include "linkwindows/DebugForm.h"
+#include "linkwindows/PasswordDialog.h"
+#include "linkwindows/PortSettingsForm.h"
+#include "stations/StationRoute.h"
+#include "stations/StationSelectDialog.h"
 
-#include "devices/MdiChildFrame.h"
-#include "devices/QtPollTimer.h"
+#include "commands/HostCommandPort.h"
+#include "commands/MdiChildFrame.h"
+#include "commands/QtPollTimer.h"
 #include "messages/TC65Consts.h"
 #include "params/ParamsWindowLogic.h"
 #include "plugins/PluginButtons.h"
 #include "protocol/SimpleProtocol.h"
-#include "trend/TrendLogic.h"
 #include "widgets/QtMessageBoxes.h"
 
 #include <QAction>
@@ -35,7 +35,6 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QUrl>
 
 namespace {
@@ -44,10 +43,6 @@ constexpr int kLogPaneHeight = 51;
 constexpr int kSplitterMinimum = 30;
 constexpr std::array<int, 5> kStatusPanelWidths = {70, 200, 250, 250, 50};
 constexpr size_t kStatusTextPanel = 3;
-
-// The two items whose text or look the window changes while it runs.
-const QString kRouteItem = QStringLiteral("dxBarButton1");
-const QString kReadyItem = QStringLiteral("dxbState");
 
 // A file URL, so that no name (one with "#" or "%", or a leading "-") is
 // read as anything but the file. A platform without a desktop service of its
@@ -64,28 +59,6 @@ T& OrOwn(T* given, std::unique_ptr<T>& own, std::unique_ptr<T> fallback) {
     own = std::move(fallback);
     return *own;
 }
-
-// The userware start writes its AT command straight to the serial line: a
-// request packet goes out on the serial port as its bytes stand.
-class THostSerialCommandPort : public ISerialCommandPort {
-public:
-    explicit THostSerialCommandPort(TLinkHost& host) : host_(host) {}
-    bool ReachesModule() override { return host_.LineAbilities().ReachesModule; }
-    bool IsOpen() override { return host_.PortOpen(); }
-    bool Open() override { return host_.OpenPort(); }
-    bool Write(const QByteArray& bytes, QString& error) override {
-        TLinkPacket packet;
-        packet.Count = int32_t(std::min<qsizetype>(bytes.size(), TLinkPacket::kBytesSize));
-        std::copy_n(bytes.constData(), packet.Count, packet.Bytes.begin());
-        if (host_.TransmitPacket(packet))
-            return true;
-        error = QStringLiteral("Не удалось записать в СОМ-порт.");
-        return false;
-    }
-
-private:
-    TLinkHost& host_;
-};
 
 // The link as the close sees it.
 class THostClosingLink : public IClosingLink {
@@ -105,19 +78,6 @@ private:
     TLinkHost& host_;
     IRouteSetup& route_;
 };
-
-// The tool bars, top to bottom.
-const std::vector<TBarRow>& BarRows() {
-    static const std::vector<TBarRow> bars = {
-        {TBarId::Requests, QStringLiteral("Панель запросов"), QStringLiteral("RequestsBar"), true, false},
-        {TBarId::Object, QStringLiteral("Панель объекта"), QStringLiteral("ObjectBar"), false, false},
-        // The device commands that have no menu item: hidden at start, shown
-        // from the context menu of the tool-bar area.
-        {TBarId::DeviceCommands, QStringLiteral("Команды устройства"), QStringLiteral("DeviceCommandsBar"), false,
-         true},
-    };
-    return bars;
-}
 
 }  // namespace
 
@@ -145,7 +105,8 @@ TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
     ReadSettings();
     BuildWindow();
     BuildDeviceCommands();
-    bars_.Build(BarRows(), CommandRows(), {!settings_.Others.DisableExclusive, settings_.Others.AsunoMode});
+    bars_.Build(MainBarRows(), MainCommandRows(CommandHandlers()),
+                {!settings_.Others.DisableExclusive, settings_.Others.AsunoMode});
     BuildSideBar();
     new THoverReset(*this);
     linkUi_.Attach({this, statusPanels_[0], statusPanels_[1], statusPanels_[3], progressBar_, bars_.Action(kReadyItem),
@@ -294,155 +255,26 @@ void TDeskMainForm::BuildDeviceCommands() {
 
 // ----------------------------------------------------------------- commands
 
-std::function<void()> TDeskMainForm::DeviceCommand(void (TDeviceCommands::*command)()) {
-    return [this, command] { ((*deviceCommands_).*command)(); };
-}
-
-// Every command of the window, in the order of its menu or bar. A row that
-// opens a menu is that menu; the rows of a menu follow in any place.
-std::vector<TCommandRow> TDeskMainForm::CommandRows() {
-    using C = TConsoleCommand;
-    using M = TMenuId;
-    using B = TBarId;
-    using D = TDeviceCommands;
-    // clang-format off
-    std::vector<TCommandRow> rows = {
-        // The menu bar.
-        {.Name = "mControl", .Caption = "Управление", .Menu = M::MenuBar, .Enabling = C::MenuControl,
-         .Opens = M::Control},
-        {.Name = "mTools", .Caption = "Инструменты", .Menu = M::MenuBar, .Enabling = C::MenuTools, .Opens = M::Tools},
-        {.Name = "mSettings", .Caption = "Настройки", .Menu = M::MenuBar, .Enabling = C::MenuSettings,
-         .Opens = M::Settings},
-        {.Name = "mView", .Caption = "Вид", .Menu = M::MenuBar, .Enabling = C::MenuView, .Opens = M::View},
-        {.Name = "N11", .Caption = "П&омощь", .Menu = M::MenuBar, .Enabling = C::MenuHelp, .Opens = M::Help},
-
-        // "Управление"
-        {.Name = "N10", .Caption = "Дата и время", .Menu = M::Control,
-         .Action = [this] { openers_->DateTime(); }},
-        {.Name = "dxBarButtonTimeSync", .Caption = "Синхронизация по серверам", .Menu = M::Control,
-         .Action = DeviceCommand(&D::TimeSync)},
-        {.Name = "dxbItvGetTime", .Caption = "Дата и время на ИТВ", .Menu = M::Control,
-         .Action = [this] { openers_->ItvTime(); }},
-        {.Name = "dxbItvSetTime", .Caption = "Установка времени на ИТВ", .Menu = M::Control,
-         .Action = DeviceCommand(&D::ItvSetTime)},
-        {.Name = "dxBarButtonParams", .Caption = "Параметры и статистика", .Menu = M::Control, .BeginGroup = true,
-         .Action = [this] { openers_->Params(); }},
-        {.Name = "dxBarButtonChangePassword", .Caption = "Смена пароля", .Menu = M::Control,
-         .Action = [this] { openers_->ChangePassword(); }},
-        {.Name = "dxBarButtonDiscretsIn", .Caption = "Дискретные вводы", .Menu = M::Control, .BeginGroup = true,
-         .Action = [this] { openers_->DiscretsIn(); }},
-        {.Name = "dxBarButtonDiscretsOut", .Caption = "Дискретные выводы", .Menu = M::Control,
-         .Action = [this] { openers_->DiscretsOut(); }},
-        {.Name = "dxBarButtonAtCommand", .Caption = "AT-команды", .Menu = M::Control, .BeginGroup = true,
-         .Action = [this] { openers_->AtCommands(); }},
-        {.Name = "dxBarSubItemRegistrators", .Caption = "Регистраторы", .Menu = M::Control, .BeginGroup = true,
-         .Opens = M::Registrators},
-        {.Name = "dxBarSubItemTrends", .Caption = "Тренды", .Menu = M::Control, .BeginGroup = true,
-         .Opens = M::Trends},
-        {.Name = "dxBarButtonUpgrade", .Caption = "Удалённое обновление", .Menu = M::Control, .BeginGroup = true,
-         .Action = [this] { openers_->UserwareUpdate(); }},
-        {.Name = "dxbChannelsState", .Caption = "Состояние каналов", .Menu = M::Control, .BeginGroup = true,
-         .Action = [this] { openers_->Channels(); }},
-        {.Name = "dxbQuickStand", .Caption = "Экспресс-параметрирование для стенда", .Menu = M::Control,
-         .BeginGroup = true, .Action = [this] { openers_->QuickStand(); }, .Feature = TFeature::Service},
-        {.Name = "dxbPeriodicalRestart", .Caption = "Периодический перезапуск", .Menu = M::Control,
-         .Action = [this] {
-             openers_->PeriodicalRestart({[this] { return ReadyIndicator(); },
-                                         [this](bool ready) { SetReadyIndicator(ready); }});
-         }, .Feature = TFeature::Service},
-        {.Name = "dxbDebugInfo", .Caption = "Информация о состоянии", .Menu = M::Control,
-         .Action = [this] { openers_->DebugInfo(); }, .Feature = TFeature::Service},
-        {.Name = "dxBarButtonReboot", .Caption = "Горячий перезапуск", .Menu = M::Control, .BeginGroup = true,
-         .Action = DeviceCommand(&D::HotRestart)},
-        {.Name = "dxBarSubItemToggleSim", .Caption = "Переключение SIM-карты", .Menu = M::Control,
-         .Action = DeviceCommand(&D::ToggleSim)},
-        {.Name = "dxBarButtonOutLightening", .Caption = "АСУ НО", .Menu = M::Control, .BeginGroup = true,
-         .Action = [this] { openers_->OutLightening(); }, .Feature = TFeature::Lighting},
-        {.Name = "dxBarButtonAsunoShedule", .Caption = "АСУ НО Расписание", .Menu = M::Control,
-         .Action = [this] { openers_->AsunoShedule(); }, .Feature = TFeature::Lighting},
-        {.Name = "dxBarButtonColdReset", .Caption = "Холодный перезапуск", .Menu = M::Control, .BeginGroup = true,
-         .Action = DeviceCommand(&D::ColdReset)},
-
-        // "Настройки"
-        {.Name = "N8", .Caption = "Пароль", .Menu = M::Settings,
-         .Action = [this] { RunPasswordDialog(host_.State().DevicePassword); }},
-        {.Name = "ComMnu", .Caption = "Настройка порта", .Menu = M::Settings,
-         .Action = [this] { ApplyPortSettings(); }},
-        {.Name = "N3", .Caption = "Положить трубку", .Menu = M::Settings,
-         .Action = [this] { host_.HangUp(); }},
-        {.Name = "dxBarButton64", .Caption = "Освободить порт", .Menu = M::Settings,
-         .Action = [this] { host_.ClosePort(); }},
-        {.Name = "NRefreshSave", .Caption = "Обновление при записи", .Menu = M::Settings, .BeginGroup = true,
-         .Kind = TItemKind::Check, .Checked = settings_.Others.NRefreshSave,
-         .Toggled = [this](bool checked) { host_.State().SelectedState.RefreshAfterWrite = checked; }},
-
-        // "Вид"
-        {.Name = "dxBarButton28", .Caption = "Панель ЛОГа", .Menu = M::View,
-         .Kind = TItemKind::Check, .Checked = settings_.Others.LogListBox,
-         .Toggled = [this](bool checked) { ApplyLogPane(checked); }},
-        {.Name = "dxBarButton81", .Caption = "Журнал приема/передачи", .Menu = M::View,
-         .Action = [this] { ShowPacketLog(); }},
-        {.Name = "N29", .Caption = "Окна каскадом", .Menu = M::View, .BeginGroup = true,
-         .Action = [this] { mdiArea_->cascadeSubWindows(); }},
-        {.Name = "N30", .Caption = "Окна сверху-вниз", .Menu = M::View,
-         .Action = [this] { mdiArea_->Tile(TTileDirection::TopToBottom); }},
-        {.Name = "dxBarButton35", .Caption = "Окна слева-направо", .Menu = M::View,
-         .Action = [this] { mdiArea_->Tile(TTileDirection::LeftToRight); }},
-        {.Name = "dxBarButton36", .Caption = "Следующее", .Menu = M::View, .BeginGroup = true, .Shortcut = Qt::Key_F6,
-         .Action = [this] { mdiArea_->activateNextSubWindow(); }},
-        {.Name = "N34", .Caption = "Закрыть все окна", .Menu = M::View,
-         .Action = [this] { CloseAllChildren(); }},
-
-        // "Помощь"; the documentation items follow at start-up.
-        {.Name = "About", .Caption = "О программе", .Menu = M::Help,
-         .Action = [this] { AboutClick(); }},
-
-        // "Панель запросов"
-        {.Name = "dxBarLargeButton5", .Caption = "Запись", .Bar = B::Requests, .Shortcut = Qt::Key_F2,
-         .Enabling = C::Write, .Action = [this] { dispatch_->Write(); }},
-        {.Name = "dxBarLargeButton3", .Caption = "Обновить", .Bar = B::Requests, .Shortcut = Qt::Key_F5,
-         .Enabling = C::Refresh, .Action = [this] { dispatch_->Refresh(); }},
-        {.Name = "dxBarLargeButton2", .Caption = "Стоп", .Bar = B::Requests, .Shortcut = Qt::Key_F12,
-         .Enabling = C::Stop, .Action = [this] { autoPoll_->Stop(); }},
-        {.Name = "dxBarLargeButton4", .Caption = "Сохранить", .Bar = B::Requests, .BeginGroup = true,
-         .Enabling = C::Save, .Opens = M::ExportFormats},
-        {.Name = "dxBarLargeButton6", .Caption = "Печать", .Bar = B::Requests, .BeginGroup = true,
-         .Enabling = C::Print, .Action = [this] { dispatch_->Print(); }},
-        {.Name = "dxBarLargeButton7", .Caption = "Просмотр", .Bar = B::Requests,
-         .Enabling = C::Preview, .Action = [this] { dispatch_->Preview(); }},
-        {.Name = "dxBarLargeButton1", .Caption = "Автоопрос", .Bar = B::Requests, .BeginGroup = true,
-         .Shortcut = Qt::Key_F9, .Enabling = C::AutoPoll, .Action = [this] { autoPoll_->Start(); },
-         .Opens = M::AutoPollPeriods},
-        // In colour while the controller is ready; shown on the serial port only.
-        {.Name = kReadyItem, .Caption = "Готовность", .Bar = B::Requests,
-         .Action = [this] { SetReadyIndicator(false); }, .Hidden = true, .RightAligned = true},
-
-        // "Панель объекта"
-        {.Name = "dxBarButton63", .Caption = "Контроллер", .Bar = B::Object,
-         .Enabling = C::Controller, .Action = [this] { startup_.ChangeStation(); }},
-        {.Name = "dxBarStatic3", .Bar = B::Object, .Widget = stationName_},
-        {.Name = kRouteItem, .Caption = kRouteCaption, .Bar = B::Object, .BeginGroup = true,
-         .Enabling = C::Route, .Action = [this] {
-             if (const auto caption = openers_->Route())
-                 ShowRoute(*caption);
-         }},
-
-        // The device commands on no menu.
-        {.Name = "dxBarButtonGC", .Caption = "Сборка мусора", .Bar = B::DeviceCommands,
-         .Action = DeviceCommand(&D::GarbageCollection)},
-        {.Name = "dxBarButtonPowerOff", .Caption = "Выключение", .Bar = B::DeviceCommands,
-         .Action = DeviceCommand(&D::PowerOff)},
-        {.Name = "dxBarButtonRestart", .Caption = "Перезагрузка", .Bar = B::DeviceCommands,
-         .Action = DeviceCommand(&D::Restart)},
-        {.Name = "dxBarButtonSetEthalon", .Caption = "Принять параметры как эталонные", .Bar = B::DeviceCommands,
-         .Action = DeviceCommand(&D::SetEthalon)},
-        {.Name = "dxBarButtonStartApp", .Caption = "Запуск (только через COM-порт)", .Bar = B::DeviceCommands,
-         .Action = [this] { deviceCommands_->StartUserware(*commandPort_); }},
-    };
-    // clang-format on
-    for (std::vector<TCommandRow> more : {RegistratorRows(), TrendRows(), ExportRows(), AutoPollRows()})
-        std::ranges::move(more, std::back_inserter(rows));
-    return rows;
+TMainCommandHandlers TDeskMainForm::CommandHandlers() {
+    return {.Openers = *openers_,
+            .Dispatch = *dispatch_,
+            .AutoPoll = *autoPoll_,
+            .DeviceCommands = *deviceCommands_,
+            .CommandPort = *commandPort_,
+            .Host = host_,
+            .Startup = startup_,
+            .Frame = *mdiArea_,
+            .StationName = stationName_,
+            .RefreshAfterWrite = settings_.Others.NRefreshSave,
+            .LogPane = settings_.Others.LogListBox,
+            .AskPassword = [this] { RunPasswordDialog(host_.State().DevicePassword); },
+            .ApplyPortSettings = [this] { ApplyPortSettings(); },
+            .ShowPacketLog = [this] { ShowPacketLog(); },
+            .ShowLogPane = [this](bool shown) { ApplyLogPane(shown); },
+            .CloseAllChildren = [this] { CloseAllChildren(); },
+            .About = [this] { AboutClick(); },
+            .ShowRoute = [this](const QString& caption) { ShowRoute(caption); },
+            .Ready = {[this] { return ReadyIndicator(); }, [this](bool ready) { SetReadyIndicator(ready); }}};
 }
 
 // The side bar's group "Основные": each item runs its menu command. The
@@ -468,87 +300,6 @@ void TDeskMainForm::BuildSideBar() {
         items.push_back({QLatin1String(s.name), bars_.Action(QLatin1String(s.command))->text(), s.glyph,
                          bars_.Run(QLatin1String(s.command))});
     TSideBar::Build(*this, QStringLiteral("Основные"), items);
-}
-
-// "Регистраторы": each command opens the events of its registrators under
-// its own caption.
-std::vector<TCommandRow> TDeskMainForm::RegistratorRows() {
-    struct TRegistrator {
-        const char* name;
-        QString caption;
-        std::vector<uint8_t> numbers;
-    };
-    const TRegistrator registrators[] = {
-        {"dxBarButtonReg0", QStringLiteral("Включение, выключение, перезапуск"), {0}},
-        {"dxBarButtonReg1", QStringLiteral("Установка и коррекция времени"), {1}},
-        {"dxBarButtonReg2", QStringLiteral("Связь и обмен данными"), {2}},
-        {"dxBarButtonReg3", QStringLiteral("Конфигурирование"), {3}},
-        {"dxBarButtonReg4", QStringLiteral("Телесигнализация и телеуправление"), {4}},
-        {"dxBarButtonReg5", QStringLiteral("Служебные события"), {5}},
-        {"dxRegistrAsuno6", QStringLiteral("События АСУНО"), {6}},
-        {"dxBarButtonRegAll", QStringLiteral("Все регистраторы"), {0, 1, 2, 3, 4, 5}},
-    };
-    std::vector<TCommandRow> rows;
-    for (const TRegistrator& r : registrators)
-        rows.push_back({.Name = QLatin1String(r.name),
-                        .Caption = r.caption,
-                        .Menu = TMenuId::Registrators,
-                        .BeginGroup = r.numbers.size() > 1,
-                        .Action = [this, r] { openers_->Events(r.caption, r.numbers); }});
-    rows.push_back({.Name = "dxBarButtonRegClear",
-                    .Caption = "Очистка регистраторов",
-                    .Menu = TMenuId::Registrators,
-                    .BeginGroup = true,
-                    .Action = DeviceCommand(&TDeviceCommands::ClearRegistrators)});
-    return rows;
-}
-
-// "Тренды": one parameter of the controller plotted, each.
-std::vector<TCommandRow> TDeskMainForm::TrendRows() {
-    std::vector<TCommandRow> rows;
-    for (const TTrendItem& item : TrendItems())
-        rows.push_back({.Name = QStringLiteral("dxBarButtonTrend%1").arg(item.ParamId, 2, 16, QLatin1Char('0')),
-                        .Caption = item.Caption,
-                        .Menu = TMenuId::Trends,
-                        .Action = [this, id = item.ParamId] { openers_->Trend(id); }});
-    return rows;
-}
-
-// The drop-down of "Сохранить": the export formats of the active child;
-// "Как XML" is never shown.
-std::vector<TCommandRow> TDeskMainForm::ExportRows() {
-    struct TExport {
-        const char* name;
-        QString caption;
-        TExportFormat format;
-    };
-    const TExport exports[] = {
-        {"dxBarButton29", QStringLiteral("Как текст"), efText},
-        {"dxBarButton30", QStringLiteral("Файл HTML"), efHtml},
-        {"dxBarButton31", QStringLiteral("Таблица Excel"), efSpreadsheet},
-        {"dxBarButton69", QStringLiteral("Как XML"), efXml},
-    };
-    std::vector<TCommandRow> rows;
-    for (const TExport& e : exports)
-        rows.push_back({.Name = QLatin1String(e.name),
-                        .Caption = e.caption,
-                        .Menu = TMenuId::ExportFormats,
-                        .Action = [this, format = e.format] { dispatch_->Export(format); },
-                        .Feature = e.format == efXml ? TFeature::Never : TFeature::Always});
-    return rows;
-}
-
-// The drop-down of "Автоопрос": its periods, one checked ("Непрерывно" at start).
-std::vector<TCommandRow> TDeskMainForm::AutoPollRows() {
-    std::vector<TCommandRow> rows;
-    for (size_t i = 0; i < AutoPollPeriods().size(); ++i)
-        rows.push_back({.Name = QStringLiteral("AutoPollPeriod%1").arg(i),
-                        .Caption = AutoPollPeriods()[i].caption,
-                        .Menu = TMenuId::AutoPollPeriods,
-                        .Action = [this, i] { autoPoll_->SelectPeriod(i); },
-                        .Kind = TItemKind::Radio,
-                        .Checked = i == 0});
-    return rows;
 }
 
 void TDeskMainForm::MirrorCommandState(TConsoleCommand command, bool enabled) {

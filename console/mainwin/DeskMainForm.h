@@ -8,27 +8,28 @@
 // when it closes.
 #pragma once
 
-#include "CommandBars.h"
 #include "DeskApplication.h"
 #include "DeskMdiArea.h"
 #include "DeskSettings.h"
-#include "DialWindowForms.h"
-#include "HandOver.h"
 #include "Loger.h"
+#include "MainCommandRows.h"
 #include "MainLinkUi.h"
 #include "MessageBoxes.h"
 #include "PasswordStore.h"
 #include "ShutdownLogic.h"
 #include "StartupLogic.h"
-#include "StationChoice.h"
 #include "WindowOpeners.h"
-#include "devices/CommandStates.h"
-#include "devices/DeviceCommands.h"
-#include "devices/DeviceDispatch.h"
+#include "commands/CommandBars.h"
+#include "commands/CommandStates.h"
+#include "commands/DeviceCommands.h"
+#include "commands/DeviceDispatch.h"
 #include "host/LinkHost.h"
+#include "linkwindows/DialWindowForms.h"
 #include "plugins/PluginHost.h"
 #include "route/Chanels.h"
 #include "route/LineDialer.h"
+#include "stations/HandOver.h"
+#include "stations/StationChoice.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -127,13 +128,8 @@ private:
     void BuildWindow();
     void BuildStatusBar();
     void BuildDeviceCommands();
-    std::vector<TCommandRow> CommandRows();
+    TMainCommandHandlers CommandHandlers();
     void BuildSideBar();
-    std::vector<TCommandRow> RegistratorRows();
-    std::vector<TCommandRow> TrendRows();
-    std::vector<TCommandRow> AutoPollRows();
-    std::vector<TCommandRow> ExportRows();
-    std::function<void()> DeviceCommand(void (TDeviceCommands::*command)());
     void ApplySettings();
     void ApplyLogPane(bool shown);
     void RunPasswordDialog(TDevicePassword& password);

@@ -1,9 +1,9 @@
 #include "MainLinkUi.h"
 
 #include "ConsoleUtilities.h"
-#include "CountdownBox.h"
+#include "linkwindows/CountdownBox.h"
 #include "StatusPanel.h"
-#include "packetlog/DebugForm.h"
+#include "linkwindows/DebugForm.h"
 
 #include <QAction>
 #include <QPainter>

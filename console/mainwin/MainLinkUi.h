@@ -8,11 +8,11 @@
 
 #include "Loger.h"
 #include "MessageBoxes.h"
-#include "devices/CommandStates.h"
-#include "devices/DeviceDispatch.h"
+#include "commands/CommandStates.h"
+#include "commands/DeviceDispatch.h"
 #include "host/HostDisableCounter.h"
 #include "host/LinkHostUi.h"
-#include "packetlog/DebugForm.h"
+#include "linkwindows/DebugForm.h"
 
 #include <QPointer>
 

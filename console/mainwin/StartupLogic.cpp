@@ -1,7 +1,7 @@
 #include "StartupLogic.h"
 
 #include "StartupArguments.h"
-#include "StationRoute.h"
+#include "stations/StationRoute.h"
 
 TStartupLogic::TStartupLogic(TLinkHost& host, IStartupUi& ui, IMessageBoxes& boxes, IProgramStarter& starter,
                              TStartupContext context)

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "Documentation.h"
-#include "HandOver.h"
+#include "stations/HandOver.h"
 #include "MessageBoxes.h"
-#include "StationChoice.h"
+#include "stations/StationChoice.h"
 #include "host/LinkHost.h"
 
 #include <QStringList>

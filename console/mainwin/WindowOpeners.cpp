@@ -1,9 +1,9 @@
 #include "WindowOpeners.h"
 
-#include "AsunoSheduleForm.h"
-#include "OutLighteningForm.h"
-#include "PathListDialog.h"
-#include "StationSelectDialog.h"
+#include "lighting/AsunoSheduleForm.h"
+#include "lighting/OutLighteningForm.h"
+#include "stations/PathListDialog.h"
+#include "stations/StationSelectDialog.h"
 #include "atcommand/AtForm.h"
 #include "channels/ChannelsForm.h"
 #include "datetime/DateTimeForm.h"

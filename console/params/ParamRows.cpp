@@ -3,7 +3,7 @@
 #include "text/ConnectionText.h"
 #include "text/DurationText.h"
 
-#include "messages/ParamRowKinds.h"
+#include "params/ParamRowKinds.h"
 #include "messages/WireEncoding.h"
 
 #include <QRegularExpression>

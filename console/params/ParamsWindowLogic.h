@@ -8,7 +8,7 @@
 #include "params/ValueEditors.h"
 
 #include "core/ControllerLink.h"
-#include "devices/OperatorMessages.h"
+#include "messages/OperatorMessages.h"
 #include "export/ExportTable.h"
 #include "import/Spreadsheet.h"
 #include "messages/TC65.h"

@@ -1,6 +1,6 @@
 #include "service/ItvTime.h"
 
-#include "devices/OperatorMessages.h"
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/ControllerLink.h"
-#include "devices/OperatorMessages.h"
+#include "messages/OperatorMessages.h"
 
 #include <QStringList>
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/ControllerLink.h"
-#include "devices/OperatorMessages.h"
+#include "messages/OperatorMessages.h"
 #include "messages/TC65Requests.h"
 #include "messages/WireStream.h"
 #include "userware/UserwarePackage.h"

@@ -1,6 +1,6 @@
 #include "ScheduleLogic.h"
 
-#include "devices/OperatorMessages.h"
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 
 #include <algorithm>

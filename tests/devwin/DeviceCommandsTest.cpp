@@ -3,7 +3,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "WireBytes.h"
 #include "datetime/DeviceClock.h"
-#include "devices/DeviceCommands.h"
+#include "commands/DeviceCommands.h"
 #include "events/EventLog.h"
 #include "messages/TC65.h"
 

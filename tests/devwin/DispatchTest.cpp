@@ -3,7 +3,7 @@
 #include "TraceCapture.h"
 #include "core/LinkTrace.h"
 #include "devices/ConsoleTrace.h"
-#include "devices/DeviceDispatch.h"
+#include "commands/DeviceDispatch.h"
 #include "devices/DeviceWindow.h"
 #include "protocol/ProtocolTrace.h"
 

@@ -6,7 +6,7 @@
 #include "WidgetApplication.h"
 #include "WireBytes.h"
 #include "datetime/DateTimeForm.h"
-#include "devices/MdiChildFrame.h"
+#include "commands/MdiChildFrame.h"
 #include "events/EventsForm.h"
 #include "events/TimeIntervalDialog.h"
 #include "export/DialogFolder.h"

@@ -11,7 +11,7 @@
 #include "WidgetApplication.h"
 #include "atcommand/AtForm.h"
 #include "channels/ChannelsForm.h"
-#include "devices/MdiChildFrame.h"
+#include "commands/MdiChildFrame.h"
 #include "discrete/DiscretOutForm.h"
 #include "discrete/DiscretsForm.h"
 #include "mainwin/MainLinkUi.h"

@@ -3,8 +3,8 @@
 // process: what the simulator received and holds, and what the windows show.
 #include "../host/HostTestSupport.h"
 
-#include "AsunoSheduleForm.h"
-#include "OutLighteningForm.h"
+#include "lighting/AsunoSheduleForm.h"
+#include "lighting/OutLighteningForm.h"
 #include "ScriptedMessageBoxes.h"
 #include "SimProcess.h"
 #include "WidgetApplication.h"

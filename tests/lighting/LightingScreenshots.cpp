@@ -7,8 +7,8 @@
 //   /tmp/shots'
 #include "../mainwin/MainWinTestSupport.h"
 
-#include "AsunoSheduleForm.h"
-#include "OutLighteningForm.h"
+#include "lighting/AsunoSheduleForm.h"
+#include "lighting/OutLighteningForm.h"
 #include "ScreenPictures.h"
 #include "SimProcess.h"
 

@@ -1,7 +1,7 @@
 // The schedule window's widgets over the model, offscreen: what the grids,
 // menus, fields and buttons do, and that the window's controls never lie
 // over one another.
-#include "AsunoSheduleForm.h"
+#include "lighting/AsunoSheduleForm.h"
 #include "FakeLink.h"
 #include "ScriptedMessageBoxes.h"
 #include "WidgetApplication.h"

@@ -5,7 +5,7 @@
 #include "ScheduleGenerator.h"
 #include "ScheduleModel.h"
 #include "WidgetApplication.h"
-#include "YearChartImage.h"
+#include "lighting/YearChartImage.h"
 #include "asuno/AsunoWire.h"
 
 #include <QFile>

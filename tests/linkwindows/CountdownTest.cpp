@@ -1,6 +1,6 @@
 // The device-online count-down: the state machine on ticks the test gives,
 // then the box itself, which neither Esc nor its frame can close.
-#include "mainwin/CountdownBox.h"
+#include "linkwindows/CountdownBox.h"
 
 #include "ModalDialogs.h"
 #include "WidgetApplication.h"

@@ -2,7 +2,7 @@
 // it, the coalesced repaint, its own shortcuts, the fixed-pitch font and
 // saving for the owner only.
 #include "mainwin/MainLinkUi.h"
-#include "packetlog/DebugForm.h"
+#include "linkwindows/DebugForm.h"
 
 #include "ScriptedMessageBoxes.h"
 #include "WidgetApplication.h"

@@ -2,9 +2,9 @@
 // page of the port settings dialog, the packet log with a few exchanges in
 // it, and the device-online count-down while counting and when ready.
 // Run under xvfb-run with the folder for the PNG files as the argument.
-#include "mainwin/CountdownBox.h"
-#include "packetlog/DebugForm.h"
-#include "portsettings/PortSettingsForm.h"
+#include "linkwindows/CountdownBox.h"
+#include "linkwindows/DebugForm.h"
+#include "linkwindows/PortSettingsForm.h"
 
 #include "ScriptedMessageBoxes.h"
 

@@ -1,7 +1,7 @@
 // The packet log's lines without the window: the join rule of raw blocks,
 // the three display modes, whole records and the 100-line limit, on a clock
 // the test moves.
-#include "packetlog/PacketLogLogic.h"
+#include "linkwindows/PacketLogLogic.h"
 
 #include <gtest/gtest.h>
 

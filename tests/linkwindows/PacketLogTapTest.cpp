@@ -3,7 +3,7 @@
 // dumps every byte (-x); the log the window saves holds exactly the bytes
 // the relay saw, each way, in order.
 #include "mainwin/MainLinkUi.h"
-#include "packetlog/DebugForm.h"
+#include "linkwindows/DebugForm.h"
 
 #include "HostTestSupport.h"
 #include "ScriptedMessageBoxes.h"

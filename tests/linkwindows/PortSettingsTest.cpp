@@ -1,7 +1,7 @@
 // The port settings dialog: the mapping to and from the host's settings,
 // the check of every field before any is taken back, the command around the
 // dialog, and the dialog offscreen.
-#include "portsettings/PortSettingsForm.h"
+#include "linkwindows/PortSettingsForm.h"
 
 #include "DebianPython.h"
 #include "HostTestSupport.h"

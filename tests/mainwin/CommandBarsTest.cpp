@@ -3,7 +3,7 @@
 // groups, on a small table; and the main window's own table builds whole.
 #include "MainWinTestSupport.h"
 
-#include "mainwin/CommandBars.h"
+#include "commands/CommandBars.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -2,8 +2,8 @@
 // the station tables.
 #include "MainWinTestSupport.h"
 
-#include "mainwin/PasswordDialog.h"
-#include "mainwin/StationSelectDialog.h"
+#include "linkwindows/PasswordDialog.h"
+#include "stations/StationSelectDialog.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 
 #include "ModalDialogs.h"
 #include "SimProcess.h"
-#include "mainwin/PathListDialog.h"
+#include "stations/PathListDialog.h"
 #include "messages/TC65.h"
 
 #include <QMdiArea>

@@ -1,7 +1,7 @@
 // The route list dialog offscreen over sample tables of two stations: key
 // sequences and what they leave in Path.db, read back by an independent
 // reader over pxlib alone (pxdump) and checked against Python's cp866.
-#include "mainwin/PathListDialog.h"
+#include "stations/PathListDialog.h"
 
 #include "ModalDialogs.h"
 #include "ScriptedMessageBoxes.h"

@@ -2,7 +2,7 @@
 // the link takes them, the hand-over's process start, the documentation
 // items and the tiling geometry.
 #include "mainwin/Documentation.h"
-#include "mainwin/HandOver.h"
+#include "stations/HandOver.h"
 #include "mainwin/LinkSettings.h"
 #include "mainwin/StartupArguments.h"
 #include "mainwin/WindowArrangement.h"

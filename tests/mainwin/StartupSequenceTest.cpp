@@ -7,7 +7,7 @@
 #include "mainwin/LinkSettings.h"
 #include "mainwin/MainLinkUi.h"
 #include "mainwin/StartupLogic.h"
-#include "mainwin/StationRoute.h"
+#include "stations/StationRoute.h"
 
 #include <QDir>
 

@@ -11,7 +11,7 @@
 
 #include "export/FileDialogs.h"
 #include "mainwin/DeskApplication.h"
-#include "mainwin/PathListDialog.h"
+#include "stations/PathListDialog.h"
 
 #include "FakeController.h"
 #include "ScriptedMessageBoxes.h"

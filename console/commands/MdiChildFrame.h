@@ -3,7 +3,7 @@
 // implements IDeviceForm.
 #pragma once
 
-#include "devices/DeviceDispatch.h"
+#include "commands/DeviceDispatch.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "ScrolledContent.h"
+#include "lighting/ScrolledContent.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,4 +1,4 @@
-#include "YearChartImage.h"
+#include "lighting/YearChartImage.h"
 
 #include "ScheduleModel.h"
 

@@ -6,7 +6,7 @@
 // action is not built yet has no row.
 #pragma once
 
-#include "devices/CommandStates.h"
+#include "commands/CommandStates.h"
 
 #include <QHash>
 #include <QKeySequence>

@@ -1,9 +1,9 @@
-#include "AsunoSheduleForm.h"
+#include "lighting/AsunoSheduleForm.h"
 
 #include "Places.h"
-#include "ScrolledContent.h"
-#include "SpinEdit.h"
-#include "YearChartImage.h"
+#include "lighting/ScrolledContent.h"
+#include "lighting/SpinEdit.h"
+#include "lighting/YearChartImage.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The auto-poll timer of the main window over a QTimer.
 #pragma once
 
-#include "devices/DeviceDispatch.h"
+#include "commands/DeviceDispatch.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "devices/OperatorMessages.h"
+#include "messages/OperatorMessages.h"
 
 #include "messages/TC65.h"
 

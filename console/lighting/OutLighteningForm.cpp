@@ -1,6 +1,6 @@
-#include "OutLighteningForm.h"
+#include "lighting/OutLighteningForm.h"
 
-#include "ScrolledContent.h"
+#include "lighting/ScrolledContent.h"
 
 #include <QButtonGroup>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "devices/DeviceCommands.h"
+#include "commands/DeviceCommands.h"
 
 #include "core/SettingsScope.h"
 #include "datetime/DeviceClock.h"

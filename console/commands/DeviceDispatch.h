@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/ControllerLink.h"
-#include "devices/CommandStates.h"
+#include "commands/CommandStates.h"
 #include "forms/DeviceForm.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/ControllerLink.h"
-#include "devices/OperatorMessages.h"
+#include "messages/OperatorMessages.h"
 #include "messages/TC65Requests.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "messages/ParamRowKinds.h"
+#include "params/ParamRowKinds.h"
 
 #include <array>
 #include <cstddef>

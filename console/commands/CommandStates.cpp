@@ -1,4 +1,4 @@
-#include "devices/CommandStates.h"
+#include "commands/CommandStates.h"
 
 TCommandStates::TCommandStates() {
     enabled_.fill(true);

@@ -1,4 +1,4 @@
-#include "SpinEdit.h"
+#include "lighting/SpinEdit.h"
 
 #include "OperatorText.h"
 

@@ -1,4 +1,4 @@
-#include "devices/DeviceDispatch.h"
+#include "commands/DeviceDispatch.h"
 
 #include "devices/ConsoleTrace.h"
 

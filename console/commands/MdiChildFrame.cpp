@@ -1,4 +1,4 @@
-#include "devices/MdiChildFrame.h"
+#include "commands/MdiChildFrame.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,5 +1,5 @@
-// How the parameter editor shows each parameter, kept beside the descriptor
-// table: a small table keyed by parameter id names the parameters that have
+// How the parameter editor shows each parameter, kept beside the rows it
+// picks: a small table keyed by parameter id names the parameters that have
 // a row kind of their own (a structured text with its value editor, an
 // address in hexadecimal, a password, a list); every other parameter is
 // shown by its wire type.
