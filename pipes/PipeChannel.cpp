@@ -1,6 +1,7 @@
 #include "PipeChannel.h"
 
 #include "PipePeers.h"
+#include "PipeTrace.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -223,8 +224,10 @@ TPipeChannel::TTurn TPipeChannel::ReadTurn(IChannelHost& host) {
             break;
         case TReadKind::Empty: break;  // carries nothing to deliver
         case TReadKind::WouldBlock: return TTurn::Drained;
-        case TReadKind::Closed:
         case TReadKind::Oversized:  // never delivered in part: the connection ends on both sides
+            qCDebug(lcPipes) << "channel" << Handle() << "ended: a message over its buffer of" << capacity << "bytes";
+            return TTurn::Broken;
+        case TReadKind::Closed:
         case TReadKind::Failed: return TTurn::Broken;
         }
     }

@@ -1,5 +1,7 @@
 #include "PipePeers.h"
 
+#include "PipeTrace.h"
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -54,9 +56,14 @@ bool TTrustedPeers::Trusts(uid_t uid, gid_t gid) const { return users_.count(uid
 bool TTrustedPeers::TrustsPeerOf(int fd) const {
     ucred peer{};
     socklen_t size = sizeof peer;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer)
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer) {
+        qCDebug(lcPipes) << "peer refused: its user cannot be read";
         return false;
-    return Trusts(peer.uid, peer.gid);
+    }
+    if (Trusts(peer.uid, peer.gid))
+        return true;
+    qCDebug(lcPipes) << "peer refused: user" << peer.uid << "and group" << peer.gid << "are not trusted";
+    return false;
 }
 
 }  // namespace tubelink

@@ -1,5 +1,7 @@
 #include "DeskSettings.h"
 
+#include "PlatformTrace.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -105,6 +107,8 @@ TDeskSettings::TOthers ReadOthers(const TIniFile& ini) {
 std::vector<TGprsProfileSetting> ReadGprsProfiles(const TIniFile& ini) {
     const auto s = u"GprsProfiles";
     const int32_t count = ini.ReadInteger(s, u"Count", 0);
+    if (count > kMaxGprsProfiles)
+        qCDebug(lcPlatform) << "GPRS profiles: only the first" << kMaxGprsProfiles << "of" << count << "read";
     std::vector<TGprsProfileSetting> profiles;
     for (int32_t i = 1; i <= count && i <= kMaxGprsProfiles; ++i) {
         const QString name = ini.ReadString(s, QStringLiteral("Name%1").arg(i), QString());

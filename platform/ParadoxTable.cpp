@@ -226,7 +226,6 @@ public:
         return PX_get_value(px_, "codepage", &codePage) < 0 ? 0 : static_cast<int>(codePage);
     }
 
-    const pxhead_t& Head() const { return *px_->px_head; }
     pxhead_t& Head() { return *px_->px_head; }
 
 private:

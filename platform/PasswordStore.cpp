@@ -1,6 +1,7 @@
 #include "PasswordStore.h"
 
 #include "IniFile.h"
+#include "PlatformTrace.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -46,6 +47,8 @@ TJobResult RunJob(QKeychain::Job* job, int timeoutMs) {
         result.error = QKeychain::NoBackendAvailable;
         result.errorText = QStringLiteral("the keyring did not answer");
     }
+    if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
+        qCDebug(lcPlatform) << "keyring job failed:" << result.errorText;
     return result;
 }
 

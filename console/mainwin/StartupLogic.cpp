@@ -1,6 +1,7 @@
 #include "StartupLogic.h"
 
 #include "StartupArguments.h"
+#include "devices/ConsoleTrace.h"
 #include "stations/StationRoute.h"
 
 TStartupLogic::TStartupLogic(TLinkHost& host, IStartupUi& ui, IMessageBoxes& boxes, IProgramStarter& starter,
@@ -54,8 +55,10 @@ std::optional<TStancDescription> TStartupLogic::StationFromArguments(bool& stopp
     try {
         TStationChooser chooser(host_.State().PathCollection.ConfigDB, context_.ProgramFolder, boxes_);
         station = chooser.Find(*id);
-    } catch (const std::exception&) {
-        return std::nullopt;  // an unreadable table counts as an unknown station
+    } catch (const std::exception& error) {
+        // An unreadable table counts as an unknown station.
+        qCDebug(lcDeskConsole) << "station" << *id << "of the command line not found:" << error.what();
+        return std::nullopt;
     }
     if (station && !CheckStationType(*station, false)) {
         stopped = true;

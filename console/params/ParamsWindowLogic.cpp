@@ -1,6 +1,7 @@
 #include "params/ParamsWindowLogic.h"
 
 #include "core/SettingsScope.h"
+#include "devices/ConsoleTrace.h"
 #include "messages/WireStream.h"
 #include "validate/ParamValidator.h"
 
@@ -368,7 +369,8 @@ bool SetEthalonSettings(IControllerLink& link, const TSelectedState& state, IMes
         if (ResponseAccepted(response.get()))
             return true;
         ShowResponseError(messages, response.get());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCDebug(lcDeskConsole) << "reference settings not set:" << error.what();
     }
     return false;
 }

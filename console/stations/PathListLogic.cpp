@@ -145,8 +145,3 @@ bool TPathListLogic::DeleteRoute(int row) {
     }
     return Reload();
 }
-
-QString TPathListLogic::ChosenName() const {
-    const auto chosen = FindChosenRoute(folder_, stationId_);
-    return chosen ? chosen->Name : QString();
-}

@@ -43,9 +43,6 @@ public:
     // Asks first; true when the route was deleted.
     bool DeleteRoute(int row);
 
-    // The name of the station's chosen route; empty for none.
-    QString ChosenName() const;
-
 private:
     QString TablePath() const;
     bool Report();

@@ -1,5 +1,7 @@
 #include "StationChoice.h"
 
+#include "devices/ConsoleTrace.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -61,8 +63,9 @@ TStationList ReadStationList(const QString& databaseFolder) {
     std::vector<TStationTypeRow> types;
     try {
         types = ReadStationTypes(databaseFolder);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The list still shows the stations, only without type names.
+        qCDebug(lcDeskConsole) << "station types not read:" << error.what();
     }
     for (const TStancRow& station : list.Stations) {
         const auto type =

@@ -1,5 +1,6 @@
 #include "CabinetLogic.h"
 
+#include "LightingTrace.h"
 #include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 #include "messages/TC65Consts.h"
@@ -98,8 +99,10 @@ TOutLighteningLogic::TOutLighteningLogic(IControllerLink& link, IMessageBoxes& m
     : link_(link), messages_(messages), stationState_(station) {}
 
 std::optional<uint32_t> TOutLighteningLogic::Read() {
-    if (commandInFlight_)
+    if (commandInFlight_) {
+        qCDebug(lcLighting) << "cabinet state read passed over: a switch command runs";
         return std::nullopt;
+    }
     return ReadLightingState(link_, stationState_, messages_).Word;
 }
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 namespace {
+// The mask each event carries: switch-off events clear their contactor,
+// switch-on events set it; the dimmer events leave the contactors alone.
 constexpr std::array<uint8_t, EconomyEventCount> Masks{0x7F, 0x80, 0xBF, 0x40, 0xDF, 0x20, 0xFF, 0x00};
 constexpr int MinimumGap = 2;
 }  // namespace
-
-uint8_t EconomyEventMask(int event) { return Masks.at(event); }
 
 bool IsSwitchOnMask(uint8_t mask) { return (mask & 0x0F) == 0; }
 

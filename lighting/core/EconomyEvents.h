@@ -34,9 +34,6 @@ enum TEconomyEventIndex : int {
 constexpr int MidnightPosition = 12;
 constexpr int LastPosition = 24;
 
-// The mask each event carries: switch-off events clear their contactor,
-// switch-on events set it; the dimmer events leave the contactors alone.
-uint8_t EconomyEventMask(int event);
 // A switch-on mask has its low four bits clear and is combined by OR; any
 // other mask is a switch-off mask, combined by AND.
 bool IsSwitchOnMask(uint8_t mask);

@@ -1,5 +1,6 @@
 #include "ScheduleModel.h"
 
+#include "LightingTrace.h"
 #include "Places.h"
 #include "messages/TC65.h"
 
@@ -321,14 +322,20 @@ TScheduleAnswer TAsunoScheduleModel::PlaceScheduleAnswer(TC65Response& response)
     const TAsunoDayList days = response.ReadDayList();
     // An answer cut inside a day record is no schedule: placing the part
     // read would pass a broken answer off as the controller's year.
-    if (response.Remaining() != 0)
+    if (response.Remaining() != 0) {
+        qCDebug(lcLighting) << "schedule answer not placed:" << response.Remaining()
+                            << "bytes after the last whole day record";
         return TScheduleAnswer::Malformed;
+    }
     for (int slot = 0; slot < dayList_.Count(); ++slot)
         dayList_.Items(slot).Clear();
     for (const TAsunoDay& day : days) {
-        if (day.Count() == 0 || day.Month >= TAsunoDayList::Months || day.Day < 1 ||
-            day.Day > TAsunoDayList::DaysPerMonth)
+        if (day.Count() == 0)
             continue;
+        if (day.Month >= TAsunoDayList::Months || day.Day < 1 || day.Day > TAsunoDayList::DaysPerMonth) {
+            qCDebug(lcLighting) << "day record dropped: day" << day.Day << "of month index" << day.Month;
+            continue;
+        }
         dayList_.Items(TAsunoDayList::SlotIndex(day.Month, day.Day)) = day;
     }
     return days.Count() > 0 ? TScheduleAnswer::Placed : TScheduleAnswer::NoRecords;

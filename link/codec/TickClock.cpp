@@ -27,5 +27,3 @@ TTickClock& ThreadTickClock() {
 }
 
 double TickClock() { return ThreadTickClock().Now(); }
-double TickDeadline(double deltaMs) { return ThreadTickClock().Deadline(deltaMs); }
-bool TickDeadlinePassed(double deadline) { return ThreadTickClock().DeadlinePassed(deadline); }

@@ -30,5 +30,3 @@ uint32_t SystemTickCount();
 TTickClock& ThreadTickClock();
 
 double TickClock();
-double TickDeadline(double deltaMs);
-bool TickDeadlinePassed(double deadline);

@@ -206,7 +206,8 @@ int32_t ReadUserwareVersion(int32_t& version, IControllerLink& link, const TSele
             response->ReadByte() != kParamUserwareVersion || response->Remaining() < 2)
             return -1;
         return ParseUserwareVersion(response->ReadString(), version);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCDebug(lcDeskLink) << "userware version not read:" << error.what();
         return -1;
     }
 }

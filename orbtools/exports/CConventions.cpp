@@ -1,9 +1,11 @@
 #include "exports/CConventions.h"
 
+#include "core/OrbTrace.h"
 #include "core/Utf8Text.h"
 
 #include <climits>
 #include <cstring>
+#include <exception>
 
 namespace orb {
 
@@ -76,6 +78,18 @@ bool TextRefused(char* out, int32_t size, int32_t* needed) {
         *needed = -1;
     TextRefused(out, size);
     return false;
+}
+
+void TraceCaughtException() noexcept {
+    if (!lcOrbTools().isDebugEnabled())
+        return;
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        qCDebug(lcOrbTools) << "an export failed:" << error.what();
+    } catch (...) {
+        qCDebug(lcOrbTools) << "an export failed: an exception of no standard type";
+    }
 }
 
 int32_t BytesOut(std::string_view bytes, uint8_t* out, int32_t size) {

@@ -36,12 +36,16 @@ bool TextRefused(char* out, int32_t size, int32_t* needed);
 // Bytes follow the text rule without a NUL.
 int32_t BytesOut(std::string_view bytes, uint8_t* out, int32_t size);
 
+// Called in a catch block: says in the trace what was thrown.
+void TraceCaughtException() noexcept;
+
 // The body's result, or failure when it throws.
 template <typename R, typename F>
 R Guarded(R failure, F body) noexcept {
     try {
         return body();
     } catch (...) {
+        TraceCaughtException();
         return failure;
     }
 }

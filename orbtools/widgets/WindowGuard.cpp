@@ -1,5 +1,6 @@
 #include "widgets/WindowGuard.h"
 
+#include "core/OrbTrace.h"
 #include "exports/CConventions.h"
 
 #include <QApplication>
@@ -70,8 +71,10 @@ QApplication* WindowApplication() {
 
 bool RunWithWindows(const std::function<void()>& show) {
     QApplication* app = WindowApplication();
-    if (!app)
+    if (!app) {
+        qCDebug(lcOrbTools) << "no window shown: no application, and not the main thread or no display";
         return false;
+    }
     bool shown = false;
     // No exception may reach the application's event loop.
     const auto guarded = [&] {

@@ -1,6 +1,7 @@
 #include "RegistryStore.h"
 
 #include "IniFile.h"
+#include "PlatformTrace.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -271,21 +272,27 @@ std::optional<TRegistryBranch> TRegistryStore::ReadBranch(TRegistryRoot root, co
 bool TRegistryStore::WriteString(TRegistryRoot root, const QString& path, const QString& name,
                                  const QString& value) const {
     const QString key = NormalizedKeyPath(path);
-    if (!StorablePath(key) || !StorableName(ValueKey(name)))
+    if (!StorablePath(key) || !StorableName(ValueKey(name))) {
+        qCDebug(lcPlatform) << "registry write refused: the INI line would not keep" << key << name;
         return false;
+    }
     return Change(root, [&](TIniFile& ini) { return ini.WriteString(key, ValueKey(name), StoredText(value)); });
 }
 
 bool TRegistryStore::ReplaceValues(TRegistryRoot root, const QString& path, const TRegistryValues& values) const {
     const QString key = NormalizedKeyPath(path);
-    if (!StorablePath(key))
+    if (!StorablePath(key)) {
+        qCDebug(lcPlatform) << "registry write refused: the INI line would not keep the key path" << key;
         return false;
+    }
     TIniFile::TValues stored;
     QHash<QString, size_t> places;  // by case-folded name
     for (const auto& [name, value] : values) {
         const QString written = ValueKey(name);
-        if (!StorableName(written))
+        if (!StorableName(written)) {
+            qCDebug(lcPlatform) << "registry write refused: the INI line would not keep the value name" << name;
             return false;
+        }
         const auto place = places.constFind(written.toCaseFolded());
         if (place != places.cend()) {
             stored[*place].second = StoredText(value);
@@ -298,14 +305,20 @@ bool TRegistryStore::ReplaceValues(TRegistryRoot root, const QString& path, cons
 }
 
 bool TRegistryStore::Change(TRegistryRoot root, const TChange& change) const {
-    if (root == TRegistryRoot::ClassesRoot)
+    if (root == TRegistryRoot::ClassesRoot) {
+        qCDebug(lcPlatform) << "registry write refused: the classes root is read through the other two";
         return false;
+    }
     const QString file = RegistryFilePath(root);
-    if (file.isEmpty() || !QDir().mkpath(QFileInfo(file).absolutePath()))
+    if (file.isEmpty() || !QDir().mkpath(QFileInfo(file).absolutePath())) {
+        qCDebug(lcPlatform) << "registry write refused: no folder for" << file;
         return false;
+    }
     const TFileLock lock(file);
-    if (!lock.Held())
+    if (!lock.Held()) {
+        qCDebug(lcPlatform) << "registry write refused: the lock on" << file << "is not held";
         return false;
+    }
     auto ini = LoadFile(file);
     return ini && change(*ini) && ini->Save(file);
 }

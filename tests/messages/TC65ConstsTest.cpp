@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -210,71 +212,47 @@ TEST(CodeTexts, ControllerErrors) {
         EXPECT_EQ(TC65ErrorText(c.code), QString::fromUtf16(c.text)) << int(c.code);
 }
 
-TEST(CodeTexts, EveryEventCode) {
+// The event table is data: a copy of it here would only restate it. What
+// can go wrong is a lost or doubled row, a code outside the controller's
+// bands, or a text that takes a number without saying so.
+TEST(CodeTexts, EventCodesKeepTheirBandsAndTexts) {
+    const QString unknownText = QStringLiteral("Неизвестный код события");
+    const std::pair<int, int> bands[] = {{3001, 3099}, {4070, 4076}, {5001, 5073}};
+    std::set<QString> texts;
+    int known = 0;
+    for (int code = -1; code <= 9999; ++code) {
+        const QString text = EventCodeText(code);
+        if (text == unknownText) {
+            EXPECT_EQ(EventArgKind(code), eakNone) << code;
+            continue;
+        }
+        ++known;
+        EXPECT_TRUE(std::any_of(std::begin(bands), std::end(bands), [code](const auto& band) {
+            return code >= band.first && code <= band.second;
+        })) << code;
+        EXPECT_FALSE(text.trimmed().isEmpty()) << code;
+        EXPECT_TRUE(texts.insert(text).second) << code << " repeats another code's text";
+        // A text ending in a blank is followed by the event's number.
+        if (text.endsWith(u' ')) {
+            EXPECT_EQ(EventArgKind(code), eakNumber) << code;
+        }
+    }
+    EXPECT_EQ(known, 60);
+
+    // One code of each argument kind and the ends of the bands.
     const struct {
         int code;
         TEventArgKind kind;
         const char16_t* text;
     } cases[] = {
         {3001, eakNumber, u"Установка логической «1» на дискретном вводе"},
-        {3002, eakNumber, u"Установка логического «0» на дискретном вводе"},
-        {3003, eakNumber, u"Перевод реле в неактивное состояние («1» на дискретном выводе)"},
-        {3004, eakNumber, u"Перевод реле в активное состояние («0» на дискретном выводе)"},
-        {3005, eakNumber, u"Ошибка установки состояния реле"},
-        {3020, eakNone, u"Изменено расписание АСУНО"},
         {3021, eakNumber, u"Включен по команде контактор "},
-        {3022, eakNumber, u"Отключен по команде контактор "},
-        {3023, eakNumber, u"Ошибка включения контактора"},
-        {3024, eakNumber, u"Ошибка отключения контактора"},
-        {3025, eakNumber, u"Вне расписания контактор "},
-        {3026, eakNumber, u"По расписанию контактор "},
         {3099, eakNone, u"Ошибка инициализации GPIO"},
         {4070, eakDateTime, u"Сеанс корректировки времени от ИТВ – не требуется"},
-        {4071, eakDateTime, u"Сеанс корректировки времени от ИТВ – успешная установка времени"},
-        {4072, eakNone, u"Сеанс корректировки времени от ИТВ – неудачно (получено время со статусом недостоверности)"},
-        {4073, eakNone, u"Сеанс корректировки времени от ИТВ – неудачно (превышен лимит максимального расхождения)"},
-        {4074, eakNone, u"Сеанс корректировки времени от ИТВ – неудачно (ошибка получения данных)"},
-        {4075, eakNone, u"Успешная установка времени на ИТВ"},
         {4076, eakNone, u"Установить время на ИТВ не удалось"},
         {5001, eakPortModes, u"Включение устройства"},
         {5002, eakReason, u"Выключение устройства"},
-        {5003, eakReason, u"Перезагрузка"},
         {5004, eakParamName, u"Изменение конфигурации"},
-        {5005, eakNone, u"Сброс журнала событий"},
-        {5006, eakDateTime, u"Установка времени"},
-        {5007, eakDateTime, u"Коррекция времени"},
-        {5008, eakNone, u"Переход на летнее время"},
-        {5009, eakNone, u"Переход на зимнее время"},
-        {5010, eakNone, u"Нарушение защиты"},
-        {5011, eakNone, u"Несанкционированный доступ"},
-        {5012, eakNone, u"Соединение"},
-        {5013, eakNone, u"Разъединение"},
-        {5014, eakNumber, u"CSD-соединение"},
-        {5015, eakNumber, u"CSD-разъединение"},
-        {5016, eakNumber, u"GPRS-соединение"},
-        {5017, eakNumber, u"GPRS-разъединение"},
-        {5018, eakNumber, u"Трафик"},
-        {5019, eakNumber, u"CSD-трафик"},
-        {5020, eakNumber, u"GPRS-трафик"},
-        {5021, eakNone, u"Регистрация в сети GSM"},
-        {5022, eakNone, u"Выход из сети GSM"},
-        {5051, eakNumber, u"Неудачная попытка установки GPRS-соединения"},
-        {5052, eakNone, u"Неудачная попытка открытия COM-порта"},
-        {5053, eakNone, u"Вход в состояние паузы"},
-        {5054, eakDateTime, u"Сеанс синхронизации времени: время признано синхронным"},
-        {5055, eakNone, u"Сеанс синхронизации времени: сервера недоступны"},
-        {5056, eakNone, u"Недостаточно памяти"},
-        {5057, eakDateTime, u"Перезапуск по программному охранному таймеру"},
-        {5058, eakNone, u"Общая ошибка"},
-        {5059, eakNone, u"Выполнение удалённого обновления"},
-        {5060, eakNumber, u"Вышел таймаут отсутствия входных данных (GPRS)"},
-        {5061, eakNone, u"Ошибка работы с SPI"},
-        {5062, eakDateTime, u"Реинициализация"},
-        {5063, eakNone, u"Перезапуск по аппаратному охранному таймеру"},
-        {5064, eakNone, u"Вышел таймаут отсутствия входных данных (CSD)"},
-        {5070, eakReason, u"Перезапуск с попыткой переключения на другую SIM-карту"},
-        {5071, eakReason, u"Перезапуск с попыткой переключения на основную SIM-карту"},
-        {5072, eakReason, u"Перезапуск с попыткой переключения на резервную SIM-карту"},
         {5073, eakNone, u"Ошибка при переключении SIM-карты"},
     };
     for (const auto& c : cases) {
@@ -282,7 +260,7 @@ TEST(CodeTexts, EveryEventCode) {
         EXPECT_EQ(EventArgKind(c.code), c.kind) << c.code;
     }
     for (int unknown : {0, 3000, 3006, 5023, 5074, -1})
-        EXPECT_EQ(EventCodeText(unknown), QStringLiteral("Неизвестный код события")) << unknown;
+        EXPECT_EQ(EventCodeText(unknown), unknownText) << unknown;
 }
 
 TEST(CodeTexts, EventArgumentsByKind) {

@@ -1,6 +1,6 @@
-// The new device windows through their openers, the password change and the
-// userware upload, over the program's own link host and protocol to the
-// controller simulator in its own process.
+// The monitor, action and service windows through their openers, the
+// password change and the userware upload, over the program's own link host
+// and protocol to the controller simulator in its own process.
 #include "DebianPython.h"
 #include "HostTestSupport.h"
 #include "Loger.h"
@@ -70,9 +70,9 @@ const char* const kController = R"({
   "restartSilenceMs": 0
 })";
 
-class NewWindowsEndToEnd : public ::testing::Test, TApplicationFirst {
+class MonitorActionServiceEndToEnd : public ::testing::Test, TApplicationFirst {
 protected:
-    NewWindowsEndToEnd() {
+    MonitorActionServiceEndToEnd() {
         host_.SetSerialPort(std::make_unique<TQtSerialPort>());
         host_.CreateProtocolObject().SetMaxPacketData(200);
         host_.State().ProtocolSettings = kSettings;
@@ -83,7 +83,7 @@ protected:
         station.Typ = 10;
         ui_.Attach({.Log = &log_, .AutoPoll = &autoPoll_});
     }
-    ~NewWindowsEndToEnd() override {
+    ~MonitorActionServiceEndToEnd() override {
         frame_.closeAllSubWindows();
         host_.ClosePort();
     }
@@ -140,7 +140,7 @@ protected:
     TAutoPoll autoPoll_{children_, timer_, host_, commands_};
 };
 
-TEST_F(NewWindowsEndToEnd, EveryWindowThroughItsOpener) {
+TEST_F(MonitorActionServiceEndToEnd, EveryWindowThroughItsOpener) {
     StartSimulator(QString::fromUtf8(kController));
     ASSERT_EQ(ShowTrendForm(frame_, Context(), 0x2B), 0);
     EXPECT_EQ(Requests("0000000017132B").size(), 1u) << "0/0, password 5907, parameter 0x2B";
@@ -204,7 +204,7 @@ TEST_F(NewWindowsEndToEnd, EveryWindowThroughItsOpener) {
     EXPECT_EQ(boxes_.Lines(), QStringList{QStringLiteral("info: Состояние дискретного вывода изменено.")});
 }
 
-TEST_F(NewWindowsEndToEnd, QuickStandLeavesTheAddressInTheController) {
+TEST_F(MonitorActionServiceEndToEnd, QuickStandLeavesTheAddressInTheController) {
     StartSimulator(QString::fromUtf8(kController));
     ShowQuickStandForm(frame_, Context());
     Last<TQuickStandForm>()->Button(2, 1)->click();
@@ -221,7 +221,7 @@ TEST_F(NewWindowsEndToEnd, QuickStandLeavesTheAddressInTheController) {
     }
 }
 
-TEST_F(NewWindowsEndToEnd, AfterAPasswordChangeRequestsCarryTheNewOneAndNoDigitsAreShown) {
+TEST_F(MonitorActionServiceEndToEnd, AfterAPasswordChangeRequestsCarryTheNewOneAndNoDigitsAreShown) {
     StartSimulator(QString::fromUtf8(kController));
     ShowChangePassForm(frame_, Context(), host_.State().ProtocolSettings);
     auto* form = Last<TChangePassForm>();
@@ -252,7 +252,7 @@ TEST_F(NewWindowsEndToEnd, AfterAPasswordChangeRequestsCarryTheNewOneAndNoDigits
 
 // A userware package made at test time: a JAR of 256 KiB that Python's
 // zipfile writes, and its JAD.
-class UserwareEndToEnd : public NewWindowsEndToEnd {
+class UserwareEndToEnd : public MonitorActionServiceEndToEnd {
 protected:
     void SetUp() override {
         const char* script = R"(

@@ -1,9 +1,10 @@
-// The new device windows as widgets, offscreen: what their openers open,
-// what their controls show and send, their close rules, and that none of
-// their widgets overlap at the window's smallest size.
+// The monitor, action and service windows and the userware window as
+// widgets, offscreen: what their openers open, what their controls show and
+// send, their close rules, and that none of their widgets overlap at the
+// window's smallest size.
 #include "CraftedZip.h"
-#include "FakeClock.h"
 #include "EndlessPackageLoader.h"
+#include "FakeClock.h"
 #include "FakeLink.h"
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
@@ -54,14 +55,14 @@ struct TApplicationFirst {
     TApplicationFirst() { App(); }
 };
 
-class NewForms : public ::testing::Test, private TApplicationFirst {
+class MonitorActionServiceForms : public ::testing::Test, private TApplicationFirst {
 protected:
-    NewForms() {
+    MonitorActionServiceForms() {
         link_.selected.Station.Name = QStringLiteral("КП Северная");
         clock_.now = QDateTime(QDate(2026, 5, 1), QTime(10, 0, 0));
         clock_.stepMs = 0;
     }
-    ~NewForms() override {
+    ~MonitorActionServiceForms() override {
         link_.busy = false;
         frame_.closeAllSubWindows();
     }
@@ -114,7 +115,7 @@ void ExpectNoOverlapAtMinimumSize(QWidget* window) {
     check(window, check);
 }
 
-TEST_F(NewForms, TrendOpensWithOnePointAndCaptionsItsParameter) {
+TEST_F(MonitorActionServiceForms, TrendOpensWithOnePointAndCaptionsItsParameter) {
     link_.answer = [](const TBytes&) { return std::nullopt; };
     EXPECT_EQ(ShowTrendForm(frame_, Context(), 0x29), 1);
     EXPECT_TRUE(frame_.subWindowList().isEmpty());
@@ -177,7 +178,7 @@ TAxisLabels AxisLabels(TTrendForm& form) {
 }
 
 // Each label once, whole numbers one step apart, none cut by the chart's edge.
-TEST_F(NewForms, TrendAxisLabelsAreWholeNumbersEachOnceAndFullyShown) {
+TEST_F(MonitorActionServiceForms, TrendAxisLabelsAreWholeNumbersEachOnceAndFullyShown) {
     struct TCase {
         const char* what;
         uint8_t paramId;
@@ -227,7 +228,7 @@ TEST_F(NewForms, TrendAxisLabelsAreWholeNumbersEachOnceAndFullyShown) {
     }
 }
 
-TEST_F(NewForms, DiscretInputsColourTheirIndicators) {
+TEST_F(MonitorActionServiceForms, DiscretInputsColourTheirIndicators) {
     AnswerWith(BigEndian(0x201, 4));
     ASSERT_EQ(ShowDiscretsForm(frame_, Context(), clock_), 0);
     auto* form = Last<TDiscretsForm>();
@@ -249,7 +250,7 @@ TEST_F(NewForms, DiscretInputsColourTheirIndicators) {
     ExpectNoOverlapAtMinimumSize(form);
 }
 
-TEST_F(NewForms, ChannelsListTheirRows) {
+TEST_F(MonitorActionServiceForms, ChannelsListTheirRows) {
     TWireWriter record;
     record.AddString(QStringLiteral("COM0"));
     for (uint8_t byte : {uint8_t(1), uint8_t(1)})
@@ -274,7 +275,7 @@ TEST_F(NewForms, ChannelsListTheirRows) {
     ExpectNoOverlapAtMinimumSize(form);
 }
 
-TEST_F(NewForms, OutputButtonsSwitchAndABadPulseIsSelectedForMending) {
+TEST_F(MonitorActionServiceForms, OutputButtonsSwitchAndABadPulseIsSelectedForMending) {
     ShowDiscretOutForm(frame_, Context());
     auto* form = Last<TDiscretOutForm>();
     ASSERT_NE(form, nullptr);
@@ -295,7 +296,7 @@ TEST_F(NewForms, OutputButtonsSwitchAndABadPulseIsSelectedForMending) {
     ExpectNoOverlapAtMinimumSize(form);
 }
 
-TEST_F(NewForms, AtConsoleShowsTheAnswersAndTheRunTime) {
+TEST_F(MonitorActionServiceForms, AtConsoleShowsTheAnswersAndTheRunTime) {
     ShowAtForm(frame_, Context(), clock_);
     auto* form = Last<TAtForm>();
     ASSERT_NE(form, nullptr);
@@ -312,7 +313,7 @@ TEST_F(NewForms, AtConsoleShowsTheAnswersAndTheRunTime) {
     ExpectNoOverlapAtMinimumSize(form);
 }
 
-TEST_F(NewForms, PasswordEditsShowTheLinksPasswordMasked) {
+TEST_F(MonitorActionServiceForms, PasswordEditsShowTheLinksPasswordMasked) {
     ShowChangePassForm(frame_, Context(), link_.settings);
     auto* form = Last<TChangePassForm>();
     ASSERT_NE(form, nullptr);
@@ -329,7 +330,7 @@ TEST_F(NewForms, PasswordEditsShowTheLinksPasswordMasked) {
     ExpectNoOverlapAtMinimumSize(form);
 }
 
-TEST_F(NewForms, TimeSourceOpensOnlyWithBothTimes) {
+TEST_F(MonitorActionServiceForms, TimeSourceOpensOnlyWithBothTimes) {
     AnswerWith(Concat({{0x68}, BigEndian(1767225600000, 8)}));
     EXPECT_EQ(ShowItvTimeForm(frame_, Context()), 1);
     EXPECT_EQ(boxes_.Lines(),
@@ -345,7 +346,7 @@ TEST_F(NewForms, TimeSourceOpensOnlyWithBothTimes) {
     ExpectNoOverlapAtMinimumSize(form);
 }
 
-TEST_F(NewForms, QuickStandButtonsAndItsOwnCloseRule) {
+TEST_F(MonitorActionServiceForms, QuickStandButtonsAndItsOwnCloseRule) {
     ShowQuickStandForm(frame_, Context());
     auto* form = Last<TQuickStandForm>();
     ASSERT_NE(form, nullptr);
@@ -372,7 +373,7 @@ TEST_F(NewForms, QuickStandButtonsAndItsOwnCloseRule) {
     EXPECT_TRUE(frame_.subWindowList().back()->close());
 }
 
-TEST_F(NewForms, PeriodicRestartLogsItsStepsAndStateInformationShowsItsLines) {
+TEST_F(MonitorActionServiceForms, PeriodicRestartLogsItsStepsAndStateInformationShowsItsLines) {
     TRestartDeadline deadline;
     bool ready = true;
     ShowPeriodicalRestartForm(frame_, Context(), link_.settings, clock_, deadline,
@@ -399,7 +400,7 @@ TEST_F(NewForms, PeriodicRestartLogsItsStepsAndStateInformationShowsItsLines) {
     ExpectNoOverlapAtMinimumSize(info);
 }
 
-TEST_F(NewForms, UserwareWindowOpensOnlyAfterTheReadAndRefusesABadChoice) {
+TEST_F(MonitorActionServiceForms, UserwareWindowOpensOnlyAfterTheReadAndRefusesABadChoice) {
     link_.answer = [](const TBytes&) { return std::optional<TBytes>(ErrorAnswer(0, 6)); };
     EXPECT_EQ(ShowUserwareUpdateForm(frame_, Context(), link_.settings), 1);
     EXPECT_EQ(boxes_.Lines().back(), QStringLiteral("error: Не удалось получить текущую версию ВПО устройства."));
@@ -418,7 +419,7 @@ TEST_F(NewForms, UserwareWindowOpensOnlyAfterTheReadAndRefusesABadChoice) {
     ExpectNoOverlapAtMinimumSize(form);
 }
 
-TEST_F(NewForms, UserwareWindowAnswersWhileAPackageIsCheckedAndOtmenaEndsTheCheck) {
+TEST_F(MonitorActionServiceForms, UserwareWindowAnswersWhileAPackageIsCheckedAndOtmenaEndsTheCheck) {
     auto* form = new TUserwareUpdateForm(Context(), link_.settings, link_.selected, {"TC65i", 2.0, "3.10.1", 0}, 1000);
     AddDeviceWindow(frame_, form)->show();
     TEndlessLoader slow;
@@ -459,7 +460,7 @@ TEST_F(NewForms, UserwareWindowAnswersWhileAPackageIsCheckedAndOtmenaEndsTheChec
     EXPECT_TRUE(abandoned.sawCancel) << "and its check stopped";
 }
 
-TEST_F(NewForms, UserwareWindowRefusesACraftedPackageNamingTheFile) {
+TEST_F(MonitorActionServiceForms, UserwareWindowRefusesACraftedPackageNamingTheFile) {
     QTemporaryDir folder;
     // Ten entries sharing one stream: once accepted after half a minute's freeze.
     TCraftedZip zip;

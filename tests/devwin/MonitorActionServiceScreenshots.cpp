@@ -1,7 +1,8 @@
-// Opens each of the new device windows against the simulator's controller
-// model (in process, behind a scripted link) and saves a picture of each in
-// its frame to the folder given (default /tmp/windows13-shots). Run under a
-// display, e.g. xvfb-run -a build/tests/devwin/new-windows-screenshots.
+// Opens each of the monitor, action and service windows against the
+// simulator's controller model (in process, behind a scripted link) and
+// saves a picture of each in its frame to the folder given (default
+// /tmp/device-window-shots). Run under a display, e.g.
+// xvfb-run -a build/tests/devwin/monitor-action-service-screenshots.
 #include "FakeClock.h"
 #include "FakeLink.h"
 #include "ScriptedMessageBoxes.h"
@@ -72,7 +73,7 @@ private:
 
 int main(int argc, char** argv) {
     App();
-    TShots shots(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/windows13-shots"));
+    TShots shots(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/device-window-shots"));
     TControllerModel model(QJsonDocument::fromJson(kController).object());
     TFakeLink link;
     link.password.Password = 0;

@@ -1,0 +1,3 @@
+#include "LightingTrace.h"
+
+Q_LOGGING_CATEGORY(lcLighting, "desk.lighting", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "core/OrbTrace.h"
+
+Q_LOGGING_CATEGORY(lcOrbTools, "desk.orbtools", QtWarningMsg)

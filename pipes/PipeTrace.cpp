@@ -1,0 +1,3 @@
+#include "PipeTrace.h"
+
+Q_LOGGING_CATEGORY(lcPipes, "desk.pipes", QtWarningMsg)

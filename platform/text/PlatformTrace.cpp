@@ -1,0 +1,3 @@
+#include "PlatformTrace.h"
+
+Q_LOGGING_CATEGORY(lcPlatform, "desk.platform", QtWarningMsg)
