@@ -1,6 +1,7 @@
 #include "params/ParamsWindowLogic.h"
 
 #include "core/SettingsScope.h"
+#include "messages/TC65Params.h"
 #include "messages/WireStream.h"
 #include "validate/ParamValidator.h"
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kParamSummerTimeAllowed = 68;
 constexpr TDateTime kOneHour = 1.0 / 24;
 
 }  // namespace
@@ -126,8 +126,8 @@ bool TParamsWindowLogic::AppendRowValue(TC65Request& request, const TParamRow& r
             ui_.FocusRow(index);
             return false;
         }
-        if (id == kParamDateTime && value.IsReal() && IsDaylightSavingNow()) {
-            const TParamRow* summer = FindParamRow(kParamSummerTimeAllowed);
+        if (id == piDateTime && value.IsReal() && IsDaylightSavingNow()) {
+            const TParamRow* summer = FindParamRow(piSummerTimeAllowed);
             if (summer && summer->GetValue().BooleanValue())
                 value = TParamValue::DateTime(value.RealValue() - kOneHour);
         }
@@ -264,7 +264,7 @@ TExportTable TParamsWindowLogic::ExportTable(bool includeSecrets, double fontSiz
             continue;
         }
         const uint8_t id = row->Id();
-        if (row->Mark == TRowMark::None || id == kParamDateTime || row->GetValue().IsNull())
+        if (row->Mark == TRowMark::None || id == piDateTime || row->GetValue().IsNull())
             continue;
         const QString text = row->IsSecret() && !includeSecrets ? row->DisplayText() : row->Text;
         table.rows.push_back({{int(id), row->Caption, text}, false});
@@ -296,7 +296,7 @@ TImportResult TParamsWindowLogic::Import(const TSheet& sheet, QString& error) {
         if (!row)
             continue;
         // Never exported, so a file that holds them was edited by hand.
-        if (row->ReadOnly || id == kParamDateTime) {
+        if (row->ReadOnly || id == piDateTime) {
             ++result.Skipped;
             continue;
         }
