@@ -32,7 +32,7 @@ void CheckReceived(const TLinkPacket& packet) {
 struct TRig {
     TRig() {
         // A pipe name nobody serves: the port stays unconnected.
-        host.PortSettings().PortType = ptVirtualClient;
+        host.PortSettings().PortType = TPortType::VirtualClient;
         host.PortSettings().Virtual.PortNumber = -7;
         host.PortSettings().Virtual.PoolNumber = getpid();
         host.OpenPort();

@@ -61,10 +61,10 @@ protected:
 
         TPortSettings& ports = host_.PortSettings();
         if (GetParam() == TTransport::Tcp) {
-            ports.PortType = ptTcp;
+            ports.PortType = TPortType::Tcp;
             ports.Net = {QStringLiteral("127.0.0.1"), sim_.Port()};
         } else {
-            ports.PortType = ptSerial;
+            ports.PortType = TPortType::Serial;
             ports.Serial.Port = QStringLiteral("COM9");
             ports.Serial.DeviceMap = {{QStringLiteral("COM9"), sim_.Address()}};
             ports.Serial.Parity = 0;
