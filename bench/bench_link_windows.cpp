@@ -31,7 +31,7 @@ public:
         host_.CreateProtocolObject().SetMaxPacketData(200);
         host_.State().ProtocolSettings = {1500, 3000, 1, 4};
         if (path == kComServer) {
-            host_.PortSettings().PortType = ptComServer;
+            host_.PortSettings().PortType = TPortType::ComServer;
             host_.PortSettings().ComServer = {QStringLiteral("127.0.0.1:%1").arg(sim_.Port()), 0,
                                               QStringLiteral(STANDIN_LIBRARY)};
         } else {

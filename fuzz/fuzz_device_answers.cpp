@@ -48,7 +48,7 @@ void CheckMonitorAnswers(const std::vector<uint8_t>& payload) {
             std::abort();
     if (DecodeInputWord(TWireReader(payload)).has_value() != (size >= 4))
         std::abort();
-    if (DecodeItvValue(ipItvTime, TWireReader(payload)).has_value() != (size > 8 && payload[0] == ipItvTime))
+    if (DecodeItvValue(piItvTime, TWireReader(payload)).has_value() != (size > 8 && payload[0] == piItvTime))
         std::abort();
     if (const auto info = DecodeUserwareInfo(TWireReader(payload)); info && !std::isfinite(info->Revision))
         std::abort();

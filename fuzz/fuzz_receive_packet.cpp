@@ -7,6 +7,7 @@
 #include "protocol/SimpleProtocol.h"
 
 #include "FuzzInput.h"
+#include "LineBytes.h"
 
 #include <cstdlib>
 
@@ -98,9 +99,9 @@ void Require(bool condition) {
 // No control byte may appear between a request frame's STX and ETX.
 void CheckRequestFrame(const TLinkPacket& packet) {
     Require(packet.Count >= 10 && packet.Count <= int(TLinkPacket::kBytesSize));
-    Require(packet.Bytes[0] == 0x02 && packet.Bytes[packet.Count - 1] == 0x03);
+    Require(packet.Bytes[0] == line::kStx && packet.Bytes[packet.Count - 1] == line::kEtx);
     for (int i = 1; i < packet.Count - 1; ++i)
-        Require(packet.Bytes[i] != 0x02 && packet.Bytes[i] != 0x03 && packet.Bytes[i] != 0x06);
+        Require(packet.Bytes[i] != line::kStx && packet.Bytes[i] != line::kEtx && packet.Bytes[i] != line::kReceipt);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // record; a message no exchange takes may ask for the receipt echo.
 #include "../tests/common/RecordingLinkUi.h"
 
+#include "LineBytes.h"
 #include "host/LinkHost.h"
 #include "host/VirtualPortTransport.h"
 #include "protocol/SimpleProtocol.h"
@@ -20,10 +21,10 @@ namespace {
 void CheckReceived(const TLinkPacket& packet) {
     if (packet.Count < 0 || packet.Count > int32_t(TLinkPacket::kBytesSize))
         std::abort();
-    if (packet.Kind == lpkReceipt && (packet.Count != 1 || packet.Bytes[0] != 0x06))
+    if (packet.Kind == lpkReceipt && (packet.Count != 1 || packet.Bytes[0] != line::kReceipt))
         std::abort();
-    const bool frame =
-        (packet.Kind == lpkReceived || packet.Kind == lpkReceived2) && packet.Count > 9 && packet.Bytes[0] == 0x02;
+    const bool frame = (packet.Kind == lpkReceived || packet.Kind == lpkReceived2) && packet.Count > 9 &&
+                       packet.Bytes[0] == line::kStx;
     if (frame && (packet.Bytes[1] != (packet.Route >> 8) || packet.Bytes[2] != (packet.Route & 0xFF)))
         std::abort();
 }
@@ -31,7 +32,7 @@ void CheckReceived(const TLinkPacket& packet) {
 struct TRig {
     TRig() {
         // A pipe name nobody serves: the port stays unconnected.
-        host.PortSettings().PortType = ptVirtualClient;
+        host.PortSettings().PortType = TPortType::VirtualClient;
         host.PortSettings().Virtual.PortNumber = -7;
         host.PortSettings().Virtual.PoolNumber = getpid();
         host.OpenPort();

@@ -23,20 +23,20 @@ std::optional<TDeviceDateTime> DecodeClockAnswer(TWireReader payload) {
     if (payload.Remaining() != kClockAnswerSize)
         return std::nullopt;
     TDeviceDateTime result;
-    if (payload.ReadByte() != cpDateTime)
+    if (payload.ReadByte() != piDateTime)
         return std::nullopt;
     result.DateTime = payload.ReadDateTime();
-    if (payload.ReadByte() != cpSummerTimeEnabled)
+    if (payload.ReadByte() != piSummerTimeAllowed)
         return std::nullopt;
     result.SummerTimeEnabled = payload.ReadBoolean();
-    if (payload.ReadByte() != cpSummerTimeNow)
+    if (payload.ReadByte() != piSummerTimeNow)
         return std::nullopt;
     result.SummerTimeNow = payload.ReadBoolean();
     return result;
 }
 
 TDeviceDateTime ReadDeviceDateTime(IControllerLink& link, const TSelectedState& state, IMessageBoxes& messages) {
-    const auto response = RequestParams({cpDateTime, cpSummerTimeEnabled, cpSummerTimeNow}, link, state);
+    const auto response = RequestParams({piDateTime, piSummerTimeAllowed, piSummerTimeNow}, link, state);
     if (!ReadSucceeded(response.get(), link, messages))
         return {};
     // An answer of the wrong length is as malformed as one with a wrong id.
@@ -71,7 +71,7 @@ QDateTime WaitForNextWholeSecond(ILocalClock& clock) {
 
 bool SetDeviceDateTime(IControllerLink& link, const TSelectedState& state, TDateTime value, IMessageBoxes& messages) {
     TC65Request request(tc65::kWriteParams);
-    request.AddByte(cpDateTime);
+    request.AddByte(piDateTime);
     request.AddDateTime(value);
     return WriteAcknowledged(request, link, state, messages);
 }

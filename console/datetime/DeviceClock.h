@@ -5,6 +5,7 @@
 
 #include "core/ControllerLink.h"
 #include "messages/OperatorMessages.h"
+#include "messages/TC65Params.h"
 #include "messages/WireEncoding.h"
 #include "messages/WireStream.h"
 
@@ -35,12 +36,6 @@ public:
     QDateTime Now() override;
     bool IsDaylightSaving() override;
     void SleepMs(int ms) override;
-};
-
-enum TClockParam : uint8_t {
-    cpDateTime = 0x00,
-    cpSummerTimeEnabled = 0x44,
-    cpSummerTimeNow = 0x45,
 };
 
 constexpr size_t kClockAnswerSize = 13;

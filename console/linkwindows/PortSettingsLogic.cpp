@@ -9,22 +9,22 @@
 namespace {
 
 // The dialog's transport items and the port types they stand for.
-int TransportItem(uint8_t portType) {
+int TransportItem(TPortType portType) {
     switch (portType) {
-    case ptVirtualClient:
-    case ptVirtualServer: return 1;
-    case ptComServer: return 2;
-    case ptTcp: return 3;
+    case TPortType::VirtualClient:
+    case TPortType::VirtualServer: return 1;
+    case TPortType::ComServer: return 2;
+    case TPortType::Tcp: return 3;
     default: return 0;
     }
 }
 
-uint8_t PortType(int transportItem, int virtualRole) {
+TPortType PortType(int transportItem, int virtualRole) {
     switch (transportItem) {
-    case 1: return virtualRole == 1 ? ptVirtualServer : ptVirtualClient;
-    case 2: return ptComServer;
-    case 3: return ptTcp;
-    default: return ptSerial;
+    case 1: return virtualRole == 1 ? TPortType::VirtualServer : TPortType::VirtualClient;
+    case 2: return TPortType::ComServer;
+    case 3: return TPortType::Tcp;
+    default: return TPortType::Serial;
     }
 }
 
@@ -91,7 +91,9 @@ TPortDialogValues PortDialogValues(const TPortSettings& ports, const TModemSetti
     v.CarrierDetect = modem.bCarrierDetect;
     v.ReceiptsOff = ports.ReceiptsOff;
     v.VirtualPortNumber = QString::number(ports.Virtual.PortNumber);
-    v.VirtualRole = ports.PortType == ptVirtualServer ? 1 : ports.PortType == ptVirtualClient ? 0 : ports.Virtual.Role;
+    v.VirtualRole = ports.PortType == TPortType::VirtualServer   ? 1
+                    : ports.PortType == TPortType::VirtualClient ? 0
+                                                                 : ports.Virtual.Role;
     v.VirtualPacketKind = QString::number(ports.Virtual.PacketKind);
     v.VirtualReserve = QString::number(ports.Virtual.Reserve);
     v.MachineName = ports.ComServer.MachineName;

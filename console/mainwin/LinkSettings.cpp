@@ -10,7 +10,9 @@ void ApplyLinkSettings(const TDeskSettings& settings, TLinkState& state, TPortSe
     ports.Serial.Parity = com.Parity;
     ports.Serial.Databits = com.Databits;
     ports.ReceiptsOff = com.CommTicketOff;
-    ports.PortType = others.GlobalPortTyp;
+    // A number no port type stands for is kept as it is: the host has no line
+    // for it, and it is written back unchanged.
+    ports.PortType = static_cast<TPortType>(others.GlobalPortTyp);
     const auto& virt = settings.VirtualPort;
     ports.Virtual.PortNumber = virt.vPortNum;
     ports.Virtual.Role = virt.vPortTyp;
@@ -52,7 +54,7 @@ void CollectLinkSettings(const TLinkState& state, const TPortSettings& ports, TD
     com.CommTicketOff = ports.ReceiptsOff;
     com.ModemIni = state.ModemSettings.ModemIni;
     com.bCarrierDetect = state.ModemSettings.bCarrierDetect;
-    settings.Others.GlobalPortTyp = ports.PortType;
+    settings.Others.GlobalPortTyp = static_cast<uint8_t>(ports.PortType);
     auto& virt = settings.VirtualPort;
     virt.vPortNum = ports.Virtual.PortNumber;
     virt.vPortTyp = ports.Virtual.Role;

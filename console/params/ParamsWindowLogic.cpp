@@ -2,6 +2,7 @@
 
 #include "core/SettingsScope.h"
 #include "devices/ConsoleTrace.h"
+#include "messages/TC65Params.h"
 #include "messages/WireStream.h"
 #include "validate/ParamValidator.h"
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kParamSummerTimeAllowed = 68;
 constexpr TDateTime kOneHour = 1.0 / 24;
 
 }  // namespace
@@ -127,8 +127,8 @@ bool TParamsWindowLogic::AppendRowValue(TC65Request& request, const TParamRow& r
             ui_.FocusRow(index);
             return false;
         }
-        if (id == kParamDateTime && value.IsReal() && IsDaylightSavingNow()) {
-            const TParamRow* summer = FindParamRow(kParamSummerTimeAllowed);
+        if (id == piDateTime && value.IsReal() && IsDaylightSavingNow()) {
+            const TParamRow* summer = FindParamRow(piSummerTimeAllowed);
             if (summer && summer->GetValue().BooleanValue())
                 value = TParamValue::DateTime(value.RealValue() - kOneHour);
         }
@@ -265,7 +265,7 @@ TExportTable TParamsWindowLogic::ExportTable(bool includeSecrets, double fontSiz
             continue;
         }
         const uint8_t id = row->Id();
-        if (row->Mark == TRowMark::None || id == kParamDateTime || row->GetValue().IsNull())
+        if (row->Mark == TRowMark::None || id == piDateTime || row->GetValue().IsNull())
             continue;
         const QString text = row->IsSecret() && !includeSecrets ? row->DisplayText() : row->Text;
         table.rows.push_back({{int(id), row->Caption, text}, false});
@@ -297,7 +297,7 @@ TImportResult TParamsWindowLogic::Import(const TSheet& sheet, QString& error) {
         if (!row)
             continue;
         // Never exported, so a file that holds them was edited by hand.
-        if (row->ReadOnly || id == kParamDateTime) {
+        if (row->ReadOnly || id == piDateTime) {
             ++result.Skipped;
             continue;
         }

@@ -3,6 +3,7 @@
 #include "core/SettingsScope.h"
 #include "messages/TC65.h"
 #include "messages/TC65Consts.h"
+#include "messages/TC65Params.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TNewPassword CheckNewPassword(const QString& text1, const QString& text2) {
 TPasswordWrite SetDevicePassword(IControllerLink& link, TProtocolSettings& settings, const TSelectedState& state,
                                  int32_t password, IMessageBoxes& messages) {
     TC65Request request(tc65::kWriteParams);
-    request.AddByte(kParamPassword);
+    request.AddByte(piPassword);
     request.AddDWord(uint32_t(password));
     TSingleAttempt once(settings);
     const auto response = request.Execute(link, state);
@@ -81,6 +82,6 @@ bool TChangePasswordLogic::SettleUnansweredWrite(int32_t newPassword) {
 // the wrong-password error; any other answer means it took the password.
 bool TChangePasswordLogic::NewPasswordTaken() {
     TSingleAttempt once(settings_);
-    const auto response = RequestParamValue(kParamUserwareVersion, link_, *link_.GetSelectedState());
+    const auto response = RequestParamValue(piUserwareVersion, link_, *link_.GetSelectedState());
     return response && !(response->Status == rsError && response->ErrorCode == kErrorWrongPassword);
 }

@@ -23,8 +23,8 @@ std::optional<TDateTime> DecodeItvValue(uint8_t paramId, TWireReader payload) {
 }
 
 std::optional<TItvTimes> ReadItvTimes(IControllerLink& link, const TSelectedState& state) {
-    const auto itv = ReadItvValue(ipItvTime, link, state);
-    const auto device = ReadItvValue(ipExchangeTime, link, state);
+    const auto itv = ReadItvValue(piItvTime, link, state);
+    const auto device = ReadItvValue(piItvExchangeTime, link, state);
     if (!itv || !device)
         return std::nullopt;
     return TItvTimes{*itv, *device};

@@ -3,14 +3,10 @@
 #pragma once
 
 #include "core/ControllerLink.h"
+#include "messages/TC65Params.h"
 #include "messages/WireStream.h"
 
 #include <optional>
-
-enum TItvParam : uint8_t {
-    ipItvTime = 0x68,       // the source's time at the last exchange
-    ipExchangeTime = 0x69,  // the controller's time at the last exchange
-};
 
 struct TItvTimes {
     TDateTime Itv = 0;

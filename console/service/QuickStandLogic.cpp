@@ -1,27 +1,16 @@
 #include "service/QuickStandLogic.h"
 
 #include "messages/TC65.h"
+#include "messages/TC65Params.h"
 
 namespace {
 
 // The parameters written, in order: the address range of each port and the
 // controller's own address take the stand address; the active-client and
 // no-receipt switches of both ports are turned on.
-enum TStandParam : uint8_t {
-    spPort2MaxAddress = 0x53,
-    spPort2MinAddress = 0x52,
-    spPort1MaxAddress = 0x49,
-    spPort1MinAddress = 0x48,
-    spOwnAddress = 0x0A,
-    spPort1ActiveClient = 0x4B,
-    spPort1NoReceipts = 0x4C,
-    spPort2ActiveClient = 0x55,
-    spPort2NoReceipts = 0x56,
-};
-constexpr TStandParam kAddressParams[] = {spPort2MaxAddress, spPort2MinAddress, spPort1MaxAddress, spPort1MinAddress,
-                                          spOwnAddress};
-constexpr TStandParam kSwitchParams[] = {spPort1ActiveClient, spPort1NoReceipts, spPort2ActiveClient,
-                                         spPort2NoReceipts};
+constexpr TParamId kAddressParams[] = {piPort2MaxAddress, piPort2MinAddress, piPort1MaxAddress, piPort1MinAddress,
+                                       piOwnAddress};
+constexpr TParamId kSwitchParams[] = {piPort1ActiveClient, piPort1NoReceipts, piPort2ActiveClient, piPort2NoReceipts};
 
 QString Hex4(uint32_t address) { return QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0')).toUpper(); }
 
@@ -49,11 +38,11 @@ std::vector<TStandButton> StandButtons() {
 
 bool WriteStandAddress(IControllerLink& link, const TSelectedState& state, uint32_t address, IMessageBoxes& messages) {
     TC65Request request(tc65::kWriteParams);
-    for (const TStandParam id : kAddressParams) {
+    for (const TParamId id : kAddressParams) {
         request.AddByte(id);
         request.AddDWord(address);
     }
-    for (const TStandParam id : kSwitchParams) {
+    for (const TParamId id : kSwitchParams) {
         request.AddByte(id);
         request.AddBoolean(true);
     }

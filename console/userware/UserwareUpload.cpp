@@ -17,13 +17,13 @@ constexpr int32_t kFramedVersion = 3010905;
 std::optional<TControllerUserware> DecodeUserwareInfo(TWireReader payload) {
     TControllerUserware info;
     QString firmware;
-    for (const auto& [id, text] :
-         {std::pair{uiModel, &info.Model}, std::pair{uiFirmware, &firmware}, std::pair{uiVersion, &info.Version}}) {
+    for (const auto& [id, text] : {std::pair{piModuleModel, &info.Model}, std::pair{piFirmware, &firmware},
+                                   std::pair{piUserwareVersion, &info.Version}}) {
         if (payload.ReadByte() != id)
             return std::nullopt;
         *text = payload.ReadString();
     }
-    if (payload.ReadByte() != uiBuildTime)
+    if (payload.ReadByte() != piUserwareBuildTime)
         return std::nullopt;
     info.BuildTime = payload.ReadDateTime();
     if (payload.Overrun())
@@ -33,7 +33,8 @@ std::optional<TControllerUserware> DecodeUserwareInfo(TWireReader payload) {
 }
 
 std::optional<TControllerUserware> ReadUserwareInfo(IControllerLink& link, const TSelectedState& state) {
-    const auto response = RequestParams({uiModel, uiFirmware, uiVersion, uiBuildTime}, link, state);
+    const auto response =
+        RequestParams({piModuleModel, piFirmware, piUserwareVersion, piUserwareBuildTime}, link, state);
     if (!ResponseAccepted(response.get()))
         return std::nullopt;
     return DecodeUserwareInfo(*response);

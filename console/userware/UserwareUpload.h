@@ -8,6 +8,7 @@
 
 #include "core/ControllerLink.h"
 #include "messages/OperatorMessages.h"
+#include "messages/TC65Params.h"
 #include "messages/TC65Requests.h"
 #include "messages/WireStream.h"
 #include "userware/UserwarePackage.h"
@@ -24,14 +25,8 @@ struct TControllerUserware {
     TDateTime BuildTime = 0;
 };
 
-enum TUserwareInfoParam : uint8_t {
-    uiModel = 0x21,
-    uiFirmware = 0x22,
-    uiVersion = 0x23,
-    uiBuildTime = 0x24,
-};
-
-// The answer to the read of the four, in that order, each id followed by
+// The answer to the read of the four (piModuleModel, piFirmware,
+// piUserwareVersion, piUserwareBuildTime), in that order, each id followed by
 // its value; nothing for a missing, misplaced or cut value.
 std::optional<TControllerUserware> DecodeUserwareInfo(TWireReader payload);
 // Reads the four with the given state; nothing when the read fails.

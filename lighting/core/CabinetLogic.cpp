@@ -4,6 +4,7 @@
 #include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 #include "messages/TC65Consts.h"
+#include "messages/TC65Params.h"
 
 #include <QScopedValueRollback>
 
@@ -50,7 +51,7 @@ std::optional<uint32_t> StateWord(TC65Response& response) {
 }
 
 std::optional<int> CabinetType(TC65Response& response) {
-    if (response.Status != rsData || response.ReadByte() != kParamCabinetType || response.Remaining() < 1)
+    if (response.Status != rsData || response.ReadByte() != piCabinetType || response.Remaining() < 1)
         return std::nullopt;
     return response.ReadByte();
 }
@@ -68,7 +69,7 @@ TLightingState ReadLightingState(IControllerLink& link, const TSelectedState& st
 
 std::optional<int> ReadCabinetType(IControllerLink& link, const TSelectedState& station) {
     try {
-        const std::unique_ptr<TC65Response> response = RequestParamValue(kParamCabinetType, link, station);
+        const std::unique_ptr<TC65Response> response = RequestParamValue(piCabinetType, link, station);
         return response ? CabinetType(*response) : std::nullopt;
     } catch (const std::exception& error) {
         link.AddLogLine(QString::fromUtf8(error.what()));

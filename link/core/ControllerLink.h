@@ -13,12 +13,15 @@
 // Gets every received packet, on the main thread, in arrival order.
 using TPacketReceiver = std::function<void(const TLinkPacket&)>;
 
-enum TPortType : uint8_t {
-    ptSerial = 0,
-    ptVirtualClient = 1,
-    ptVirtualServer = 2,
-    ptComServer = 3,
-    ptTcp = 4,
+// The kind of line the port settings choose. Settings files hold it as a
+// number ("GlobalPortTyp"); a number none of these stands for is kept as it is
+// and gives no line.
+enum class TPortType : uint8_t {
+    Serial = 0,
+    VirtualClient = 1,
+    VirtualServer = 2,
+    ComServer = 3,
+    Tcp = 4,
 };
 
 // Results of OpenChannel.
@@ -53,7 +56,7 @@ public:
     virtual void SetHostEnabled(bool value) = 0;
 
     // Transport operations.
-    virtual uint8_t GetPortType() = 0;
+    virtual TPortType GetPortType() = 0;
     virtual TModemSettings* GetModemSettings() = 0;
     virtual void SetReceiver(TPacketReceiver receiver) = 0;  // an empty function removes it
     virtual bool TransmitPacket(TLinkPacket& packet) = 0;

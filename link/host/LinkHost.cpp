@@ -40,13 +40,13 @@ TLinkHost::TLinkHost(ILinkHostUi& ui, ILinkEnvironment& environment) : ui_(ui), 
     ILinkTransportHost& lineHost = *this;
     auto serial = std::make_unique<TSerialTransport>(lineHost, ports_.Serial, std::make_unique<TQtSerialPort>());
     serial_ = serial.get();
-    transports_[ptSerial] = std::move(serial);
-    transports_[ptTcp] = std::make_unique<TTcpTransport>(lineHost, ports_.Net);
-    transports_[ptVirtualClient] =
+    transports_[TPortType::Serial] = std::move(serial);
+    transports_[TPortType::Tcp] = std::make_unique<TTcpTransport>(lineHost, ports_.Net);
+    transports_[TPortType::VirtualClient] =
         std::make_unique<TVirtualPortTransport>(lineHost, ports_.Virtual, TVirtualPort::TRole::Client);
-    transports_[ptVirtualServer] =
+    transports_[TPortType::VirtualServer] =
         std::make_unique<TVirtualPortTransport>(lineHost, ports_.Virtual, TVirtualPort::TRole::Server);
-    transports_[ptComServer] = std::make_unique<TComServerTransport>(lineHost, ports_.ComServer);
+    transports_[TPortType::ComServer] = std::make_unique<TComServerTransport>(lineHost, ports_.ComServer);
     QObject::connect(&clockTimer_, &QTimer::timeout, [this] { OnClockTick(); });
     clockTimer_.start(kClockIntervalMs);
 }
@@ -186,7 +186,7 @@ void TLinkHost::GetPathCollection(TPathCollection& paths) { paths = state_.PathC
 
 void TLinkHost::SetHostEnabled(bool value) { ui_.SetHostEnabled(value); }
 
-uint8_t TLinkHost::GetPortType() { return ports_.PortType; }
+TPortType TLinkHost::GetPortType() { return ports_.PortType; }
 
 TModemSettings* TLinkHost::GetModemSettings() { return &state_.ModemSettings; }
 

@@ -58,7 +58,7 @@ public:
     bool AskPassword(bool force) override;
     void GetPathCollection(TPathCollection& paths) override;
     void SetHostEnabled(bool value) override;
-    uint8_t GetPortType() override;
+    TPortType GetPortType() override;
     TModemSettings* GetModemSettings() override;
     void SetReceiver(TPacketReceiver receiver) override;
     bool TransmitPacket(TLinkPacket& packet) override;
@@ -153,5 +153,5 @@ private:
     TSerialTransport* serial_ = nullptr;  // also in transports_
     // The lines by port type; the last member, so that they go first and
     // report nothing to a host half gone.
-    std::map<uint8_t, std::unique_ptr<ILinkTransport>> transports_;
+    std::map<TPortType, std::unique_ptr<ILinkTransport>> transports_;
 };

@@ -5,6 +5,7 @@
 #include "LinkHost.h"
 
 #include "HostTrace.h"
+#include "LineBytes.h"
 #include "SerialTransport.h"
 
 #include <algorithm>
@@ -98,7 +99,7 @@ bool TLinkHost::TransmitTicket(const TLinkPacket* packet) {
     TLinkPacket receipt;
     receipt.Kind = lpkReceipt;
     receipt.Count = 1;
-    receipt.Bytes[0] = 0x06;
+    receipt.Bytes[0] = line::kReceipt;
     if (packet) {
         receipt.Route = packet->Route;
         receipt.RequestNo = packet->RequestNo;
@@ -183,7 +184,7 @@ void TLinkHost::DeliverReceived(const TLinkPacket& packet) {
     // Frames that arrive outside an exchange are still receipted.
     qCDebug(lcHost) << packet.Count << "received bytes outside an exchange: only their frame ends are receipted";
     for (int i = 0; i < packet.Count; ++i)
-        if (packet.Bytes[i] == 0x03)
+        if (packet.Bytes[i] == line::kEtx)
             TransmitTicket(nullptr);
 }
 

@@ -3,6 +3,8 @@
 // so a marker split between two blocks is still found.
 #pragma once
 
+#include "LineBytes.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -11,17 +13,18 @@
 
 class TOnlineMarkerWindow {
 public:
-    static constexpr std::array<uint8_t, 4> kMarker = {0x02, 0xEE, 0x38, 0x03};
     // What the program answers to the marker.
-    static QByteArray Answer() { return QByteArray("\x06\x02\xEE\x39\x03", 5); }
+    static QByteArray Answer() {
+        return QByteArray(reinterpret_cast<const char*>(line::kOnlineAnswer.data()), line::kOnlineAnswer.size());
+    }
 
     // Shifts the byte in; true when the last four bytes are the marker.
     bool Push(uint8_t byte) {
         std::shift_left(window_.begin(), window_.end(), 1);
         window_.back() = byte;
-        return window_ == kMarker;
+        return window_ == line::kOnlineMarker;
     }
 
 private:
-    std::array<uint8_t, 4> window_{};
+    std::array<uint8_t, line::kOnlineMarker.size()> window_{};
 };

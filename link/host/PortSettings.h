@@ -42,8 +42,8 @@ struct TComServerSettings {
 };
 
 struct TPortSettings {
-    uint8_t PortType = ptSerial;  // "GlobalPortTyp"
-    bool ReceiptsOff = false;     // "CommTicketOff": no receipts on any transport
+    TPortType PortType = TPortType::Serial;  // "GlobalPortTyp"
+    bool ReceiptsOff = false;                // "CommTicketOff": no receipts on any transport
     TSerialSettings Serial;
     TNetConnectData Net;
     TVirtualPortSettings Virtual;

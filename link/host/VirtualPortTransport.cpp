@@ -1,6 +1,7 @@
 #include "VirtualPortTransport.h"
 
 #include "HostTrace.h"
+#include "LineBytes.h"
 
 TVirtualPortTransport::TVirtualPortTransport(ILinkTransportHost& host, const TVirtualPortSettings& settings,
                                              TVirtualPort::TRole role)
@@ -95,8 +96,8 @@ void TVirtualPortTransport::Received(TLinkPacket& packet, bool& answer) {
     if (packet.Kind == lpkReceipt) {
         // The receiver reads a receipt as the byte it stands for.
         packet.Count = 1;
-        packet.Bytes[0] = 0x06;
-    } else if (data && packet.Count > 9 && packet.Bytes[0] == 0x02) {
+        packet.Bytes[0] = line::kReceipt;
+    } else if (data && packet.Count > 9 && packet.Bytes[0] == line::kStx) {
         // The far end may have garbled the frame's route bytes; the record
         // carries the route, high byte first on the line. A record that does
         // not begin a frame keeps its bytes.

@@ -3,6 +3,7 @@
 #include "asuno/AsunoWire.h"
 #include "core/LinkTrace.h"
 #include "messages/TC65Consts.h"
+#include "messages/TC65Params.h"
 
 #include <QRegularExpression>
 
@@ -201,9 +202,9 @@ int32_t ParseUserwareVersion(const QString& text, int32_t& version) {
 
 int32_t ReadUserwareVersion(int32_t& version, IControllerLink& link, const TSelectedState& state) {
     try {
-        const std::unique_ptr<TC65Response> response = RequestParamValue(kParamUserwareVersion, link, state);
+        const std::unique_ptr<TC65Response> response = RequestParamValue(piUserwareVersion, link, state);
         if (!response || response->BadFormat || response->Status != rsData ||
-            response->ReadByte() != kParamUserwareVersion || response->Remaining() < 2)
+            response->ReadByte() != piUserwareVersion || response->Remaining() < 2)
             return -1;
         return ParseUserwareVersion(response->ReadString(), version);
     } catch (const std::exception& error) {

@@ -10,7 +10,7 @@ namespace {
 
 std::atomic<bool> asunoMode{true};
 
-bool IsLightingParam(int id) { return id >= 123 && id <= 125; }
+bool IsLightingParam(int id) { return id >= piScheduleControl && id <= piCabinetType; }
 
 }  // namespace
 
@@ -34,7 +34,7 @@ QString ParamDescName(int id) { return QString::fromUtf16(ParamDesc(id).Name); }
 
 uint8_t ParamWireType(int id) {
     const uint8_t type = ParamDescType(id);
-    return id == kParamPassword && type != ptNone ? uint8_t(ptDWord) : type;
+    return id == piPassword && type != ptNone ? uint8_t(ptDWord) : type;
 }
 
 namespace {

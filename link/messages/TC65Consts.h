@@ -4,6 +4,7 @@
 #pragma once
 
 #include "messages/ParamValue.h"
+#include "messages/TC65Params.h"
 #include "messages/WireStream.h"
 
 #include <QString>
@@ -18,11 +19,6 @@ constexpr int kParamCount = 192;
 constexpr int32_t kNoMaxVersion = 9999999;
 constexpr uint8_t kNoGroup = 255;
 constexpr int kParamGroupCount = 17;
-
-constexpr uint8_t kParamDateTime = 0;
-constexpr uint8_t kParamPassword = 31;
-constexpr uint8_t kParamUserwareVersion = 35;
-constexpr uint8_t kParamCabinetType = 125;  // lighting cabinet: its number of contactors
 
 enum TParamType : uint8_t {
     ptNone = 0,

@@ -1,6 +1,7 @@
 #include "SimpleProtocol.h"
 
 #include "FrameCodec.h"
+#include "LineBytes.h"
 #include "ProtocolTrace.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@
 Q_LOGGING_CATEGORY(lcDeskProtocol, "desk.protocol", QtWarningMsg)
 
 namespace {
-
-constexpr uint8_t kStx = 0x02;
-constexpr uint8_t kEtx = 0x03;
-constexpr uint8_t kReceiptByte = 0x06;
 
 constexpr int kMoreFollowCode = 6;  // packet code = number + 6 while more packets follow
 constexpr int kLastCode = 0x80;     // packet code = number + 0x80 on the last packet
@@ -138,7 +135,7 @@ TLinkPacket TSimpleProtocolObject::MakeRequestPacket(const uint8_t* data, int co
     packet.PacketNo = packetNo_;
     packet.Last = last ? 1 : 0;
     auto& frame = packet.Bytes;
-    frame[0] = kStx;
+    frame[0] = line::kStx;
     frame[1] = static_cast<uint8_t>(station_.Address >> 8);
     frame[2] = static_cast<uint8_t>(station_.Address);
     frame[3] = requestNo_;
@@ -151,7 +148,7 @@ TLinkPacket TSimpleProtocolObject::MakeRequestPacket(const uint8_t* data, int co
                                                              : FrameCrc(frame.data() + 3, packed + 3);
     frame[6 + packed] = static_cast<uint8_t>(check);
     frame[7 + packed] = static_cast<uint8_t>(check >> 8);
-    frame[8 + packed] = kEtx;
+    frame[8 + packed] = line::kEtx;
     packet.Count = packed + 9;
     return packet;
 }
@@ -312,12 +309,12 @@ void TSimpleProtocolObject::ReceivePacket(const TLinkPacket& packet) {
 
 bool TSimpleProtocolObject::ProcessByte(const TLinkPacket& packet, uint8_t byte) {
     switch (byte) {
-    case kStx:
+    case line::kStx:
         inFrame_ = true;
         rxCount_ = 0;
         return true;
-    case kReceiptByte: ReceiptArrived(); return true;
-    case kEtx:
+    case line::kReceipt: ReceiptArrived(); return true;
+    case line::kEtx:
         if (inFrame_)
             return FrameComplete(packet);
         rxCount_ = 0;

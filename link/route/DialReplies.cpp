@@ -1,6 +1,7 @@
 #include "DialReplies.h"
 
 #include "FrameCodec.h"
+#include "LineBytes.h"
 
 #include <array>
 
@@ -94,8 +95,8 @@ namespace {
 
 TLinkPacket DevicePacket(uint16_t dgi, uint8_t code, const QByteArray& parameters) {
     QByteArray frame;
-    frame.append(char(0x02)).append(char(dgi >> 8)).append(char(dgi & 0xFF)).append(char(code));
-    frame.append(parameters).append(char(0x03));
+    frame.append(char(line::kStx)).append(char(dgi >> 8)).append(char(dgi & 0xFF)).append(char(code));
+    frame.append(parameters).append(char(line::kEtx));
     TLinkPacket packet;
     packet.Kind = lpkHangUp;
     packet.Route = dgi;
@@ -118,7 +119,7 @@ namespace {
 
 bool IsOwnReply(const QString& frame, uint16_t dgi) {
     const uint16_t reply = ReverseAddressDigits(dgi);
-    return frame.size() == kDeviceReplySize && frame[0].unicode() == 0x02 && frame[4].unicode() == 0x03 &&
+    return frame.size() == kDeviceReplySize && frame[0].unicode() == line::kStx && frame[4].unicode() == line::kEtx &&
            frame[1].unicode() == (reply >> 8) && frame[2].unicode() == (reply & 0xFF);
 }
 
@@ -130,19 +131,19 @@ void FeedDeviceReply(TModemSettings& modem, const TLinkPacket& packet, bool& tic
     const int count = std::clamp<int>(packet.Count, 0, TLinkPacket::kBytesSize);
     for (int i = 0; i < count; ++i) {
         const uint8_t byte = packet.Bytes[i];
-        if (byte == 0x02) {
-            reply = QChar(0x02);
-        } else if (byte == 0x03) {
+        if (byte == line::kStx) {
+            reply = QChar(line::kStx);
+        } else if (byte == line::kEtx) {
             // An end byte closes an open frame of four to forty bytes; a run
             // of them after a frame must not grow the buffer without end.
             if (reply.size() <= 3 || reply.size() > kDeviceFrameLimit) {
                 reply.clear();
                 continue;
             }
-            reply += QChar(0x03);
+            reply += QChar(line::kEtx);
             if (IsOwnReply(reply, modem.Dgi) && sendReceipt)
                 sendReceipt();
-        } else if (byte == kDeviceReceipt) {
+        } else if (byte == line::kReceipt) {
             ticketReceived = true;
         } else if (reply.size() >= 1 && reply.size() < kDeviceFrameLimit) {
             reply += QChar(byte);

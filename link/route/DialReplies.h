@@ -51,7 +51,6 @@ constexpr uint8_t kDeviceConnected = 0x75;    // u
 constexpr uint8_t kDeviceLineFailure = 0x61;  // a
 constexpr uint8_t kDeviceBroken = 0x77;       // w: connection broken, also the end of a hang-up
 constexpr uint8_t kDeviceBusy = 0x78;         // x
-constexpr uint8_t kDeviceReceipt = 0x06;
 constexpr int kDeviceReplySize = 5;
 constexpr int kDeviceFrameLimit = 40;  // longer replies are dropped before their 03
 

@@ -18,20 +18,20 @@ TLineDialer::TLineDialer(TChanelsObject& chanels, IControllerLink& link, ILinkEn
 
 void TLineDialer::Dial() {
     switch (link_.GetPortType()) {
-    case ptSerial: return DeviceLine() ? DialDevice() : DialModem();
-    case ptVirtualClient:
-    case ptVirtualServer: return DialThroughVirtualPort();
-    case ptComServer: return DialDevice();
+    case TPortType::Serial: return DeviceLine() ? DialDevice() : DialModem();
+    case TPortType::VirtualClient:
+    case TPortType::VirtualServer: return DialThroughVirtualPort();
+    case TPortType::ComServer: return DialDevice();
     default: return;  // a TCP/IP line has no dial-up
     }
 }
 
 void TLineDialer::HangUp() {
     switch (link_.GetPortType()) {
-    case ptSerial: return DeviceLine() ? HangUpDevice() : HangUpModem();
-    case ptVirtualClient:
-    case ptVirtualServer: return HangUpThroughVirtualPort();
-    case ptComServer: return HangUpDevice();
+    case TPortType::Serial: return DeviceLine() ? HangUpDevice() : HangUpModem();
+    case TPortType::VirtualClient:
+    case TPortType::VirtualServer: return HangUpThroughVirtualPort();
+    case TPortType::ComServer: return HangUpDevice();
     default: return;
     }
 }
@@ -346,18 +346,18 @@ void TLineDialer::CheckModemLine(const TLinkPacket& packet) {
     if (Modem().ModemState != msConnected)
         return;
     switch (link_.GetPortType()) {
-    case ptSerial:
+    case TPortType::Serial:
         if (DeviceLine())
             CheckDeviceLine(packet, QStringLiteral(": Модем ЛУМС разорвал соединение"));
         else
             CheckModemReplyLine(packet);
         return;
-    case ptVirtualClient:
-    case ptVirtualServer:
+    case TPortType::VirtualClient:
+    case TPortType::VirtualServer:
         if (IsLineIdleEvent(packet.Kind))
             Modem().ModemState = msLineBroken;
         return;
-    case ptComServer: CheckDeviceLine(packet, QStringLiteral(": Модем разорвал соединение")); return;
+    case TPortType::ComServer: CheckDeviceLine(packet, QStringLiteral(": Модем разорвал соединение")); return;
     default: return;
     }
 }

@@ -204,7 +204,7 @@ protected:
             if (carriesNew != *takesNew)
                 return ErrorAnswer(0, kErrorWrongPassword);
             TWireWriter version;
-            version.AddByte(kParamUserwareVersion);
+            version.AddByte(piUserwareVersion);
             version.AddString(QStringLiteral("3.10.1"));
             return Answer(0, 0, version.Bytes());
         };

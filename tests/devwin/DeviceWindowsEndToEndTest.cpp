@@ -64,7 +64,7 @@ protected:
         const QByteArray scenario = QStringLiteral(R"({"controller": %1})").arg(controller).toUtf8();
         ASSERT_TRUE(sim.Start(TSimProcess::Program(), {"--tcp", "0"}, scenario, error)) << error.toStdString();
         host_.ClosePort();
-        host_.PortSettings().PortType = ptTcp;
+        host_.PortSettings().PortType = TPortType::Tcp;
         host_.PortSettings().Net = {QStringLiteral("127.0.0.1"), sim.Port()};
     }
 

@@ -36,7 +36,7 @@ protected:
     void StartSimulator(const QByteArray& scenario = "{}") {
         QString error;
         ASSERT_TRUE(sim.Start(TSimProcess::Program(), {"--tcp", "0"}, scenario, error)) << error.toStdString();
-        host.PortSettings().PortType = ptComServer;
+        host.PortSettings().PortType = TPortType::ComServer;
         host.PortSettings().ComServer = {QStringLiteral("127.0.0.1:%1").arg(sim.Port()), 0,
                                          QStringLiteral(STANDIN_LIBRARY)};
     }

@@ -77,10 +77,10 @@ protected:
 
     void UseSimulator(TLine line, const TSimProcess& simulator) {
         if (line == TLine::Tcp) {
-            host.PortSettings().PortType = ptTcp;
+            host.PortSettings().PortType = TPortType::Tcp;
             host.PortSettings().Net = {QStringLiteral("127.0.0.1"), simulator.Port()};
         } else {
-            host.PortSettings().PortType = ptSerial;
+            host.PortSettings().PortType = TPortType::Serial;
             host.PortSettings().Serial.Port = simulator.Address();
         }
     }

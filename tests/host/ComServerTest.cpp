@@ -47,7 +47,7 @@ protected:
         qputenv("COMSERVER_STANDIN_LOG", dir.filePath("standin.jsonl").toUtf8());
         qputenv("COMSERVER_STANDIN_READY_MS", "0");
         qputenv("COMSERVER_STANDIN_SEND", "");
-        host.PortSettings().PortType = ptComServer;
+        host.PortSettings().PortType = TPortType::ComServer;
         host.PortSettings().ComServer = {QStringLiteral("127.0.0.1:%1").arg(peer.Port()), 0, kStandIn};
         host.SetReceiver([this](const TLinkPacket& packet) {
             received.push_back(packet);

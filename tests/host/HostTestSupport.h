@@ -147,10 +147,10 @@ public:
 // printed device path) as the serial port, or its TCP port on 127.0.0.1.
 inline void UseSimulatorLine(TLinkHost& host, const QString& simulatorAddress, bool pty) {
     if (pty) {
-        host.PortSettings().PortType = ptSerial;
+        host.PortSettings().PortType = TPortType::Serial;
         host.PortSettings().Serial.Port = simulatorAddress;
     } else {
-        host.PortSettings().PortType = ptTcp;
+        host.PortSettings().PortType = TPortType::Tcp;
         host.PortSettings().Net = {QStringLiteral("127.0.0.1"), static_cast<quint16>(simulatorAddress.toUInt())};
     }
 }

@@ -11,7 +11,7 @@ namespace {
 class LinkHostTest : public ::testing::Test, public THostFixture {};
 
 struct TimeoutCase {
-    uint8_t portType;
+    TPortType portType;
     bool receiptsOff;
     int32_t receiptSends;
     double receiptTimeout;
@@ -38,12 +38,12 @@ TEST_P(LinkHostTimeouts, ChooseTheReceiptPolicyOfThePortType) {
 // The pipe server's far end delivers or fails by itself: one send, one long
 // wait. Port types without a line yet await nothing.
 INSTANTIATE_TEST_SUITE_P(PortTypes, LinkHostTimeouts,
-                         ::testing::Values(TimeoutCase{ptSerial, false, 5, 5000},  //
-                                           TimeoutCase{ptSerial, true, -1, 0},     //
-                                           TimeoutCase{ptVirtualClient, false, -1, 0},
-                                           TimeoutCase{ptVirtualServer, false, 1, 25000},
-                                           TimeoutCase{ptComServer, false, -1, 0},  //
-                                           TimeoutCase{ptTcp, false, -1, 0}));
+                         ::testing::Values(TimeoutCase{TPortType::Serial, false, 5, 5000},  //
+                                           TimeoutCase{TPortType::Serial, true, -1, 0},     //
+                                           TimeoutCase{TPortType::VirtualClient, false, -1, 0},
+                                           TimeoutCase{TPortType::VirtualServer, false, 1, 25000},
+                                           TimeoutCase{TPortType::ComServer, false, -1, 0},  //
+                                           TimeoutCase{TPortType::Tcp, false, -1, 0}));
 
 TEST(ReceiptWait, SetsTheProtocolsReceiptFields) {
     const struct {
@@ -80,15 +80,12 @@ TEST(ReceiptWait, SetsTheProtocolsReceiptFields) {
 // nothing.
 TEST_F(LinkHostTest, EachLineAnswersWhatItCanDo) {
     const struct {
-        uint8_t portType;
+        TPortType portType;
         bool opensAtStart, followsStationAddress, reachesModule, carriesDialUp;
     } cases[] = {
-        {ptSerial, true, false, true, true},
-        {ptTcp, false, true, false, false},
-        {ptVirtualClient, false, false, false, true},
-        {ptVirtualServer, false, false, false, true},
-        {ptComServer, false, false, false, true},
-        {77, false, false, false, false},
+        {TPortType::Serial, true, false, true, true},          {TPortType::Tcp, false, true, false, false},
+        {TPortType::VirtualClient, false, false, false, true}, {TPortType::VirtualServer, false, false, false, true},
+        {TPortType::ComServer, false, false, false, true},     {TPortType{77}, false, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.portType));

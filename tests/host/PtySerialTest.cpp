@@ -21,7 +21,7 @@ protected:
         terminalPath_ = QString::fromLocal8Bit(name);
 
         TPortSettings& ports = host.PortSettings();
-        ports.PortType = ptSerial;
+        ports.PortType = TPortType::Serial;
         ports.Serial.Port = QStringLiteral("COM2");
         ports.Serial.DeviceMap = {{QStringLiteral("COM2"), terminalPath_}};
         ports.Serial.BaudRate = 19200;

@@ -15,7 +15,7 @@ namespace {
 class SerialHostTest : public ::testing::Test, public THostFixture {
 protected:
     void SetUp() override {
-        host.PortSettings().PortType = ptSerial;
+        host.PortSettings().PortType = TPortType::Serial;
         host.SetReceiver([this](const TLinkPacket& packet) { received.push_back(packet); });
     }
 
@@ -195,7 +195,7 @@ TEST_F(SerialHostTest, ClosingIgnoresReceivedBytes) {
 
 struct TicketCase {
     const char* name;
-    uint8_t portType;
+    TPortType portType;
     bool receiptsOff;
     bool expectedResult;
     QByteArray expectedWritten;
@@ -215,22 +215,22 @@ TEST_P(SerialHostTickets, FollowThePortTypeAndTheReceiptsOffFlag) {
     EXPECT_EQ(serial->written, c.expectedWritten);
 }
 
-INSTANTIATE_TEST_SUITE_P(PortTypes, SerialHostTickets,
-                         ::testing::Values(TicketCase{"SerialSendsTheReceipt", ptSerial, false, true,
-                                                      QByteArray("\x06", 1)},
-                                           TicketCase{"SerialReceiptsOff", ptSerial, true, true, {}},
-                                           TicketCase{"PipeServerSendsNone", ptVirtualServer, false, true, {}},
-                                           TicketCase{"ComServerWithoutItsLibrary", ptComServer, false, false, {}},
-                                           TicketCase{"PipeClientReceiptsOff", ptVirtualClient, true, true, {}},
-                                           TicketCase{"UnknownType", 9, false, false, {}},
-                                           TicketCase{"UnknownTypeReceiptsOff", 9, true, true, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    PortTypes, SerialHostTickets,
+    ::testing::Values(TicketCase{"SerialSendsTheReceipt", TPortType::Serial, false, true, QByteArray("\x06", 1)},
+                      TicketCase{"SerialReceiptsOff", TPortType::Serial, true, true, {}},
+                      TicketCase{"PipeServerSendsNone", TPortType::VirtualServer, false, true, {}},
+                      TicketCase{"ComServerWithoutItsLibrary", TPortType::ComServer, false, false, {}},
+                      TicketCase{"PipeClientReceiptsOff", TPortType::VirtualClient, true, true, {}},
+                      TicketCase{"UnknownType", TPortType{9}, false, false, {}},
+                      TicketCase{"UnknownTypeReceiptsOff", TPortType{9}, true, true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialHostTest, PortTypesWithoutTransportOpenEmptyAndRefuseToSend) {
     for (const uint8_t portType : {uint8_t(5), uint8_t(255)}) {
         SCOPED_TRACE(portType);
         host.ClosePort();
-        host.PortSettings().PortType = portType;
+        host.PortSettings().PortType = TPortType{portType};
         ui.portText = QStringLiteral("old");
         EXPECT_TRUE(host.OpenPort());
         EXPECT_EQ(ui.portText, QString());
@@ -310,7 +310,7 @@ TEST_F(CarrierWatchdogTest, WatchesOnlyAPlainModemConnectedOnTheSerialPort) {
         [&] { host.GetModemSettings()->ModemState = msDialling; },
         [&] { host.GetModemSettings()->Dgi = 0x12AA; },
         [&] { host.GetModemSettings()->bCarrierDetect = false; },
-        [&] { host.PortSettings().PortType = ptTcp; },
+        [&] { host.PortSettings().PortType = TPortType::Tcp; },
     };
     for (size_t i = 0; i < notWatched.size(); ++i) {
         SCOPED_TRACE(i);

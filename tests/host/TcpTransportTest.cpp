@@ -14,7 +14,7 @@ class TcpHostTest : public ::testing::Test, public THostFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(peer.server.isListening());
-        host.PortSettings().PortType = ptTcp;
+        host.PortSettings().PortType = TPortType::Tcp;
         host.PortSettings().Net = {QStringLiteral("127.0.0.1"), peer.Port()};
         host.SetReceiver([this](const TLinkPacket& packet) { received.push_back(packet); });
     }

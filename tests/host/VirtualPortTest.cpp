@@ -368,13 +368,13 @@ protected:
         return line ? line->Port() : nullptr;
     }
     // Opens the port of the type against a far end that is there.
-    void Connect(uint8_t portType, TFarEnd& end) {
+    void Connect(TPortType portType, TFarEnd& end) {
         host.PortSettings().PortType = portType;
-        if (portType == ptVirtualClient) {
+        if (portType == TPortType::VirtualClient) {
             ASSERT_TRUE(end.Serve(Name()));
         }
         ASSERT_TRUE(host.OpenPort());
-        if (portType == ptVirtualServer) {
+        if (portType == TPortType::VirtualServer) {
             ASSERT_TRUE(end.Connect(Name()));
         }
         ASSERT_TRUE(WaitUntil([&] { return Port() && Port()->Connected(); }));
@@ -387,7 +387,7 @@ protected:
 }  // namespace
 
 TEST_F(VirtualPortHostTest, OpensWithItsNumberBeforeAnyPeerIsThere) {
-    for (const uint8_t portType : {uint8_t(ptVirtualClient), uint8_t(ptVirtualServer)}) {
+    for (const TPortType portType : {TPortType::VirtualClient, TPortType::VirtualServer}) {
         SCOPED_TRACE(int(portType));
         host.ClosePort();
         host.PortSettings().PortType = portType;
@@ -399,7 +399,7 @@ TEST_F(VirtualPortHostTest, OpensWithItsNumberBeforeAnyPeerIsThere) {
 }
 
 TEST_F(VirtualPortHostTest, ASendWithoutAPeerGivesUpAfterElevenSeconds) {
-    host.PortSettings().PortType = ptVirtualClient;
+    host.PortSettings().PortType = TPortType::VirtualClient;
     env.manualClock = true;
     const uint32_t start = env.ticks;
     env.onWait = [&] { env.ticks += 250; };
@@ -412,7 +412,7 @@ TEST_F(VirtualPortHostTest, ASendWithoutAPeerGivesUpAfterElevenSeconds) {
 TEST_F(VirtualPortHostTest, ASendWaitsForAPeerThatComesInTime) {
     // The client's connect has failed before the far end comes; its next
     // try, 300 ms later, finds it.
-    host.PortSettings().PortType = ptVirtualClient;
+    host.PortSettings().PortType = TPortType::VirtualClient;
     int turns = 0;
     env.onWait = [&] {
         if (++turns == 50)
@@ -441,7 +441,7 @@ TEST_F(VirtualPortHostTest, AWaitEndsWhenThePortGoesOrTheRequestIsAbortedMeanwhi
          }},
         {"aborted", [](TLinkHost& h) { h.State().LinkAbort = true; }},
     };
-    host.PortSettings().PortType = ptVirtualClient;
+    host.PortSettings().PortType = TPortType::VirtualClient;
     env.manualClock = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -459,7 +459,7 @@ TEST_F(VirtualPortHostTest, AWaitEndsWhenThePortGoesOrTheRequestIsAbortedMeanwhi
 }
 
 TEST_F(VirtualPortHostTest, RecordsReachTheReceiverInTheFormItReads) {
-    Connect(ptVirtualClient, far);
+    Connect(TPortType::VirtualClient, far);
     const QByteArray garbled = Bytes({0x02, 0xFF, 0xFF, 0x81, 0x86, 0x80, 0xC1, 0xC2, 0xC3, 0xC4, 0x03});
     const struct {
         const char* What;
@@ -491,7 +491,7 @@ TEST_F(VirtualPortHostTest, RecordsReachTheReceiverInTheFormItReads) {
 }
 
 TEST_F(VirtualPortHostTest, OutsideAnExchangeOnlyTheClientEchoesData) {
-    for (const uint8_t portType : {uint8_t(ptVirtualClient), uint8_t(ptVirtualServer)}) {
+    for (const TPortType portType : {TPortType::VirtualClient, TPortType::VirtualServer}) {
         SCOPED_TRACE(int(portType));
         TFarEnd end;
         host.ClosePort();
@@ -502,12 +502,12 @@ TEST_F(VirtualPortHostTest, OutsideAnExchangeOnlyTheClientEchoesData) {
         ASSERT_TRUE(host.TransmitPacket(request));
         ASSERT_TRUE(end.Send(Record(DataPacket(lpkReceived, Bytes({0x02, 0x03})))));
         ASSERT_TRUE(end.Send(Record(DataPacket(lpkReceipt, Bytes({0x06})))));
-        const size_t expected = portType == ptVirtualClient ? 2 : 1;  // the request, then its echo
+        const size_t expected = portType == TPortType::VirtualClient ? 2 : 1;  // the request, then its echo
         ASSERT_TRUE(end.WaitForMessages(expected));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         ASSERT_EQ(end.Messages().size(), expected);
-        if (portType == ptVirtualClient) {
+        if (portType == TPortType::VirtualClient) {
             const TPipePacket echo = Parsed(end.Messages()[1]);
             EXPECT_EQ(echo.Packet.Kind, lpkReceipt);
             EXPECT_EQ(PacketBytes(echo.Packet), Bytes({0x02, 0x03}));
@@ -516,7 +516,7 @@ TEST_F(VirtualPortHostTest, OutsideAnExchangeOnlyTheClientEchoesData) {
 }
 
 TEST_F(VirtualPortHostTest, AClientReceiptIsARecordOfItsOwnAndAServerSendsNone) {
-    Connect(ptVirtualClient, far);
+    Connect(TPortType::VirtualClient, far);
     TLinkPacket frame = PacketOf(Bytes({0x02, 0x03}));
     frame.Route = 0xA1AA;
     frame.RequestNo = 0x93;
@@ -533,13 +533,13 @@ TEST_F(VirtualPortHostTest, AClientReceiptIsARecordOfItsOwnAndAServerSendsNone) 
     EXPECT_EQ(receipt.Packet.PacketNo, 7);
 
     host.ClosePort();
-    host.PortSettings().PortType = ptVirtualServer;
+    host.PortSettings().PortType = TPortType::VirtualServer;
     ASSERT_TRUE(host.OpenPort());
     EXPECT_TRUE(host.TransmitTicket(&frame));
 }
 
 TEST_F(VirtualPortHostTest, EveryRecordSentIsLoggedAndKindAndReserveOfTheCallerStay) {
-    Connect(ptVirtualClient, far);
+    Connect(TPortType::VirtualClient, far);
     TLinkPacket packet = PacketOf(Bytes({0x02, 0x03}));
     packet.Kind = 9;
     packet.Reserve = 77;
@@ -552,7 +552,7 @@ TEST_F(VirtualPortHostTest, EveryRecordSentIsLoggedAndKindAndReserveOfTheCallerS
 }
 
 TEST_F(VirtualPortHostTest, ADroppedRecordIsLoggedAndABrokenLineEndsTheRequest) {
-    Connect(ptVirtualClient, far);
+    Connect(TPortType::VirtualClient, far);
     QByteArray badCount = Record(DataPacket(lpkReceived, Bytes({0x02})));
     badCount[20] = char(0x2C);  // Count 300
     badCount[21] = char(0x01);

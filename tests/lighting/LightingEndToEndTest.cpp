@@ -65,7 +65,7 @@ protected:
         QString error;
         ASSERT_TRUE(sim_->Start(TSimProcess::Program(), {"--tcp", "0"}, scenario.toUtf8(), error))
             << error.toStdString();
-        host_.PortSettings().PortType = ptTcp;
+        host_.PortSettings().PortType = TPortType::Tcp;
         host_.PortSettings().Net = {QStringLiteral("127.0.0.1"), sim_->Port()};
     }
     void StartController(const QString& controller) { Start(QStringLiteral(R"({"controller": %1})").arg(controller)); }

@@ -80,7 +80,7 @@ TEST(PacketLogTap, TheSavedLogHoldsWhatTheRelaySaw) {
     TLinkHost host(ui, env);
     host.CreateProtocolObject().SetMaxPacketData(26);
     host.State().ProtocolSettings = {1500, 3000, 4, 4};
-    host.PortSettings().PortType = ptTcp;
+    host.PortSettings().PortType = TPortType::Tcp;
     host.PortSettings().Net = {QStringLiteral("127.0.0.1"), relayPort};
     TDebugForm form(nullptr, boxes);
     ui.SetPacketLog(&form);

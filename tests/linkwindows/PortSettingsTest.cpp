@@ -38,15 +38,15 @@ TPortDialogValues GoodValues() {
 
 TEST(PortDialogMapping, TransportItemsStandForPortTypes) {
     const struct {
-        uint8_t portType;
+        TPortType portType;
         uint8_t role;
         int item;
         int roleItem;
-    } cases[] = {{ptSerial, 0, 0, 0},
-                 {ptVirtualClient, 0, 1, 0},
-                 {ptVirtualServer, 1, 1, 1},
-                 {ptComServer, 0, 2, 0},
-                 {ptTcp, 0, 3, 0}};
+    } cases[] = {{TPortType::Serial, 0, 0, 0},
+                 {TPortType::VirtualClient, 0, 1, 0},
+                 {TPortType::VirtualServer, 1, 1, 1},
+                 {TPortType::ComServer, 0, 2, 0},
+                 {TPortType::Tcp, 0, 3, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.portType));
         TPortSettings ports;
@@ -163,7 +163,7 @@ TEST_F(ApplyPortSettingsTest, ConfirmingHangsUpAConnectedLineAndOpensTheNewTrans
     for (const auto& c : cases) {
         SCOPED_TRACE(c.modemState);
         route.closes = 0;
-        host.PortSettings().PortType = ptSerial;
+        host.PortSettings().PortType = TPortType::Serial;
         ASSERT_TRUE(host.OpenPort());
         host.State().ModemSettings.ModemState = c.modemState;
         ApplyPortSettings(host, [](TPortDialogValues values) {
@@ -184,7 +184,7 @@ TEST_F(ApplyPortSettingsTest, AVirtualServerComesBackAsServer) {
         values.VirtualRole = 1;
         return values;
     });
-    EXPECT_EQ(host.PortSettings().PortType, ptVirtualServer);
+    EXPECT_EQ(host.PortSettings().PortType, TPortType::VirtualServer);
     host.ClosePort();
     ApplyPortSettings(host, [](const TPortDialogValues& shown) {
         EXPECT_EQ(shown.Transport, 1);

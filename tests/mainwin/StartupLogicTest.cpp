@@ -67,7 +67,7 @@ TEST(LinkSettings, IniContentsReachTheLink) {
              EXPECT_FALSE(s.DevicePassword.Entered);
              EXPECT_TRUE(s.SelectedState.RefreshAfterWrite);
              EXPECT_TRUE(s.SelectedState.ErrorDialog);
-             EXPECT_EQ(p.PortType, ptSerial);
+             EXPECT_EQ(p.PortType, TPortType::Serial);
              EXPECT_EQ(p.Serial.Port, "COM1");
              EXPECT_EQ(p.Serial.BaudRate, 9600);
              EXPECT_EQ(s.ModemSettings.CDTimeout, 1000);
@@ -81,7 +81,7 @@ TEST(LinkSettings, IniContentsReachTheLink) {
          }},
         {"[Others]\nGlobalPortTyp=260\nNRefreshSave=0\nErrorDialog=0\nDefaultPassword=1234\n",
          [](const TLinkState& s, const TPortSettings& p) {
-             EXPECT_EQ(p.PortType, ptTcp);
+             EXPECT_EQ(p.PortType, TPortType::Tcp);
              EXPECT_FALSE(s.SelectedState.RefreshAfterWrite);
              EXPECT_FALSE(s.SelectedState.ErrorDialog);
              EXPECT_EQ(s.DevicePassword.Password, 1234);
@@ -101,7 +101,7 @@ TEST(LinkSettings, IniContentsReachTheLink) {
          }},
         {"[VIRTUALPORT]\nvPortNum=7\nvPortTyp=1\nvPortPacketTyp=5\nvPortRezerv=0x1234\n[Others]\nGlobalPortTyp=2\n",
          [](const TLinkState&, const TPortSettings& p) {
-             EXPECT_EQ(p.PortType, ptVirtualServer);
+             EXPECT_EQ(p.PortType, TPortType::VirtualServer);
              EXPECT_EQ(p.Virtual.PortNumber, 7);
              EXPECT_EQ(p.Virtual.Role, 1);
              EXPECT_EQ(p.Virtual.PacketKind, 5);
@@ -127,7 +127,7 @@ TEST(LinkSettings, IniContentsReachTheLink) {
 TEST(LinkSettings, WrittenBackAsTheLinkHasThem) {
     TLinkState state;
     TPortSettings ports;
-    ports.PortType = ptTcp;
+    ports.PortType = TPortType::Tcp;
     ports.Serial.Port = "/dev/ttyUSB1";
     ports.Serial.BaudRate = 19200;
     ports.ReceiptsOff = true;
@@ -136,7 +136,7 @@ TEST(LinkSettings, WrittenBackAsTheLinkHasThem) {
     state.SelectedState.RefreshAfterWrite = false;
     TDeskSettings settings;
     CollectLinkSettings(state, ports, settings);
-    EXPECT_EQ(settings.Others.GlobalPortTyp, ptTcp);
+    EXPECT_EQ(settings.Others.GlobalPortTyp, 4);  // TCP/IP, the number settings files hold
     EXPECT_EQ(settings.ComPort.Port, "/dev/ttyUSB1");
     EXPECT_EQ(settings.ComPort.BaudRate, 19200);
     EXPECT_TRUE(settings.ComPort.CommTicketOff);
@@ -146,6 +146,18 @@ TEST(LinkSettings, WrittenBackAsTheLinkHasThem) {
     EXPECT_EQ(settings.VirtualPort.vPortTyp, 1);
     EXPECT_EQ(settings.VirtualPort.vPortPacketTyp, 4);
     EXPECT_EQ(settings.VirtualPort.vPortRezerv, -1);
+}
+
+// A number no port type stands for reaches the host as it is (the host has no
+// line for it) and goes back to the file unchanged.
+TEST(LinkSettings, PortTypeNoLineStandsForIsKept) {
+    TLinkState state;
+    TPortSettings ports;
+    ApplyLinkSettings(FromIni("[Others]\nGlobalPortTyp=9\n"), state, ports);
+    EXPECT_EQ(static_cast<int>(ports.PortType), 9);
+    TDeskSettings settings;
+    CollectLinkSettings(state, ports, settings);
+    EXPECT_EQ(settings.Others.GlobalPortTyp, 9);
 }
 
 TEST(HandOver, StartsTheProgramWithTheIdAsItsOnlyArgument) {

@@ -34,7 +34,7 @@ const QByteArray kScenario =
 constexpr int kPacketKind = 5;       // "vPortPacketTyp"
 constexpr uint32_t kReserve = 4660;  // "vPortRezerv"
 
-class VirtualPortEndToEnd : public ::testing::TestWithParam<uint8_t> {
+class VirtualPortEndToEnd : public ::testing::TestWithParam<TPortType> {
 protected:
     void SetUp() override {
         App();
@@ -50,13 +50,13 @@ protected:
                             .arg(portNumber)
                             .arg(kPacketKind)
                             .arg(kReserve)
-                            .arg(GetParam())
+                            .arg(static_cast<int>(GetParam()))
                             .toUtf8());
     }
 
     // The line owner at the other end of the pipe, with its faults.
     void StartLineOwner(const QByteArray& faults) {
-        const QString side = GetParam() == ptVirtualClient ? "--server" : "--client";
+        const QString side = GetParam() == TPortType::VirtualClient ? "--server" : "--client";
         owner.Start(QStringLiteral(PIPE_PEER_PATH), {"--line-owner", QString::number(sim.Port()), side, PipeName(),
                                                      "--faults", QString::fromUtf8(faults)});
         ASSERT_EQ(owner.WaitForLine({"READY"}), "READY") << owner.ErrorOutput().toStdString();
@@ -207,7 +207,7 @@ TEST_P(VirtualPortEndToEnd, RequestsReachTheControllerThroughTheLineOwnersFaults
         return request.second > 1;
     })) << "an answer of several packets";
     const auto simReceipts = sim.Log("receipt").size();
-    if (GetParam() == ptVirtualClient) {
+    if (GetParam() == TPortType::VirtualClient) {
         EXPECT_GT(receipts, 2);
         for (const QJsonObject& record : FromProgram()) {
             if (record.value("kind").toInt() == lpkReceipt) {
@@ -257,7 +257,8 @@ TEST_P(VirtualPortEndToEnd, ThePortClosesWithRecordsStillQueuedAndOpensAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PortTypes, VirtualPortEndToEnd,
-                         ::testing::Values(uint8_t(ptVirtualClient), uint8_t(ptVirtualServer)),
-                         [](const auto& info) { return info.param == ptVirtualClient ? "PipeClient" : "PipeServer"; });
+                         ::testing::Values(TPortType::VirtualClient, TPortType::VirtualServer), [](const auto& info) {
+                             return info.param == TPortType::VirtualClient ? "PipeClient" : "PipeServer";
+                         });
 
 }  // namespace

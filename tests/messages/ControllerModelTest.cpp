@@ -218,7 +218,7 @@ TEST_F(ModelFixture, PasswordIsCheckedAndChanged) {
 
     link.password.Password = 4242;
     TC65Request change(0, 2);
-    change.AddByte(kParamPassword);
+    change.AddByte(piPassword);
     change.AddDWord(3000000000u);
     ExpectAcknowledged(Run(change), "password change");
     ExpectError(Run(5, 0), 0, "old password after the change");

@@ -61,10 +61,10 @@ protected:
 
         TPortSettings& ports = host_.PortSettings();
         if (GetParam() == TTransport::Tcp) {
-            ports.PortType = ptTcp;
+            ports.PortType = TPortType::Tcp;
             ports.Net = {QStringLiteral("127.0.0.1"), sim_.Port()};
         } else {
-            ports.PortType = ptSerial;
+            ports.PortType = TPortType::Serial;
             ports.Serial.Port = QStringLiteral("COM9");
             ports.Serial.DeviceMap = {{QStringLiteral("COM9"), sim_.Address()}};
             ports.Serial.Parity = 0;
@@ -151,14 +151,14 @@ TEST_P(MessagesEndToEnd, ParametersOfEveryTypeAreReadWrittenAndReadBack) {
         EXPECT_EQ(readBack->ReadByte(), id);
         const std::optional<TParamValue> read = ReadParamValue(*readBack, id);
         ASSERT_TRUE(read) << int(id);
-        if (id == kParamDateTime)  // the controller's clock has run on meanwhile
+        if (id == piDateTime)  // the controller's clock has run on meanwhile
             EXPECT_NEAR(read->RealValue(), value.RealValue(), 120.0 / 86400);
         else
             EXPECT_EQ(*read, value) << int(id);
     }
 
     TC65Request password(0, 2);
-    password.AddByte(kParamPassword);
+    password.AddByte(piPassword);
     password.AddDWord(4000000000u);
     Expect(password, rsNoData);
     EXPECT_EQ(RequestErrorText(Run(6, 1).get()), QStringLiteral("Неверный пароль."));

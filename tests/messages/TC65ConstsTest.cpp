@@ -109,13 +109,13 @@ TEST(ParamDictionary, LightingSwitchHidesTheCabinetParameters) {
 }
 
 TEST(ParamDictionary, PasswordTravelsAsA32BitNumber) {
-    EXPECT_EQ(ParamDescType(kParamPassword), ptString) << "the descriptor keeps its type";
-    EXPECT_EQ(ParamWireType(kParamPassword), ptDWord);
+    EXPECT_EQ(ParamDescType(piPassword), ptString) << "the descriptor keeps its type";
+    EXPECT_EQ(ParamWireType(piPassword), ptDWord);
     TWireWriter writer;
-    WriteParamValue(writer, kParamPassword, TParamValue::DWord(3000000000u));
+    WriteParamValue(writer, piPassword, TParamValue::DWord(3000000000u));
     EXPECT_EQ(writer.Bytes(), (Bytes{0xB2, 0xD0, 0x5E, 0x00}));
     TWireReader reader(writer.Bytes());
-    EXPECT_EQ(ReadParamValue(reader, kParamPassword), TParamValue::DWord(3000000000u));
+    EXPECT_EQ(ReadParamValue(reader, piPassword), TParamValue::DWord(3000000000u));
     EXPECT_EQ(reader.Remaining(), 0u);
 }
 

@@ -60,7 +60,7 @@ private:
     void AnswerRead(TWireReader& payload, TWireWriter& reply) {
         while (payload.Remaining() > 0) {
             const uint8_t id = payload.ReadByte();
-            if (id == kParamUserwareVersion) {
+            if (id == piUserwareVersion) {
                 reply.AddByte(id);
                 reply.AddString(UserwareVersion);
                 continue;

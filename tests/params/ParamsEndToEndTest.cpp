@@ -72,7 +72,7 @@ protected:
         QString error;
         ASSERT_TRUE(sim_->Start(QStringLiteral(TC65SIM_PATH), {"--tcp", "0"}, Scenario(params), error))
             << error.toStdString();
-        host.PortSettings().PortType = ptTcp;
+        host.PortSettings().PortType = TPortType::Tcp;
         host.PortSettings().Net = {QStringLiteral("127.0.0.1"), sim_->Port()};
     }
 

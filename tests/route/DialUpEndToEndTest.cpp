@@ -316,7 +316,7 @@ TEST_F(DialUpEndToEnd, ThroughTheComServerTheDeviceDialsAndALostLineRedials) {
     ASSERT_NO_FATAL_FAILURE(Start({"--tcp", "0", "--dialout", "12AA"},
                                   R"({"dialout": {"replies": ["a", "qu"]},
                                       "faults": [{"fault": "delayAnswer", "delayMs": 2000, "request": 2}]})"));
-    host.PortSettings().PortType = ptComServer;
+    host.PortSettings().PortType = TPortType::ComServer;
     host.PortSettings().ComServer = {QStringLiteral("127.0.0.1:%1").arg(sim.Port()), 0,
                                      QStringLiteral(STANDIN_LIBRARY)};
     ASSERT_EQ(Request(4), ocAnswered);

@@ -298,7 +298,7 @@ TEST(DeviceDial, TheFrameCarriesTheNumberAndNoReceiptsMeansOneSend) {
     f.host.Modem().Telefon = QStringLiteral("1020");
     PlayDevice(f, {"qu"});
     f.host.timeouts.ReceiptSends = -1;  // the COM-server line's policy
-    f.host.portType = ptComServer;
+    f.host.portType = TPortType::ComServer;
     f.dialer.Dial();
     ASSERT_EQ(f.host.sent.size(), 1u);
     EXPECT_EQ(SentBytes(f.host.sent[0]), QByteArray::fromHex("0212AA71313A323A3003"));
@@ -317,11 +317,11 @@ TEST(DeviceHangUp, EndsOnTheDevicesW) {
 
 TEST(DeviceLineWatch, AFailureCodeWhileConnectedBreaksTheLine) {
     struct TCase {
-        uint8_t portType;
+        TPortType portType;
         QString log;
     } const cases[] = {
-        {ptSerial, QStringLiteral(": Модем ЛУМС разорвал соединение")},
-        {ptComServer, QStringLiteral(": Модем разорвал соединение")},
+        {TPortType::Serial, QStringLiteral(": Модем ЛУМС разорвал соединение")},
+        {TPortType::ComServer, QStringLiteral(": Модем разорвал соединение")},
     };
     for (const auto& c : cases) {
         TDialerFixture f;
@@ -344,7 +344,7 @@ TEST(DeviceLineWatch, AFailureCodeWhileConnectedBreaksTheLine) {
 
 TEST(VirtualPortDial, OnlyTheCurrentSerialConnectsAndAHangUpEndsOnItsEvent) {
     TDialerFixture f;
-    f.host.portType = ptVirtualClient;
+    f.host.portType = TPortType::VirtualClient;
     f.host.Modem().RingCount = 1;
     f.host.Modem().DialTime = 3000;
     f.chanels.DialSerial = 2147483647;

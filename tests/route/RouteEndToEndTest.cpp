@@ -33,7 +33,7 @@ protected:
         // What loading the station does: its network address for TCP/IP.
         auto address = FindNetParams(tables.path(), 1);
         ASSERT_TRUE(address);
-        host.PortSettings().PortType = ptTcp;
+        host.PortSettings().PortType = TPortType::Tcp;
         host.PortSettings().Net = {address->IPAddress, static_cast<quint16>(address->IPPort)};
     }
     void TearDown() override { host.ClosePort(); }

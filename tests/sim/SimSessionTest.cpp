@@ -218,7 +218,7 @@ TEST(SimNoise, HoldsFrameBytesButNeverTheOnlineMarker) {
     const TBytes bytes = noise.Next(4 << 20);
     for (const uint8_t frameByte : {line::kStx, line::kEtx, line::kReceipt})
         EXPECT_GT(std::count(bytes.begin(), bytes.end(), frameByte), 4000) << int(frameByte);
-    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), uint8_t(0xEE)), 0);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), line::kOnlineTag), 0);
     EXPECT_EQ(std::search(bytes.begin(), bytes.end(), line::kOnlineMarker.begin(), line::kOnlineMarker.end()),
               bytes.end());
     EXPECT_EQ(TNoise().Next(64), TBytes(bytes.begin(), bytes.begin() + 64));  // the same in every run
@@ -229,7 +229,7 @@ TEST_F(SimSessionTest, RestartStaysSilentThenSendsTheOnlineMarker) {
     const TOutPlan plan = Feed(RequestFrames(0x82, Hex("0701")).front(), 1000);
     ASSERT_EQ(plan.size(), 2u);
     EXPECT_EQ(plan[0].bytes, FrameAnswer(Hex("0700"), kAnswerRoute, 0x82, 200).front());
-    EXPECT_EQ(plan[1].bytes, line::kOnlineMarker);
+    EXPECT_EQ(plan[1].bytes, TBytes(line::kOnlineMarker.begin(), line::kOnlineMarker.end()));
     EXPECT_EQ(plan[1].delayMs, 2000);
     EXPECT_TRUE(Feed(RequestFrames(0x83, Hex("01")).front(), 2500).empty());
     EXPECT_FALSE(Feed(RequestFrames(0x84, Hex("01")).front(), 3001).empty());

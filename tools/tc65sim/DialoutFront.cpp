@@ -1,14 +1,12 @@
 #include "DialoutFront.h"
 
 #include "FrameCodec.h"
+#include "LineBytes.h"
 
 #include <QJsonArray>
 
 namespace {
 
-constexpr uint8_t kStx = 0x02;
-constexpr uint8_t kEtx = 0x03;
-constexpr uint8_t kAck = 0x06;
 constexpr uint8_t kDial = 0x71;
 constexpr uint8_t kHangUp = 0x80;
 constexpr uint8_t kConnected = 'u';
@@ -64,7 +62,7 @@ TDialoutFront::TDialoutFront(uint16_t route, TDialoutScript script, TControllerL
 
 TBytes TDialoutFront::Reply(uint8_t code) const {
     const uint16_t reply = ReverseAddressDigits(route_);
-    return {kStx, uint8_t(reply >> 8), uint8_t(reply & 0xFF), code, kEtx};
+    return {line::kStx, uint8_t(reply >> 8), uint8_t(reply & 0xFF), code, line::kEtx};
 }
 
 TOutPlan TDialoutFront::ToController(const TBytes& bytes, qint64 nowMs) {
@@ -84,10 +82,10 @@ TOutPlan TDialoutFront::Receive(const TBytes& bytes, qint64 nowMs) {
     };
     for (const uint8_t byte : bytes) {
         if (frame_.empty()) {
-            if (byte == kStx) {
+            if (byte == line::kStx) {
                 flushLoose();
                 frame_.push_back(byte);
-            } else if (byte == kAck && repliesAwaitingReceipt_ > 0) {
+            } else if (byte == line::kReceipt && repliesAwaitingReceipt_ > 0) {
                 --repliesAwaitingReceipt_;
                 log_.Write("device_receipt");
             } else {
@@ -96,7 +94,7 @@ TOutPlan TDialoutFront::Receive(const TBytes& bytes, qint64 nowMs) {
             continue;
         }
         frame_.push_back(byte);
-        if (byte == kEtx) {
+        if (byte == line::kEtx) {
             Append(plan, OnFrame(std::exchange(frame_, {}), nowMs));
         } else if (frame_.size() > size_t(kMaxFrame)) {
             log_.Write("oversize", {{"hex", ToHex(frame_)}});
@@ -120,7 +118,7 @@ TOutPlan TDialoutFront::OnCommand(const TBytes& frame, qint64 nowMs) {
     const bool withheld = script_.withheldReceipts.count(ordinal) > 0;
     TOutPlan plan;
     if (!withheld)
-        plan.push_back({{kAck}});
+        plan.push_back({{line::kReceipt}});
     if (code == kDial) {
         const QByteArray codes = dials_ < script_.replies.size() ? script_.replies[dials_] : script_.afterScript;
         ++dials_;

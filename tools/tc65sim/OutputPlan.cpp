@@ -46,7 +46,7 @@ TBytes TNoise::Next(size_t count) {
         state_ ^= state_ >> 17;
         state_ ^= state_ << 5;
         byte = static_cast<uint8_t>(state_ >> 24);
-        if (byte == 0xEE)
+        if (byte == line::kOnlineTag)
             byte = 0xEF;
     }
     return bytes;

@@ -3,6 +3,8 @@
 // checked, and answer messages framed into packets.
 #pragma once
 
+#include "LineBytes.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -11,19 +13,12 @@
 
 using TBytes = std::vector<uint8_t>;
 
+// Adds to the line bytes of the link (LineBytes.h) what the simulator needs.
 namespace line {
-constexpr uint8_t kStx = 0x02;
-constexpr uint8_t kEtx = 0x03;
-constexpr uint8_t kReceipt = 0x06;
 // Bytes stored between STX and ETX that a receiver accepts at most.
 constexpr int kMaxFrameContent = 255;
 // Packet numbers run 1..121 and then start again at 1.
 constexpr int kLastPacketNo = 121;
-// The device-online marker a controller sends after it starts, and the
-// program's answer to it.
-const TBytes kOnlineMarker = {0x02, 0xEE, 0x38, 0x03};
-const TBytes kOnlineAnswer = {0x06, 0x02, 0xEE, 0x39, 0x03};
-const TBytes kOnlineAnswerContent = {0xEE, 0x39};
 
 inline int NextPacketNo(int packetNo) { return packetNo >= kLastPacketNo ? 1 : packetNo + 1; }
 // Packet code: number + 6 while more packets follow, number + 0x80 on the last.

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 // One-byte link errors of the controller.
@@ -57,7 +59,7 @@ TOutPlan TSimSession::Receive(const TBytes& chunk, qint64 nowMs) {
 
 TOutPlan TSimSession::OnlineMarker() {
     log_.Write("online_marker");
-    return {TOutStep{line::kOnlineMarker, 0, false}};
+    return {TOutStep{TBytes(line::kOnlineMarker.begin(), line::kOnlineMarker.end()), 0, false}};
 }
 
 void TSimSession::Reset() {
@@ -67,7 +69,7 @@ void TSimSession::Reset() {
 }
 
 TOutPlan TSimSession::OnFrame(const TBytes& content, qint64 nowMs) {
-    if (content == line::kOnlineAnswerContent) {
+    if (std::ranges::equal(content, line::kOnlineAnswerContent)) {
         log_.Write("online_answer", {{"receiptBefore", lastTokenWasReceipt_}});
         return {};
     }

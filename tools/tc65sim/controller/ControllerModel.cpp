@@ -3,6 +3,7 @@
 #include "../SimLog.h"
 
 #include "messages/TC65Consts.h"
+#include "messages/TC65Params.h"
 #include "messages/WireEncoding.h"
 
 #include <QDateTime>
@@ -106,17 +107,17 @@ TParamValue JsonParamValue(uint8_t wireType, const QJsonValue& value) {
 
 const std::pair<int, QJsonValue> kDefaultParams[] = {
     {32, QStringLiteral("Module maker")},
-    {33, QStringLiteral("TC65i")},
-    {34, QStringLiteral("REVISION 02.000")},
-    {35, QStringLiteral("3.10.1")},
-    {36, QStringLiteral("2020-01-15T12:00:00")},
+    {piModuleModel, QStringLiteral("TC65i")},
+    {piFirmware, QStringLiteral("REVISION 02.000")},
+    {piUserwareVersion, QStringLiteral("3.10.1")},
+    {piUserwareBuildTime, QStringLiteral("2020-01-15T12:00:00")},
     {41, 20},
     {42, 400000},
     {43, 250000},
     {44, 1700000},
     {45, 900000},
     {110, 1},
-    {125, 3},
+    {piCabinetType, 3},
     {150, QStringLiteral("ТС65i")},
 };
 
@@ -136,7 +137,7 @@ TControllerModel::TControllerModel(const QJsonObject& controller, const TSimMode
 void TControllerModel::Load(const QJsonObject& controller) {
     LoadParams(controller.value(QStringLiteral("params")).toObject());
     if (controller.contains(QStringLiteral("password")))
-        params_[kParamPassword] =
+        params_[piPassword] =
             TParamValue::DWord(static_cast<uint32_t>(JsonInteger(controller[QStringLiteral("password")])));
     if (controller.contains(QStringLiteral("clock")))
         clockOffsetMs_ = JsonTimeMs(controller[QStringLiteral("clock")]) - NowOnLocalScaleMs();
@@ -165,7 +166,7 @@ void TControllerModel::LoadParams(const QJsonObject& params) {
         const uint8_t type = ParamWireType(id);
         if (type == ptNone)
             continue;
-        if (id == kParamDateTime)
+        if (id == piDateTime)
             clockOffsetMs_ = JsonTimeMs(it.value()) - NowOnLocalScaleMs();
         else
             params_[id] = JsonParamValue(type, it.value());
@@ -227,7 +228,7 @@ int TControllerModel::SilentCount(uint8_t kind, uint8_t code) const {
     return found == silentCounts_.end() ? 0 : found->second;
 }
 
-uint32_t TControllerModel::Password() const { return static_cast<uint32_t>(params_.at(kParamPassword).IntegerValue()); }
+uint32_t TControllerModel::Password() const { return static_cast<uint32_t>(params_.at(piPassword).IntegerValue()); }
 
 const TParamValue& TControllerModel::Param(int id) const {
     static const TParamValue kNone;
@@ -314,7 +315,7 @@ TSimAnswer TControllerModel::ReadParams(TRequest& request) {
         if (ParamWireType(id) == ptNone)
             return Error(ceBadData);
         values.AddByte(id);
-        if (id == kParamDateTime)
+        if (id == piDateTime)
             values.AddInt64(ClockMs());
         else
             WriteParamValue(values, id, params_.at(id));
@@ -337,7 +338,7 @@ TSimAnswer TControllerModel::WriteParams(TRequest& request) {
         written.emplace_back(id, std::move(*value));
     }
     for (auto& [id, value] : written) {
-        if (id == kParamDateTime)
+        if (id == piDateTime)
             clockOffsetMs_ = DateTimeToJavaTime(value.RealValue()) - NowOnLocalScaleMs();
         else
             params_[id] = std::move(value);
