@@ -54,6 +54,11 @@ public:
     virtual bool Open(QString& statusText) = 0;
     // Closes the line when it is open; closing a closed line does nothing.
     virtual void Close() = 0;
+    // True from an Open that succeeded until Close, or until the line went
+    // away by itself (it then tells the host through LineDropped). A failed
+    // Open leaves the line closed. The host opens a closed line before it
+    // sends on it.
+    virtual bool IsOpen() const = 0;
     // Hands the packet to the line (a line may fill its defaults in); true
     // when the line took all of it.
     virtual bool SendPacket(TLinkPacket& packet) = 0;
@@ -101,8 +106,8 @@ public:
     // then handed to the receiver.
     virtual TRecordFate RecordReceived(const TLinkPacket& packet) = 0;
     // The line went away by itself (the peer closed it, a send found it
-    // gone): the port no longer counts as open, so the next send opens it
-    // again.
+    // gone) and counts as closed now, so the next send opens it again: bytes
+    // read from it before are left with it.
     virtual void LineDropped() = 0;
     // A line of the operator's log, as IControllerLink::AddLogLine.
     virtual void AddLogLine(const QString& text) = 0;

@@ -24,6 +24,8 @@ public:
 
     bool Open(QString& statusText) override;
     void Close() override;
+    // Open never fails: a pipe without its peer yet is still an open port.
+    bool IsOpen() const override { return port_ != nullptr; }
     bool SendPacket(TLinkPacket& packet) override;
     bool SendReceipt(const TLinkPacket& receipt) override;
     TTransportAbilities Abilities() const override;
