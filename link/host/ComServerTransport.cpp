@@ -120,7 +120,7 @@ TComServerTransport::~TComServerTransport() { Close(); }
 TTransportAbilities TComServerTransport::Abilities() const {
     TTransportAbilities abilities;
     abilities.AwaitedReceipts = TReceiptWait::None;
-    abilities.CarriesDialUp = true;  // the server's port may lead through a modem or a dial-out device
+    abilities.DialUp = TDialUp::DialOutDevice;  // the server's port may lead to a dial-out device
     return abilities;
 }
 

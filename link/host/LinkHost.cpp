@@ -188,7 +188,7 @@ void TLinkHost::GetPathCollection(TPathCollection& paths) { paths = state_.PathC
 
 void TLinkHost::SetHostEnabled(bool value) { ui_.SetHostEnabled(value); }
 
-uint8_t TLinkHost::GetPortType() { return ports_.PortType; }
+TDialUp TLinkHost::GetDialUp() { return LineAbilities().DialUp; }
 
 TModemSettings* TLinkHost::GetModemSettings() { return &state_.ModemSettings; }
 

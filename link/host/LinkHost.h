@@ -58,7 +58,7 @@ public:
     bool AskPassword(bool force) override;
     void GetPathCollection(TPathCollection& paths) override;
     void SetHostEnabled(bool value) override;
-    uint8_t GetPortType() override;
+    TDialUp GetDialUp() override;
     TModemSettings* GetModemSettings() override;
     void SetReceiver(TPacketReceiver receiver) override;
     bool TransmitPacket(TLinkPacket& packet) override;

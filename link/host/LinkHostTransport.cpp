@@ -91,7 +91,7 @@ void TLinkHost::BlockReceived(TByteLineTransport& line, const QByteArray& block)
         AnswerOnlineMarker(line);
         return;
     }
-    const bool watchDialUp = line.Abilities().CarriesDialUp;
+    const bool watchDialUp = line.Abilities().CarriesDialUp();
     const uint64_t generation = lineGeneration_;
     for (qsizetype offset = 0; offset < block.size(); offset += kMaxReceivedChunk) {
         if (generation != lineGeneration_) {

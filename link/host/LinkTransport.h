@@ -10,6 +10,7 @@
 #include "LinkHostUi.h"
 #include "LinkState.h"
 
+#include "core/ControllerLink.h"
 #include "core/LinkEnvironment.h"
 #include "core/LinkRecords.h"
 
@@ -38,9 +39,12 @@ struct TTransportAbilities {
     // It ends at the GSM module's own serial interface, so a module command
     // reaches the module even while no userware runs on it.
     bool ReachesModule = false;
-    // It may lead through a modem or a dial-out device: received data is
-    // watched for a broken telephone line.
-    bool CarriesDialUp = false;
+    // How a telephone line is dialled through it, if one can be.
+    TDialUp DialUp = TDialUp::None;
+
+    // It may lead through a telephone line: received data is watched for a
+    // broken one.
+    bool CarriesDialUp() const { return DialUp != TDialUp::None; }
 };
 
 class ILinkTransport {

@@ -38,7 +38,7 @@ TTransportAbilities TSerialTransport::Abilities() const {
     abilities.AwaitedReceipts = TReceiptWait::PerFrame;
     abilities.OpensAtStart = true;
     abilities.ReachesModule = true;
-    abilities.CarriesDialUp = true;
+    abilities.DialUp = TDialUp::ModemOrDevice;
     return abilities;
 }
 

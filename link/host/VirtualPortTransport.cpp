@@ -40,7 +40,7 @@ void TVirtualPortTransport::Close() {
 TTransportAbilities TVirtualPortTransport::Abilities() const {
     TTransportAbilities abilities;
     abilities.AwaitedReceipts = receipts_.Awaited;
-    abilities.CarriesDialUp = true;  // the program at the far end owns the modem and reports the line
+    abilities.DialUp = TDialUp::FarProgram;  // the program at the far end owns the modem and reports the line
     return abilities;
 }
 

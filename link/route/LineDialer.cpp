@@ -17,22 +17,20 @@ TLineDialer::TLineDialer(TChanelsObject& chanels, IControllerLink& link, ILinkEn
 // ------------------------------------------------------------- choosing
 
 void TLineDialer::Dial() {
-    switch (link_.GetPortType()) {
-    case ptSerial: return DeviceLine() ? DialDevice() : DialModem();
-    case ptVirtualClient:
-    case ptVirtualServer: return DialThroughVirtualPort();
-    case ptComServer: return DialDevice();
-    default: return;  // a TCP/IP line has no dial-up
+    switch (link_.GetDialUp()) {
+    case TDialUp::ModemOrDevice: return DeviceLine() ? DialDevice() : DialModem();
+    case TDialUp::FarProgram: return DialThroughVirtualPort();
+    case TDialUp::DialOutDevice: return DialDevice();
+    case TDialUp::None: return;
     }
 }
 
 void TLineDialer::HangUp() {
-    switch (link_.GetPortType()) {
-    case ptSerial: return DeviceLine() ? HangUpDevice() : HangUpModem();
-    case ptVirtualClient:
-    case ptVirtualServer: return HangUpThroughVirtualPort();
-    case ptComServer: return HangUpDevice();
-    default: return;
+    switch (link_.GetDialUp()) {
+    case TDialUp::ModemOrDevice: return DeviceLine() ? HangUpDevice() : HangUpModem();
+    case TDialUp::FarProgram: return HangUpThroughVirtualPort();
+    case TDialUp::DialOutDevice: return HangUpDevice();
+    case TDialUp::None: return;
     }
 }
 
@@ -344,20 +342,19 @@ void TLineDialer::HangUpDevice() {
 void TLineDialer::CheckModemLine(const TLinkPacket& packet) {
     if (Modem().ModemState != msConnected)
         return;
-    switch (link_.GetPortType()) {
-    case ptSerial:
+    switch (link_.GetDialUp()) {
+    case TDialUp::ModemOrDevice:
         if (DeviceLine())
             CheckDeviceLine(packet, QStringLiteral(": Модем ЛУМС разорвал соединение"));
         else
             CheckModemReplyLine(packet);
         return;
-    case ptVirtualClient:
-    case ptVirtualServer:
+    case TDialUp::FarProgram:
         if (IsLineIdleEvent(packet.Kind))
             Modem().ModemState = msLineBroken;
         return;
-    case ptComServer: CheckDeviceLine(packet, QStringLiteral(": Модем разорвал соединение")); return;
-    default: return;
+    case TDialUp::DialOutDevice: CheckDeviceLine(packet, QStringLiteral(": Модем разорвал соединение")); return;
+    case TDialUp::None: return;
     }
 }
 

@@ -294,7 +294,7 @@ TEST(DeviceDial, TheFrameCarriesTheNumberAndNoReceiptsMeansOneSend) {
     f.host.Modem().Telefon = QStringLiteral("1020");
     PlayDevice(f, {"qu"});
     f.host.timeouts.ReceiptSends = -1;  // the COM-server line's policy
-    f.host.portType = ptComServer;
+    f.host.dialUp = TDialUp::DialOutDevice;
     f.dialer.Dial();
     ASSERT_EQ(f.host.sent.size(), 1u);
     EXPECT_EQ(SentBytes(f.host.sent[0]), QByteArray::fromHex("0212AA71313A323A3003"));
@@ -313,15 +313,15 @@ TEST(DeviceHangUp, EndsOnTheDevicesW) {
 
 TEST(DeviceLineWatch, AFailureCodeWhileConnectedBreaksTheLine) {
     struct TCase {
-        uint8_t portType;
+        TDialUp dialUp;
         QString log;
     } const cases[] = {
-        {ptSerial, QStringLiteral(": Модем ЛУМС разорвал соединение")},
-        {ptComServer, QStringLiteral(": Модем разорвал соединение")},
+        {TDialUp::ModemOrDevice, QStringLiteral(": Модем ЛУМС разорвал соединение")},
+        {TDialUp::DialOutDevice, QStringLiteral(": Модем разорвал соединение")},
     };
     for (const auto& c : cases) {
         TDialerFixture f;
-        f.host.portType = c.portType;
+        f.host.dialUp = c.dialUp;
         f.host.Modem().Dgi = 0x12AA;
         f.host.Modem().ModemState = msConnected;
         TLinkPacket packet;
@@ -340,7 +340,7 @@ TEST(DeviceLineWatch, AFailureCodeWhileConnectedBreaksTheLine) {
 
 TEST(VirtualPortDial, OnlyTheCurrentSerialConnectsAndAHangUpEndsOnItsEvent) {
     TDialerFixture f;
-    f.host.portType = ptVirtualClient;
+    f.host.dialUp = TDialUp::FarProgram;
     f.host.Modem().RingCount = 1;
     f.host.Modem().DialTime = 3000;
     f.chanels.DialSerial = 2147483647;
