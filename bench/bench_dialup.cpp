@@ -121,7 +121,7 @@ void BM_DialAndHangUp(benchmark::State& state) {
         hangUpSeconds += timer.nsecsElapsed() / 1e9;
     }
     const double n = double(state.iterations());
-    const double dialWaits = (2 * kAtTimeoutMs + TLineDialer::kAttemptPauseMs + kConnectDelayMs) / 1000.0;
+    const double dialWaits = (2 * kAtTimeoutMs + TModemDial::kAttemptPauseMs + kConnectDelayMs) / 1000.0;
     const double hangUpWaits = 2 * kAtTimeoutMs / 1000.0;
     state.counters["dial_s"] = dialSeconds / n;
     state.counters["dial_ratio"] = dialSeconds / n / dialWaits;

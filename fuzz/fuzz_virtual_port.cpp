@@ -37,7 +37,7 @@ struct TRig {
         host.PortSettings().Virtual.PoolNumber = getpid();
         host.OpenPort();
     }
-    TVirtualPort& Port() { return *static_cast<TVirtualPortTransport*>(host.Transport())->Port(); }
+    TVirtualPort& Port() { return *static_cast<TVirtualPortTransport&>(host.Transport()).Port(); }
 
     TRecordingUi ui;
     TQtLinkEnvironment env;

@@ -33,6 +33,15 @@ enum TOpenChannelResult : int {
     ocLineLost = -4,
 };
 
+// How a telephone line is dialled over the chosen line, as its transport
+// tells: the dial-up procedures are picked by it, not by the port type.
+enum class TDialUp : uint8_t {
+    None,           // the line reaches the controller without a telephone line
+    ModemOrDevice,  // a Hayes modem on the line, or the dial-out device the route names
+    DialOutDevice,  // a dial-out device's framed commands, whatever the route names
+    FarProgram,     // the program at the far end owns the modem: dial and hang-up records, line events back
+};
+
 class IControllerLink {
 public:
     virtual ~IControllerLink() = default;
@@ -56,7 +65,7 @@ public:
     virtual void SetHostEnabled(bool value) = 0;
 
     // Transport operations.
-    virtual TPortType GetPortType() = 0;
+    virtual TDialUp GetDialUp() = 0;
     virtual TModemSettings* GetModemSettings() = 0;
     virtual void SetReceiver(TPacketReceiver receiver) = 0;  // an empty function removes it
     virtual bool TransmitPacket(TLinkPacket& packet) = 0;

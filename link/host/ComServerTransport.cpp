@@ -120,11 +120,12 @@ TComServerTransport::~TComServerTransport() { Close(); }
 TTransportAbilities TComServerTransport::Abilities() const {
     TTransportAbilities abilities;
     abilities.AwaitedReceipts = TReceiptWait::None;
-    abilities.CarriesDialUp = true;  // the server's port may lead through a modem or a dial-out device
+    abilities.DialUp = TDialUp::DialOutDevice;  // the server's port may lead to a dial-out device
     return abilities;
 }
 
 bool TComServerTransport::Open(QString& statusText) {
+    open_ = false;
     QString error;
     if (!library_.Load(settings_.ClientLibrary, error)) {
         host_.Ui().ShowErrorMessage(QStringLiteral("Клиентская библиотека СОМ-сервера: %1").arg(error));
@@ -133,6 +134,7 @@ bool TComServerTransport::Open(QString& statusText) {
     if (!Connect())
         return false;
     statusText = QStringLiteral("СОМ-сервер (%1)").arg(int(settings_.PortNumber) + 1);
+    open_ = true;
     return true;
 }
 
@@ -170,6 +172,11 @@ void TComServerTransport::WaitUntilReady() {
 }
 
 void TComServerTransport::Close() {
+    Disconnect();
+    open_ = false;
+}
+
+void TComServerTransport::Disconnect() {
     if (!connected_)
         return;
     inbox_->Close();
@@ -186,7 +193,7 @@ bool TComServerTransport::SendPacket(TLinkPacket& packet) {
     int32_t result = Send(packet, block);
     if (result == kReconnect) {
         qCDebug(lcHost) << "COM server asked for a new connection";
-        Close();
+        Disconnect();
         if (!Connect())
             return false;
         result = Send(packet, block);

@@ -41,6 +41,7 @@ public:
 
     bool Open(QString& statusText) override;
     void Close() override;
+    bool IsOpen() const override { return open_; }
     bool SendPacket(TLinkPacket& packet) override;
     bool SendReceipt(const TLinkPacket&) override { return true; }
     TTransportAbilities Abilities() const override;
@@ -60,6 +61,7 @@ private:
     class TInbox;
 
     bool Connect();
+    void Disconnect();
     void WaitUntilReady();
     int32_t Send(const TLinkPacket& packet, const QByteArray& block);
     void Subscribe(const TLinkPacket& packet);
@@ -71,6 +73,10 @@ private:
     TComServerLibrary library_;
     std::unique_ptr<TInbox> inbox_;
     bool connected_ = false;
+    // The last Open succeeded and no Close came since; the connection under
+    // it may be made again meanwhile (-103), and a failed reconnect leaves
+    // the port open with its sends failing.
+    bool open_ = false;
     std::vector<uint16_t> subscriptions_;
     int dialOutRoute_ = -1;
 };

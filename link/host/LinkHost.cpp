@@ -2,6 +2,7 @@
 
 #include "ComServerTransport.h"
 #include "HostTrace.h"
+#include "NoLineTransport.h"
 #include "SerialTransport.h"
 #include "TcpTransport.h"
 #include "VirtualPortTransport.h"
@@ -36,7 +37,7 @@ void ChooseReceiptWait(TReceiptWait wait, bool receiptsOff, TProtocolSettings& s
 TLinkHost::TLinkHost(ILinkHostUi& ui, ILinkEnvironment& environment) : ui_(ui), env_(environment) {
     CreateProtocolObject();
     SetExchangeStep(nullptr);
-    // One line per port type; a port type not listed has none.
+    // One line per port type; a port type not listed has the no-line one.
     ILinkTransportHost& lineHost = *this;
     auto serial = std::make_unique<TSerialTransport>(lineHost, ports_.Serial, std::make_unique<TQtSerialPort>());
     serial_ = serial.get();
@@ -47,6 +48,7 @@ TLinkHost::TLinkHost(ILinkHostUi& ui, ILinkEnvironment& environment) : ui_(ui), 
     transports_[TPortType::VirtualServer] =
         std::make_unique<TVirtualPortTransport>(lineHost, ports_.Virtual, TVirtualPort::TRole::Server);
     transports_[TPortType::ComServer] = std::make_unique<TComServerTransport>(lineHost, ports_.ComServer);
+    noLine_ = std::make_unique<TNoLineTransport>();
     QObject::connect(&clockTimer_, &QTimer::timeout, [this] { OnClockTick(); });
     clockTimer_.start(kClockIntervalMs);
 }
@@ -186,7 +188,7 @@ void TLinkHost::GetPathCollection(TPathCollection& paths) { paths = state_.PathC
 
 void TLinkHost::SetHostEnabled(bool value) { ui_.SetHostEnabled(value); }
 
-TPortType TLinkHost::GetPortType() { return ports_.PortType; }
+TDialUp TLinkHost::GetDialUp() { return LineAbilities().DialUp; }
 
 TModemSettings* TLinkHost::GetModemSettings() { return &state_.ModemSettings; }
 
@@ -209,6 +211,5 @@ void TLinkHost::SetRouteSetup(IRouteSetup* routeSetup) { routeSetup_ = routeSetu
 
 void TLinkHost::HangUp() {
     routeSetup_->CloseRoute();
-    if (ILinkTransport* line = Transport())
-        line->HungUp();
+    Transport().HungUp();
 }

@@ -58,7 +58,7 @@ public:
     bool AskPassword(bool force) override;
     void GetPathCollection(TPathCollection& paths) override;
     void SetHostEnabled(bool value) override;
-    TPortType GetPortType() override;
+    TDialUp GetDialUp() override;
     TModemSettings* GetModemSettings() override;
     void SetReceiver(TPacketReceiver receiver) override;
     bool TransmitPacket(TLinkPacket& packet) override;
@@ -87,8 +87,9 @@ public:
     // What the line of the current port type can do; the defaults (nothing)
     // for a port type without a line.
     TTransportAbilities LineAbilities() const;
-    // The line of the current port type, or nullptr when it has none.
-    ILinkTransport* Transport() const;
+    // The line of the current port type; a port type without one has the
+    // no-line transport (NoLineTransport.h).
+    ILinkTransport& Transport() const;
 
     // Opens the line of the port type; a port type without a line opens with
     // an empty status text, and its sends fail. The owner opens a line that
@@ -96,7 +97,8 @@ public:
     bool OpenPort();
     // Closes every line. Also the menu command "Освободить порт".
     void ClosePort();
-    bool PortOpen() const { return portOpen_; }
+    // The line of the port type is open (ILinkTransport::IsOpen).
+    bool PortOpen() const { return Transport().IsOpen(); }
 
     // Menu "Положить трубку": hangs up the current line.
     void HangUp();
@@ -111,8 +113,6 @@ private:
 
     // The port is open, opened first when it was closed.
     bool PortReady(const char* sending);
-    // The line to send on; nullptr when the port type has none.
-    ILinkTransport* SendingLine(const char* sending) const;
 
     // ILinkTransportHost
     ILinkHostUi& Ui() override { return ui_; }
@@ -144,14 +144,15 @@ private:
     TModemLineCheck modemLineCheck_;
     TOnlineMarkerWindow onlineMarker_;
     double carrierDeadline_ = 0;  // starts passed: a missing carrier drops the line at the first tick
-    bool portOpen_ = false;
     // Moves on whenever the line goes (closed, or dropped by its far end):
     // bytes read from it before are left with it.
     uint64_t lineGeneration_ = 0;
 
     QTimer clockTimer_;
     TSerialTransport* serial_ = nullptr;  // also in transports_
-    // The lines by port type; the last member, so that they go first and
-    // report nothing to a host half gone.
+    // The lines by port type, and the one of every other port type; the
+    // last members, so that they go first and report nothing to a host half
+    // gone.
     std::map<TPortType, std::unique_ptr<ILinkTransport>> transports_;
+    std::unique_ptr<ILinkTransport> noLine_;
 };

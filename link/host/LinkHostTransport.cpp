@@ -25,26 +25,19 @@ TLinkPacket ReceivedPacket(const QByteArray& chunk) {
 
 void TLinkHost::SetSerialPort(std::unique_ptr<ISerialPort> port) { serial_->SetPort(std::move(port)); }
 
-ILinkTransport* TLinkHost::Transport() const {
+ILinkTransport& TLinkHost::Transport() const {
     const auto found = transports_.find(ports_.PortType);
-    return found == transports_.end() ? nullptr : found->second.get();
+    return found == transports_.end() ? *noLine_ : *found->second;
 }
 
-TTransportAbilities TLinkHost::LineAbilities() const {
-    const ILinkTransport* line = Transport();
-    return line ? line->Abilities() : TTransportAbilities{};
-}
+TTransportAbilities TLinkHost::LineAbilities() const { return Transport().Abilities(); }
 
 bool TLinkHost::OpenPort() {
-    portOpen_ = false;
     ui_.SetPortText(QString());
     ui_.SetReadyIndicatorVisible(false);
     QString statusText;
-    if (ILinkTransport* line = Transport()) {
-        if (!line->Open(statusText))
-            return false;
-    }
-    portOpen_ = true;
+    if (!Transport().Open(statusText))
+        return false;
     ui_.SetPortText(statusText);
     return true;
 }
@@ -52,36 +45,21 @@ bool TLinkHost::OpenPort() {
 void TLinkHost::ClosePort() {
     for (const auto& [portType, line] : transports_)
         line->Close();
-    portOpen_ = false;
+    noLine_->Close();
     ++lineGeneration_;
     ui_.SetPortText(QString());
 }
 
-void TLinkHost::LineDropped() {
-    portOpen_ = false;
-    ++lineGeneration_;
-}
+void TLinkHost::LineDropped() { ++lineGeneration_; }
 
 bool TLinkHost::PortReady(const char* sending) {
-    if (portOpen_ || OpenPort())
+    if (PortOpen() || OpenPort())
         return true;
     qCDebug(lcHost) << sending << "refused: the port did not open";
     return false;
 }
 
-ILinkTransport* TLinkHost::SendingLine(const char* sending) const {
-    ILinkTransport* line = Transport();
-    if (!line)
-        qCDebug(lcHost) << sending << "refused: port type" << int(ports_.PortType) << "has no line";
-    return line;
-}
-
-bool TLinkHost::TransmitPacket(TLinkPacket& packet) {
-    if (!PortReady("packet"))
-        return false;
-    ILinkTransport* line = SendingLine("packet");
-    return line && line->SendPacket(packet);
-}
+bool TLinkHost::TransmitPacket(TLinkPacket& packet) { return PortReady("packet") && Transport().SendPacket(packet); }
 
 bool TLinkHost::TransmitTicket(const TLinkPacket* packet) {
     if (ports_.ReceiptsOff)
@@ -89,13 +67,10 @@ bool TLinkHost::TransmitTicket(const TLinkPacket* packet) {
     // A receipt belongs to the line its frame came on. Once that line is
     // gone it is worth no new one: a far end sending noise would otherwise
     // have the program connect (and show a refusal) for every frame end.
-    if (!portOpen_) {
+    if (!PortOpen()) {
         qCDebug(lcHost) << "receipt dropped: the line its frame came on is closed";
         return false;
     }
-    ILinkTransport* line = SendingLine("receipt");
-    if (!line)
-        return false;
     TLinkPacket receipt;
     receipt.Kind = lpkReceipt;
     receipt.Count = 1;
@@ -105,7 +80,7 @@ bool TLinkHost::TransmitTicket(const TLinkPacket* packet) {
         receipt.RequestNo = packet->RequestNo;
         receipt.PacketNo = packet->PacketNo;
     }
-    return line->SendReceipt(receipt);
+    return Transport().SendReceipt(receipt);
 }
 
 void TLinkHost::BlockReceived(TByteLineTransport& line, const QByteArray& block) {
@@ -117,7 +92,7 @@ void TLinkHost::BlockReceived(TByteLineTransport& line, const QByteArray& block)
         AnswerOnlineMarker(line);
         return;
     }
-    const bool watchDialUp = line.Abilities().CarriesDialUp;
+    const bool watchDialUp = line.Abilities().CarriesDialUp();
     const uint64_t generation = lineGeneration_;
     for (qsizetype offset = 0; offset < block.size(); offset += kMaxReceivedChunk) {
         if (generation != lineGeneration_) {
@@ -196,10 +171,9 @@ void TLinkHost::OnClockTick() {
 void TLinkHost::WatchCarrier() {
     TModemSettings& modem = state_.ModemSettings;
     const bool plainModemConnected = modem.ModemState == msConnected && modem.Dgi == 0xAAAA;
-    ILinkTransport* line = Transport();
-    if (!plainModemConnected || !modem.bCarrierDetect || !line)
+    if (!plainModemConnected || !modem.bCarrierDetect)
         return;
-    const std::optional<bool> carrier = line->CarrierDetect();
+    const std::optional<bool> carrier = Transport().CarrierDetect();
     if (!carrier)
         return;  // a line without a carrier signal is not watched
     TTickClock& clock = env_.Clock();

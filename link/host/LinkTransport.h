@@ -10,6 +10,7 @@
 #include "LinkHostUi.h"
 #include "LinkState.h"
 
+#include "core/ControllerLink.h"
 #include "core/LinkEnvironment.h"
 #include "core/LinkRecords.h"
 
@@ -38,9 +39,12 @@ struct TTransportAbilities {
     // It ends at the GSM module's own serial interface, so a module command
     // reaches the module even while no userware runs on it.
     bool ReachesModule = false;
-    // It may lead through a modem or a dial-out device: received data is
-    // watched for a broken telephone line.
-    bool CarriesDialUp = false;
+    // How a telephone line is dialled through it, if one can be.
+    TDialUp DialUp = TDialUp::None;
+
+    // It may lead through a telephone line: received data is watched for a
+    // broken one.
+    bool CarriesDialUp() const { return DialUp != TDialUp::None; }
 };
 
 class ILinkTransport {
@@ -54,6 +58,11 @@ public:
     virtual bool Open(QString& statusText) = 0;
     // Closes the line when it is open; closing a closed line does nothing.
     virtual void Close() = 0;
+    // True from an Open that succeeded until Close, or until the line went
+    // away by itself (it then tells the host through LineDropped). A failed
+    // Open leaves the line closed. The host opens a closed line before it
+    // sends on it.
+    virtual bool IsOpen() const = 0;
     // Hands the packet to the line (a line may fill its defaults in); true
     // when the line took all of it.
     virtual bool SendPacket(TLinkPacket& packet) = 0;
@@ -101,8 +110,8 @@ public:
     // then handed to the receiver.
     virtual TRecordFate RecordReceived(const TLinkPacket& packet) = 0;
     // The line went away by itself (the peer closed it, a send found it
-    // gone): the port no longer counts as open, so the next send opens it
-    // again.
+    // gone) and counts as closed now, so the next send opens it again: bytes
+    // read from it before are left with it.
     virtual void LineDropped() = 0;
     // A line of the operator's log, as IControllerLink::AddLogLine.
     virtual void AddLogLine(const QString& text) = 0;

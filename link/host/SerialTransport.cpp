@@ -18,7 +18,8 @@ void TSerialTransport::SetPort(std::unique_ptr<ISerialPort> port) {
 }
 
 bool TSerialTransport::Open(QString& statusText) {
-    if (!port_->Open(SerialDevicePath(settings_.Port, settings_.DeviceMap), settings_)) {
+    open_ = port_->Open(SerialDevicePath(settings_.Port, settings_.DeviceMap), settings_);
+    if (!open_) {
         host_.Ui().ShowErrorMessage(QStringLiteral("Не удалось открыть СОМ-порт!!!"));
         return false;
     }
@@ -27,14 +28,17 @@ bool TSerialTransport::Open(QString& statusText) {
     return true;
 }
 
-void TSerialTransport::Close() { port_->Close(); }
+void TSerialTransport::Close() {
+    port_->Close();
+    open_ = false;
+}
 
 TTransportAbilities TSerialTransport::Abilities() const {
     TTransportAbilities abilities;
     abilities.AwaitedReceipts = TReceiptWait::PerFrame;
     abilities.OpensAtStart = true;
     abilities.ReachesModule = true;
-    abilities.CarriesDialUp = true;
+    abilities.DialUp = TDialUp::ModemOrDevice;
     return abilities;
 }
 

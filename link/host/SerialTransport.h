@@ -23,6 +23,7 @@ public:
 
     bool Open(QString& statusText) override;
     void Close() override;
+    bool IsOpen() const override { return open_; }
     TTransportAbilities Abilities() const override;
     std::optional<bool> CarrierDetect() override;
 
@@ -33,4 +34,7 @@ protected:
 private:
     const TSerialSettings& settings_;
     std::unique_ptr<ISerialPort> port_;
+    // The last Open succeeded and no Close came since: a failed open counts
+    // the port closed even when the device stays open from before.
+    bool open_ = false;
 };

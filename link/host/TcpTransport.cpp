@@ -12,7 +12,7 @@ TTcpTransport::TTcpTransport(ILinkTransportHost& host, const TNetConnectData& ta
                      [this](QAbstractSocket::SocketError error) { OnError(error); });
     QObject::connect(&socket_, &QAbstractSocket::disconnected, [this] {
         socket_.abort();  // what the peer sent before it left goes with the line
-        host_.LineDropped();
+        Dropped();
     });
     // Frames are small and each waits for an answer: without this every
     // exchange would sit out the peer's delayed acknowledgement.
@@ -26,6 +26,12 @@ TTcpTransport::~TTcpTransport() {
 }
 
 bool TTcpTransport::Open(QString& statusText) {
+    open_ = false;  // while the connect runs: its wait serves events
+    open_ = Connect(statusText);
+    return open_;
+}
+
+bool TTcpTransport::Connect(QString& statusText) {
     statusText = QStringLiteral("TCP/IP %1 (%2)").arg(target_.IPAddress).arg(target_.IPPort);
     socket_.abort();
     socket_.connectToHost(target_.IPAddress, static_cast<quint16>(target_.IPPort));
@@ -52,7 +58,15 @@ bool TTcpTransport::Connecting() const {
     return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState;
 }
 
-void TTcpTransport::Close() { socket_.abort(); }
+void TTcpTransport::Close() {
+    socket_.abort();
+    open_ = false;
+}
+
+void TTcpTransport::Dropped() {
+    open_ = false;
+    host_.LineDropped();
+}
 
 TTransportAbilities TTcpTransport::Abilities() const {
     TTransportAbilities abilities;
@@ -66,7 +80,7 @@ qint64 TTcpTransport::Write(const QByteArray& bytes) {
         // A connect that outlasted the wait, or a line gone without a word:
         // the next send connects afresh.
         qCDebug(lcHost) << "send refused: the socket is not connected, state" << socket_.state();
-        host_.LineDropped();
+        Dropped();
         return -1;
     }
     const qint64 written = socket_.write(bytes);
@@ -82,7 +96,7 @@ void TTcpTransport::OnError(QAbstractSocket::SocketError error) {
     // may go on with a failed socket meanwhile.
     const QString text = socket_.errorString();
     socket_.abort();
-    host_.LineDropped();
+    Dropped();
     // The peer closing the line is an ordinary disconnect, not an error.
     if (error != QAbstractSocket::RemoteHostClosedError)
         host_.Ui().ShowErrorMessage(ExceptionDisplayText(text));

@@ -25,6 +25,7 @@ public:
 
     bool Open(QString& statusText) override;
     void Close() override;
+    bool IsOpen() const override { return open_; }
     TTransportAbilities Abilities() const override;
     std::optional<bool> CarrierDetect() override { return std::nullopt; }
 
@@ -33,9 +34,16 @@ protected:
     QByteArray Read(qint64 maxBytes) override;
 
 private:
+    bool Connect(QString& statusText);
     bool Connecting() const;
+    // The line went away by itself: closed, and the host hears of it.
+    void Dropped();
     void OnError(QAbstractSocket::SocketError error);
 
     const TNetConnectData& target_;
     QTcpSocket socket_;
+    // The last Open succeeded and the line has neither closed nor dropped
+    // since. Not the socket's state: a send that finds the socket still
+    // connecting drops the port, and the next send connects afresh.
+    bool open_ = false;
 };

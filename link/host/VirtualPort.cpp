@@ -204,7 +204,8 @@ void TVirtualPort::Receive(const uint8_t* data, int32_t len) {
         if (!*alive)
             return;
         if (answer) {
-            // The receipt echo repeats the record last sent, marked as a receipt.
+            // The receipt echo repeats the record last sent, marked as a
+            // receipt (who gets one: VirtualPortReceipts).
             outgoing_.Packet.Kind = lpkReceipt;
             WriteOutgoing();
             if (!*alive)

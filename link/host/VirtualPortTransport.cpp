@@ -3,9 +3,20 @@
 #include "HostTrace.h"
 #include "LineBytes.h"
 
+TVirtualPortReceipts VirtualPortReceipts(TVirtualPort::TRole role) {
+    TVirtualPortReceipts receipts;
+    if (role == TVirtualPort::TRole::Server) {
+        receipts.Awaited = TReceiptWait::OneLongWait;
+    } else {
+        receipts.SendsReceipts = true;
+        receipts.EchoesUnclaimedData = true;
+    }
+    return receipts;
+}
+
 TVirtualPortTransport::TVirtualPortTransport(ILinkTransportHost& host, const TVirtualPortSettings& settings,
                                              TVirtualPort::TRole role)
-    : host_(host), settings_(settings), role_(role) {}
+    : host_(host), settings_(settings), role_(role), receipts_(VirtualPortReceipts(role)) {}
 
 TVirtualPortTransport::~TVirtualPortTransport() = default;
 
@@ -29,8 +40,8 @@ void TVirtualPortTransport::Close() {
 
 TTransportAbilities TVirtualPortTransport::Abilities() const {
     TTransportAbilities abilities;
-    abilities.AwaitedReceipts = role_ == TVirtualPort::TRole::Server ? TReceiptWait::OneLongWait : TReceiptWait::None;
-    abilities.CarriesDialUp = true;  // the program at the far end owns the modem and reports the line
+    abilities.AwaitedReceipts = receipts_.Awaited;
+    abilities.DialUp = TDialUp::FarProgram;  // the program at the far end owns the modem and reports the line
     return abilities;
 }
 
@@ -43,8 +54,8 @@ bool TVirtualPortTransport::SendPacket(TLinkPacket& packet) {
 }
 
 bool TVirtualPortTransport::SendReceipt(const TLinkPacket& receipt) {
-    if (role_ == TVirtualPort::TRole::Server)
-        return true;  // the server's far end needs none
+    if (!receipts_.SendsReceipts)
+        return true;
     TLinkPacket record = receipt;
     record.Last = 1;
     record.Reserve = settings_.Reserve;
@@ -105,8 +116,7 @@ void TVirtualPortTransport::Received(TLinkPacket& packet, bool& answer) {
         packet.Bytes[2] = static_cast<uint8_t>(packet.Route);
     }
     const TRecordFate fate = host_.RecordReceived(packet);
-    // Outside an exchange a client still tells the far end it got the data.
-    answer = fate == TRecordFate::NoReceiver && role_ == TVirtualPort::TRole::Client && data;
+    answer = receipts_.EchoesUnclaimedData && data && fate == TRecordFate::NoReceiver;
 }
 
 void TVirtualPortTransport::OnStatus(TVirtualPortStatus status) {

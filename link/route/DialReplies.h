@@ -2,7 +2,7 @@
 // the dial-out device's frames and receipts, the line events of the program
 // at the far end of the virtual port, and the check that a route's number and
 // modem command are fit to go on the line. The dial procedures
-// (LineDialer.h) and the fuzz targets share these.
+// (DialProcedure.h) and the fuzz targets share these.
 #pragma once
 
 #include "core/LinkRecords.h"

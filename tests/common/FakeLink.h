@@ -25,7 +25,7 @@ public:
     int abortSetCount = 0;
     bool passwordGiven = true;
     int passwordAsked = 0;
-    TPortType portType = TPortType::Tcp;
+    TDialUp dialUp = TDialUp::None;
     QStringList log;
     std::vector<Message> requests;
     std::vector<TSimpleOrbelineQuery> queries;  // the whole queries, in order
@@ -75,7 +75,7 @@ public:
     }
     void GetPathCollection(TPathCollection&) override {}
     void SetHostEnabled(bool) override {}
-    TPortType GetPortType() override { return portType; }
+    TDialUp GetDialUp() override { return dialUp; }
     TModemSettings* GetModemSettings() override { return nullptr; }
     void SetReceiver(TPacketReceiver) override {}
     bool TransmitPacket(TLinkPacket&) override { return false; }

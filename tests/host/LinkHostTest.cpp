@@ -73,19 +73,24 @@ TEST(ReceiptWait, SetsTheProtocolsReceiptFields) {
     }
 }
 
-// What the console asks of the chosen line instead of its port type: the
-// serial line opens at start and carries the userware start and dial-up,
-// a TCP connection follows the station's address, the virtual port carries
-// the line events of the far end's modem, a port type without a line offers
+// What the console and the dial-up ask of the chosen line instead of its
+// port type: the serial line opens at start and carries the userware start
+// and a modem or a dial-out device, a TCP connection follows the station's
+// address, the virtual port carries the line events of the far end's modem,
+// the COM server a dial-out device, a port type without a line offers
 // nothing.
 TEST_F(LinkHostTest, EachLineAnswersWhatItCanDo) {
     const struct {
         TPortType portType;
         bool opensAtStart, followsStationAddress, reachesModule, carriesDialUp;
+        TDialUp dialUp;
     } cases[] = {
-        {TPortType::Serial, true, false, true, true},          {TPortType::Tcp, false, true, false, false},
-        {TPortType::VirtualClient, false, false, false, true}, {TPortType::VirtualServer, false, false, false, true},
-        {TPortType::ComServer, false, false, false, true},     {TPortType{77}, false, false, false, false},
+        {TPortType::Serial, true, false, true, true, TDialUp::ModemOrDevice},
+        {TPortType::Tcp, false, true, false, false, TDialUp::None},
+        {TPortType::VirtualClient, false, false, false, true, TDialUp::FarProgram},
+        {TPortType::VirtualServer, false, false, false, true, TDialUp::FarProgram},
+        {TPortType::ComServer, false, false, false, true, TDialUp::DialOutDevice},
+        {TPortType{77}, false, false, false, false, TDialUp::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.portType));
@@ -94,7 +99,9 @@ TEST_F(LinkHostTest, EachLineAnswersWhatItCanDo) {
         EXPECT_EQ(abilities.OpensAtStart, c.opensAtStart);
         EXPECT_EQ(abilities.FollowsStationAddress, c.followsStationAddress);
         EXPECT_EQ(abilities.ReachesModule, c.reachesModule);
-        EXPECT_EQ(abilities.CarriesDialUp, c.carriesDialUp);
+        EXPECT_EQ(abilities.CarriesDialUp(), c.carriesDialUp);
+        EXPECT_EQ(abilities.DialUp, c.dialUp);
+        EXPECT_EQ(host.GetDialUp(), c.dialUp);
     }
 }
 

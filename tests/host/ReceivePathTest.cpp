@@ -232,7 +232,9 @@ TEST_F(SerialHostTest, PortTypesWithoutTransportOpenEmptyAndRefuseToSend) {
         host.ClosePort();
         host.PortSettings().PortType = TPortType{portType};
         ui.portText = QStringLiteral("old");
+        EXPECT_FALSE(host.PortOpen());
         EXPECT_TRUE(host.OpenPort());
+        EXPECT_TRUE(host.PortOpen());
         EXPECT_EQ(ui.portText, QString());
         TLinkPacket packet = PacketOf(Bytes({0x02, 0x03}));
         EXPECT_FALSE(host.TransmitPacket(packet));

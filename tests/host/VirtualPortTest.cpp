@@ -364,7 +364,7 @@ protected:
         return VirtualPortPipeName(settings.PortNumber, settings.PoolNumber);
     }
     TVirtualPort* Port() {
-        auto* line = dynamic_cast<TVirtualPortTransport*>(host.Transport());
+        auto* line = dynamic_cast<TVirtualPortTransport*>(&host.Transport());
         return line ? line->Port() : nullptr;
     }
     // Opens the port of the type against a far end that is there.

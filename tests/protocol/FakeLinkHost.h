@@ -25,7 +25,7 @@ public:
     TProtocolSettings timeouts;  // handed out as they stand
     bool busy = false;
     bool abort = false;
-    TPortType portType = TPortType::Serial;
+    TDialUp dialUp = TDialUp::ModemOrDevice;
     bool transmitSucceeds = true;
     bool ticketSucceeds = true;
     // The peer's reaction to a sent packet; runs inside TransmitPacket, as a
@@ -77,7 +77,7 @@ public:
     bool AskPassword(bool) override { return true; }
     void GetPathCollection(TPathCollection& paths) override { paths = {}; }
     void SetHostEnabled(bool value) override { hostEnabledCalls.push_back(value); }
-    TPortType GetPortType() override { return portType; }
+    TDialUp GetDialUp() override { return dialUp; }
     TModemSettings* GetModemSettings() override { return &modem_; }
     void SetReceiver(TPacketReceiver receiver) override { receiver_ = std::move(receiver); }
     // Like a transport, serves events first and reads the packet after them.

@@ -91,7 +91,7 @@ struct TDialerFixture {
 TEST(ModemDial, ASilentModemCostsEachAttemptItsPauseAndItsDialTime) {
     TDialerFixture f;
     f.PlayModem({});
-    f.dialer.DialModem();
+    f.dialer.Dial();
     EXPECT_EQ(f.host.Modem().ModemState, msIdle);
     ASSERT_EQ(f.Sent("ATD"), 4);
     std::vector<uint32_t> dials;
@@ -128,7 +128,7 @@ TEST(ModemDial, DialResultsDecideTheAttempts) {
         f.host.Modem().RingCount = 2;
         f.host.Modem().DialTime = 5000;
         f.PlayModem(c.results);
-        f.dialer.DialModem();
+        f.dialer.Dial();
         EXPECT_EQ(f.host.Modem().ModemState, c.state);
         EXPECT_EQ(f.Sent("ATD"), c.dials);
         EXPECT_EQ(f.env.errorBoxes.size(), c.boxes);
@@ -139,7 +139,7 @@ TEST(ModemDial, DialResultsDecideTheAttempts) {
 TEST(ModemDial, AnEchoingModemIsStillUnderstood) {
     TDialerFixture f;
     f.PlayModem({"\r\nCONNECT 9600\r\n"}, true);
-    f.dialer.DialModem();
+    f.dialer.Dial();
     EXPECT_EQ(f.host.Modem().ModemState, msConnected);
 }
 
@@ -160,7 +160,7 @@ TEST(ModemDial, AnInitCommandMustBeAnsweredOk) {
         TDialerFixture f;
         f.PlayModem({"\r\nCONNECT\r\n"}, false, c.answer);
         const uint32_t start = f.env.ticks;
-        f.dialer.DialModem();
+        f.dialer.Dial();
         EXPECT_EQ(f.host.Modem().ModemState, msIdle);
         EXPECT_EQ(f.Sent("ATD"), 0);
         EXPECT_EQ(f.env.errorBoxes, c.boxes);
@@ -187,7 +187,7 @@ TEST(ModemDial, CancelEndsTheDialAndWaitsAreCounted) {
             f.host.SetAbort(true);  // the window's cancel
         });
     };
-    f.dialer.DialModem();
+    f.dialer.Dial();
     EXPECT_EQ(f.host.Modem().ModemState, msIdle);
     EXPECT_EQ(f.Sent("ATD"), 1);
     EXPECT_EQ(depthSeen, 1);
@@ -199,7 +199,7 @@ TEST(ModemHangUp, EscapeWithGuardTimesThenAth) {
     TDialerFixture f;
     f.PlayModem({});
     const uint32_t start = f.env.ticks;
-    f.dialer.HangUpModem();
+    f.dialer.HangUp();
     ASSERT_EQ(f.host.sent.size(), 2u);
     EXPECT_EQ(SentBytes(f.host.sent[0]), QByteArray("+++"));
     EXPECT_EQ(SentBytes(f.host.sent[1]), QByteArray("ATH0\r\n"));
@@ -222,6 +222,45 @@ TEST(ModemLineWatch, AnyReplyLineWhileConnectedBreaksTheLine) {
     EXPECT_EQ(f.host.Modem().ModemState, msLineBroken);
     ASSERT_EQ(f.host.logLines.size(), 1);
     EXPECT_TRUE(f.host.logLines[0].endsWith(QStringLiteral(": Модем выдал сообщение NO CARRIER")));
+}
+
+// ------------------------------------------------------------ choosing the way
+
+// The line and the route's dial-out device choose the way of dialling: the
+// dial's first packet tells which one ran.
+TEST(LineDialer, TheLineAndTheRouteChooseTheWayOfDialling) {
+    const QString telefon = QStringLiteral("84951112233");
+    struct TCase {
+        const char* name;
+        TDialUp dialUp;
+        uint16_t dgi;
+        QByteArray firstSent;  // "" for nothing sent
+    } const cases[] = {
+        {"no telephone line", TDialUp::None, kNoDialOutDevice, {}},
+        {"a modem on the line hangs up first", TDialUp::ModemOrDevice, kNoDialOutDevice, "+++"},
+        {"the route's device on the line", TDialUp::ModemOrDevice, 0x12AA,
+         SentBytes(DeviceDialPacket(0x12AA, telefon))},
+        {"a COM-server port's device, whatever the route", TDialUp::DialOutDevice, kNoDialOutDevice,
+         SentBytes(DeviceDialPacket(kNoDialOutDevice, telefon))},
+        {"the far program's modem", TDialUp::FarProgram, kNoDialOutDevice,
+         QByteArray("AT\r\n") + '\0' + "ATD84951112233\r\n"},
+        {"the far program's device", TDialUp::FarProgram, 0x12AA, DeviceDigits(telefon)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialerFixture f;
+        f.host.dialUp = c.dialUp;
+        f.host.Modem().Dgi = c.dgi;
+        f.host.Modem().RingCount = 1;
+        f.host.Modem().DialTime = 100;
+        f.dialer.Dial();
+        if (c.firstSent.isEmpty()) {
+            EXPECT_TRUE(f.host.sent.empty());
+            continue;
+        }
+        ASSERT_FALSE(f.host.sent.empty());
+        EXPECT_EQ(SentBytes(f.host.sent[0]), c.firstSent);
+    }
 }
 
 // ------------------------------------------------------------ the dial-out device
@@ -298,7 +337,7 @@ TEST(DeviceDial, TheFrameCarriesTheNumberAndNoReceiptsMeansOneSend) {
     f.host.Modem().Telefon = QStringLiteral("1020");
     PlayDevice(f, {"qu"});
     f.host.timeouts.ReceiptSends = -1;  // the COM-server line's policy
-    f.host.portType = TPortType::ComServer;
+    f.host.dialUp = TDialUp::DialOutDevice;
     f.dialer.Dial();
     ASSERT_EQ(f.host.sent.size(), 1u);
     EXPECT_EQ(SentBytes(f.host.sent[0]), QByteArray::fromHex("0212AA71313A323A3003"));
@@ -308,7 +347,7 @@ TEST(DeviceDial, TheFrameCarriesTheNumberAndNoReceiptsMeansOneSend) {
 TEST(DeviceHangUp, EndsOnTheDevicesW) {
     TDialerFixture f;
     PlayDevice(f, {});
-    f.dialer.HangUpDevice();
+    f.dialer.HangUp();
     ASSERT_EQ(f.host.sent.size(), 1u);
     EXPECT_EQ(SentBytes(f.host.sent[0]), QByteArray::fromHex("0212AA8003"));
     EXPECT_EQ(f.host.Modem().ModemReply, QString());
@@ -317,15 +356,15 @@ TEST(DeviceHangUp, EndsOnTheDevicesW) {
 
 TEST(DeviceLineWatch, AFailureCodeWhileConnectedBreaksTheLine) {
     struct TCase {
-        TPortType portType;
+        TDialUp dialUp;
         QString log;
     } const cases[] = {
-        {TPortType::Serial, QStringLiteral(": Модем ЛУМС разорвал соединение")},
-        {TPortType::ComServer, QStringLiteral(": Модем разорвал соединение")},
+        {TDialUp::ModemOrDevice, QStringLiteral(": Модем ЛУМС разорвал соединение")},
+        {TDialUp::DialOutDevice, QStringLiteral(": Модем разорвал соединение")},
     };
     for (const auto& c : cases) {
         TDialerFixture f;
-        f.host.portType = c.portType;
+        f.host.dialUp = c.dialUp;
         f.host.Modem().Dgi = 0x12AA;
         f.host.Modem().ModemState = msConnected;
         TLinkPacket packet;
@@ -344,7 +383,7 @@ TEST(DeviceLineWatch, AFailureCodeWhileConnectedBreaksTheLine) {
 
 TEST(VirtualPortDial, OnlyTheCurrentSerialConnectsAndAHangUpEndsOnItsEvent) {
     TDialerFixture f;
-    f.host.portType = TPortType::VirtualClient;
+    f.host.dialUp = TDialUp::FarProgram;
     f.host.Modem().RingCount = 1;
     f.host.Modem().DialTime = 3000;
     f.chanels.DialSerial = 2147483647;

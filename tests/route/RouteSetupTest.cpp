@@ -39,7 +39,7 @@ public:
     int OpenChannel(const TStancDescription&, const TSimpleOrbelineQuery&, TDataReceiv&) override { return ocFailed; }
     bool AskPassword(bool) override { return true; }
     void SetHostEnabled(bool) override {}
-    TPortType GetPortType() override { return TPortType::Serial; }
+    TDialUp GetDialUp() override { return TDialUp::ModemOrDevice; }
     bool TransmitPacket(TLinkPacket&) override { return true; }
     bool TransmitTicket(const TLinkPacket*) override { return true; }
 };
