@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 enum TLineArg { kTcp = 0, kPty = 1 };

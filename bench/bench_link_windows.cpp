@@ -7,8 +7,8 @@
 #include "../tools/tc65sim/SimProcess.h"
 #include "ScriptedMessageBoxes.h"
 #include "SimulatorLink.h"
-#include "mainwin/MainLinkUi.h"
 #include "linkwindows/DebugForm.h"
+#include "mainwin/MainLinkUi.h"
 #include "protocol/SimpleProtocol.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 // the small interfaces below, so the logic runs without a main window.
 #pragma once
 
-#include "core/ControllerLink.h"
 #include "commands/CommandStates.h"
+#include "core/ControllerLink.h"
 #include "forms/DeviceForm.h"
 
 #include <QString>

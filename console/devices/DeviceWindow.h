@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/ControllerLink.h"
-#include "messages/OperatorMessages.h"
 #include "forms/DeviceForm.h"
+#include "messages/OperatorMessages.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/ControllerLink.h"
-#include "messages/OperatorMessages.h"
 #include "export/ExportTable.h"
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "MainLinkUi.h"
 
 #include "ConsoleUtilities.h"
-#include "linkwindows/CountdownBox.h"
 #include "StatusPanel.h"
+#include "linkwindows/CountdownBox.h"
 #include "linkwindows/DebugForm.h"
 
 #include <QAction>

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "Documentation.h"
-#include "stations/HandOver.h"
 #include "MessageBoxes.h"
-#include "stations/StationChoice.h"
 #include "host/LinkHost.h"
+#include "stations/HandOver.h"
+#include "stations/StationChoice.h"
 
 #include <QStringList>
 

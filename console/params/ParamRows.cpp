@@ -3,8 +3,8 @@
 #include "text/ConnectionText.h"
 #include "text/DurationText.h"
 
-#include "params/ParamRowKinds.h"
 #include "messages/WireEncoding.h"
+#include "params/ParamRowKinds.h"
 
 #include <QRegularExpression>
 

@@ -8,9 +8,9 @@
 #include "params/ValueEditors.h"
 
 #include "core/ControllerLink.h"
-#include "messages/OperatorMessages.h"
 #include "export/ExportTable.h"
 #include "import/Spreadsheet.h"
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 #include "messages/TC65Consts.h"
 

@@ -299,9 +299,8 @@ ORB_API double DiscretToDateTime(const TTimeDiscret* s) ORB_NOEXCEPT;
  * SixBytesToDateTime decodes the len bytes from pos (fewer at the end): the
  * time of day when it is one, plus the date when it is one. */
 ORB_API bool BCDTOInt(uint8_t b, int32_t* value) ORB_NOEXCEPT;
-ORB_API bool EncodeSixBytesDateTime(const uint8_t* bytes, int32_t count, int32_t pos, uint16_t* day,
-                                    uint16_t* month, uint16_t* year, uint16_t* hour, uint16_t* minute,
-                                    uint16_t* second) ORB_NOEXCEPT;
+ORB_API bool EncodeSixBytesDateTime(const uint8_t* bytes, int32_t count, int32_t pos, uint16_t* day, uint16_t* month,
+                                    uint16_t* year, uint16_t* hour, uint16_t* minute, uint16_t* second) ORB_NOEXCEPT;
 ORB_API bool SixBytesToDateTime(const uint8_t* bytes, int32_t count, int32_t pos, int32_t len,
                                 double* value) ORB_NOEXCEPT;
 /* "yymmdd" of the current century, with "hhnnss" after it when s has 12

@@ -29,9 +29,7 @@ public:
         return found == lines_.end() ? QStringList() : found->second;
     }
     // Some line of the category holds the text.
-    bool Says(const QString& category, const QString& text) const {
-        return !Lines(category).filter(text).isEmpty();
-    }
+    bool Says(const QString& category, const QString& text) const { return !Lines(category).filter(text).isEmpty(); }
     void Clear() { lines_.clear(); }
 
 private:

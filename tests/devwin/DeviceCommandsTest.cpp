@@ -2,8 +2,8 @@
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
 #include "WireBytes.h"
-#include "datetime/DeviceClock.h"
 #include "commands/DeviceCommands.h"
+#include "datetime/DeviceClock.h"
 #include "events/EventLog.h"
 #include "messages/TC65.h"
 

@@ -1,9 +1,9 @@
 #include "FakeLink.h"
 #include "QtPrinters.h"
 #include "TraceCapture.h"
+#include "commands/DeviceDispatch.h"
 #include "core/LinkTrace.h"
 #include "devices/ConsoleTrace.h"
-#include "commands/DeviceDispatch.h"
 #include "devices/DeviceWindow.h"
 #include "protocol/ProtocolTrace.h"
 

@@ -3,13 +3,13 @@
 // process: what the simulator received and holds, and what the windows show.
 #include "../host/HostTestSupport.h"
 
-#include "lighting/AsunoSheduleForm.h"
-#include "lighting/OutLighteningForm.h"
 #include "ScriptedMessageBoxes.h"
 #include "SimProcess.h"
 #include "WidgetApplication.h"
 #include "asuno/AsunoWire.h"
 #include "host/LinkHost.h"
+#include "lighting/AsunoSheduleForm.h"
+#include "lighting/OutLighteningForm.h"
 #include "messages/TC65.h"
 #include "protocol/SimpleProtocol.h"
 

@@ -7,10 +7,10 @@
 //   /tmp/shots'
 #include "../mainwin/MainWinTestSupport.h"
 
-#include "lighting/AsunoSheduleForm.h"
-#include "lighting/OutLighteningForm.h"
 #include "ScreenPictures.h"
 #include "SimProcess.h"
+#include "lighting/AsunoSheduleForm.h"
+#include "lighting/OutLighteningForm.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // The schedule window's widgets over the model, offscreen: what the grids,
 // menus, fields and buttons do, and that the window's controls never lie
 // over one another.
-#include "lighting/AsunoSheduleForm.h"
 #include "FakeLink.h"
 #include "ScriptedMessageBoxes.h"
 #include "WidgetApplication.h"
+#include "lighting/AsunoSheduleForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "ScheduleGenerator.h"
 #include "ScheduleModel.h"
 #include "WidgetApplication.h"
-#include "lighting/YearChartImage.h"
 #include "asuno/AsunoWire.h"
+#include "lighting/YearChartImage.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The packet log window offscreen: what the main window's link side hands
 // it, the coalesced repaint, its own shortcuts, the fixed-pitch font and
 // saving for the owner only.
-#include "mainwin/MainLinkUi.h"
 #include "linkwindows/DebugForm.h"
+#include "mainwin/MainLinkUi.h"
 
 #include "ScriptedMessageBoxes.h"
 #include "WidgetApplication.h"

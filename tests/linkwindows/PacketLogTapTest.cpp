@@ -2,8 +2,8 @@
 // talks to tc65sim (its own process) over TCP through a socat relay that
 // dumps every byte (-x); the log the window saves holds exactly the bytes
 // the relay saw, each way, in order.
-#include "mainwin/MainLinkUi.h"
 #include "linkwindows/DebugForm.h"
+#include "mainwin/MainLinkUi.h"
 
 #include "HostTestSupport.h"
 #include "ScriptedMessageBoxes.h"

@@ -6,8 +6,8 @@
 
 #include "ModalDialogs.h"
 #include "SimProcess.h"
-#include "stations/PathListDialog.h"
 #include "messages/TC65.h"
+#include "stations/PathListDialog.h"
 
 #include <QMdiArea>
 #include <QPlainTextEdit>

@@ -2,10 +2,10 @@
 // the link takes them, the hand-over's process start, the documentation
 // items and the tiling geometry.
 #include "mainwin/Documentation.h"
-#include "stations/HandOver.h"
 #include "mainwin/LinkSettings.h"
 #include "mainwin/StartupArguments.h"
 #include "mainwin/WindowArrangement.h"
+#include "stations/HandOver.h"
 
 #include <QDir>
 #include <QFile>

@@ -46,7 +46,10 @@ void CheckTimeSteps(void) {
     CHECK(!SixBytesToDateTime(bytes, 6, 0, -1, &d) && !SixBytesToDateTime(NULL, 6, 0, 6, &d), "bad lengths");
     CHECK(SixBytesToDateTime(bytes, 6, 9, 6, &d) && d == 0.0, "past the end: nothing decoded, the zero date");
 
-    CHECK(!StringToDateTime("24\xFF" "531", &d) && !StringToDateTime("240532", &d) && d == 0.0,
+    CHECK(!StringToDateTime("24\xFF"
+                            "531",
+                            &d) &&
+              !StringToDateTime("240532", &d) && d == 0.0,
           "not UTF-8 or no date refused");
     CHECK(StringToDateTime(NULL, &d) && d == -1.0, "NULL is the empty text");
 }
