@@ -10,7 +10,7 @@ packages=(
   qt6-qpa-plugins libqt6svg6 qt6-translations-l10n
   pxlib-dev libxlsxwriter-dev libfreexl-dev libminizip-dev qtkeychain-qt6-dev
   googletest libgmock-dev libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   socat xvfb xauth openbox unicode-cldr-core ppp
   zlib1g-dev
   xlsx2csv python3-openpyxl python3-icu libxml2-utils gnumeric python3
