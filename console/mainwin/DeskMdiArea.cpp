@@ -85,7 +85,7 @@ void TDeskMdiArea::Tile(TTileDirection direction) {
         children[i]->setGeometry(strips[size_t(i)]);
 }
 
-void TDeskMdiArea::cascadeSubWindows() {
+void TDeskMdiArea::Cascade() {
     std::vector<TSizeLimits> limits;
     const QList<QMdiSubWindow*> children = ChildrenToArrange(StackingOrder, limits);
     if (children.isEmpty())

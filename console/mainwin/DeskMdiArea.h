@@ -15,9 +15,10 @@ public:
 
     // "Окна сверху-вниз" and "Окна слева-направо" over the children shown.
     void Tile(TTileDirection direction);
-    // "Окна каскадом". In place of QMdiArea's, which gives every child its
-    // size hint and so shrinks a large window far below its own size.
-    void cascadeSubWindows();
+    // "Окна каскадом". Not QMdiArea::cascadeSubWindows, which gives every
+    // child its size hint and so shrinks a large window far below its own
+    // size.
+    void Cascade();
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

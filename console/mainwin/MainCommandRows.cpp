@@ -196,7 +196,7 @@ std::vector<TCommandRow> MainCommandRows(const TMainCommandHandlers& handlers) {
         {.Name = "dxBarButton81", .Caption = "Журнал приема/передачи", .Menu = M::View,
          .Action = h->ShowPacketLog},
         {.Name = "N29", .Caption = "Окна каскадом", .Menu = M::View, .BeginGroup = true,
-         .Action = [h] { h->Frame.cascadeSubWindows(); }},
+         .Action = [h] { h->Frame.Cascade(); }},
         {.Name = "N30", .Caption = "Окна сверху-вниз", .Menu = M::View,
          .Action = [h] { h->Frame.Tile(TTileDirection::TopToBottom); }},
         {.Name = "dxBarButton35", .Caption = "Окна слева-направо", .Menu = M::View,

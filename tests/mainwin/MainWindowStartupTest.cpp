@@ -485,7 +485,7 @@ TEST(DeskMdiArea, ArrangementsKeepEveryChildWholeAndReachable) {
         {"more than fit", {{QSize(300, 250)}, {QSize(300, 250)}, {QSize(300, 250)}, {QSize(300, 250)}}},
     };
     const std::pair<const char*, std::function<void(TDeskMdiArea&)>> arrangements[] = {
-        {"cascade", [](TDeskMdiArea& area) { area.cascadeSubWindows(); }},
+        {"cascade", [](TDeskMdiArea& area) { area.Cascade(); }},
         {"top to bottom", [](TDeskMdiArea& area) { area.Tile(TTileDirection::TopToBottom); }},
         {"left to right", [](TDeskMdiArea& area) { area.Tile(TTileDirection::LeftToRight); }},
     };
