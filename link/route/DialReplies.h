@@ -5,6 +5,7 @@
 // (DialProcedure.h) and the fuzz targets share these.
 #pragma once
 
+#include "DeviceDialBytes.h"
 #include "core/LinkRecords.h"
 
 #include <QString>
@@ -43,14 +44,7 @@ void AppendModemReply(TModemSettings& modem, const TLinkPacket& packet);
 // afresh, so a reply right after an echoed command is still found.
 int ParseModemReply(TModemSettings& modem);
 
-// The dial-out device's frames: 02, the route word high byte first, the
-// command code, the parameters, 03.
-constexpr uint8_t kDeviceDial = 0x71;         // q: dial; also "dialling started"
-constexpr uint8_t kDeviceHangUp = 0x80;       // hang up
-constexpr uint8_t kDeviceConnected = 0x75;    // u
-constexpr uint8_t kDeviceLineFailure = 0x61;  // a
-constexpr uint8_t kDeviceBroken = 0x77;       // w: connection broken, also the end of a hang-up
-constexpr uint8_t kDeviceBusy = 0x78;         // x
+// The dial-out device's frames (codec/DeviceDialBytes.h).
 constexpr int kDeviceReplySize = 5;
 constexpr int kDeviceFrameLimit = 40;  // longer replies are dropped before their 03
 

@@ -1,20 +1,20 @@
 #include "DialoutFront.h"
 
+#include "DeviceDialBytes.h"
 #include "FrameCodec.h"
 #include "LineBytes.h"
 
 #include <QJsonArray>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
-constexpr uint8_t kDial = 0x71;
-constexpr uint8_t kHangUp = 0x80;
-constexpr uint8_t kConnected = 'u';
-constexpr uint8_t kBroken = 'w';
-
 bool KnownCodes(const QByteArray& codes) {
+    constexpr uint8_t kReplies[] = {kDeviceDial, kDeviceConnected, kDeviceLineFailure, kDeviceBroken, kDeviceBusy};
     for (const char code : codes)
-        if (!QByteArray("quawx").contains(code))
+        if (std::find(std::begin(kReplies), std::end(kReplies), uint8_t(code)) == std::end(kReplies))
             return false;
     return true;
 }
@@ -40,12 +40,9 @@ std::optional<TDialoutScript> TDialoutScript::FromJson(const QJsonObject& object
     for (const QJsonValue& ordinal : object.value("withholdReceipts").toArray())
         script.withheldReceipts.insert(ordinal.toInt());
     script.replyDelayMs = object.value("replyDelayMs").toInt(script.replyDelayMs);
-    for (const QByteArray& codes : script.replies)
-        if (!KnownCodes(codes)) {
-            error = QStringLiteral("dial-out replies take only the codes q, u, a, w and x");
-            return std::nullopt;
-        }
-    if (!KnownCodes(script.afterScript)) {
+    const bool known =
+        KnownCodes(script.afterScript) && std::all_of(script.replies.begin(), script.replies.end(), KnownCodes);
+    if (!known) {
         error = QStringLiteral("dial-out replies take only the codes q, u, a, w and x");
         return std::nullopt;
     }
@@ -119,7 +116,7 @@ TOutPlan TDialoutFront::OnCommand(const TBytes& frame, qint64 nowMs) {
     TOutPlan plan;
     if (!withheld)
         plan.push_back({{line::kReceipt}});
-    if (code == kDial) {
+    if (code == kDeviceDial) {
         const QByteArray codes = dials_ < script_.replies.size() ? script_.replies[dials_] : script_.afterScript;
         ++dials_;
         log_.Write("device_dial", {{"number", DialledNumber(frame)},
@@ -130,10 +127,10 @@ TOutPlan TDialoutFront::OnCommand(const TBytes& frame, qint64 nowMs) {
         // receipted is answered.
         if (!withheld)
             ScheduleReplies(codes, nowMs);
-    } else if (code == kHangUp) {
+    } else if (code == kDeviceHangUp) {
         log_.Write("device_hangup", {{"ordinal", ordinal}, {"receipt", !withheld}});
         if (!withheld)
-            ScheduleReplies("w", nowMs);
+            ScheduleReplies(QByteArray(1, char(kDeviceBroken)), nowMs);
     } else {
         log_.Write("device_unknown", {{"hex", ToHex(frame)}});
     }
@@ -148,10 +145,10 @@ void TDialoutFront::ScheduleReplies(const QByteArray& codes, qint64 nowMs) {
         timed_.Add(due, Reply(byte), [this, byte] {
             ++repliesAwaitingReceipt_;
             log_.Write("device_reply", {{"code", QString(QChar(byte))}});
-            if (byte == kConnected && !connected_) {
+            if (byte == kDeviceConnected && !connected_) {
                 connected_ = true;
                 resetController_();
-            } else if (byte != kConnected && byte != 'q') {
+            } else if (byte != kDeviceConnected && byte != kDeviceDial) {
                 connected_ = false;
             }
         });
@@ -165,6 +162,6 @@ TOutPlan TDialoutFront::DropLine(qint64 nowMs) {
     connected_ = false;
     ++repliesAwaitingReceipt_;
     log_.Write("line_drop");
-    log_.Write("device_reply", {{"code", QStringLiteral("w")}});
-    return {{Reply(kBroken)}};
+    log_.Write("device_reply", {{"code", QString(QChar(kDeviceBroken))}});
+    return {{Reply(kDeviceBroken)}};
 }
