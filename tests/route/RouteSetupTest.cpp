@@ -1,5 +1,6 @@
 #include "route/Chanels.h"
 
+#include "FakeLink.h"
 #include "StationFixtures.h"
 #include "TraceCapture.h"
 
@@ -13,35 +14,19 @@ namespace {
 
 // The part of the link host that route set-up uses: the database folder,
 // the modem settings and the flags it clears.
-class TRouteLink : public IControllerLink {
+class TRouteLink : public TFakeLink {
 public:
     QString Folder;
     TModemSettings Modem;
     int ReceiverResets = 0;
-    bool Abort = true;
 
+    TRouteLink() {
+        abort = true;
+        dialUp = TDialUp::ModemOrDevice;
+    }
     void GetPathCollection(TPathCollection& paths) override { paths.ConfigDB = Folder; }
     TModemSettings* GetModemSettings() override { return &Modem; }
     void SetReceiver(TPacketReceiver receiver) override { ReceiverResets += receiver ? 0 : 1; }
-    void SetAbort(bool value) override { Abort = value; }
-    bool GetAbort() override { return Abort; }
-
-    TSelectedState* GetSelectedState() override { return nullptr; }
-    bool GetBusy() override { return false; }
-    void SetBusy(bool) override {}
-    void SetStatusText(const QString&) override {}
-    void AddLogLine(const QString&) override {}
-    void GetErrorText(uint16_t, QString&) override {}
-    void SetProgress(int) override {}
-    bool GetClosing() override { return false; }
-    void GetTimeouts(TProtocolSettings&) override {}
-    TDevicePassword* GetPasswordPtr() override { return nullptr; }
-    int OpenChannel(const TStancDescription&, const TSimpleOrbelineQuery&, TDataReceiv&) override { return ocFailed; }
-    bool AskPassword(bool) override { return true; }
-    void SetHostEnabled(bool) override {}
-    TDialUp GetDialUp() override { return TDialUp::ModemOrDevice; }
-    bool TransmitPacket(TLinkPacket&) override { return true; }
-    bool TransmitTicket(const TLinkPacket*) override { return true; }
 };
 
 // Records each call with the dial-out route it was made for; a dial
@@ -149,7 +134,7 @@ TEST_F(RouteSetup, KindNineIsDirectAndKindTenNeedsALine) {
     auto tenth = Station(3);
     EXPECT_FALSE(withoutDialUp.OpenRoute(tenth));
     EXPECT_EQ(link.Modem.ModemState, msIdle);
-    EXPECT_FALSE(link.Abort);
+    EXPECT_FALSE(link.abort);
 }
 
 // Each failure says why in the developer trace.
@@ -210,7 +195,7 @@ TEST_F(RouteSetup, AFailedDialLeavesTheLineIdleAndTheAbortFlagClear) {
     auto station = Station(3);
     EXPECT_FALSE(chanels.OpenRoute(station));
     EXPECT_EQ(link.Modem.ModemState, msIdle);
-    EXPECT_FALSE(link.Abort);
+    EXPECT_FALSE(link.abort);
     EXPECT_TRUE(link.Modem.ModemReply.isEmpty());
     EXPECT_GE(link.ReceiverResets, 1);
     EXPECT_TRUE(chanels.LineTelefon.isEmpty());
