@@ -2,7 +2,6 @@
 // 32-bit count and the bytes. A count out of range is refused; otherwise
 // the records carry every byte once, in order, none more than the record
 // holds, and a block that fits one record stays whole.
-#include "FuzzInput.h"
 
 #include "host/ComServerTransport.h"
 

@@ -6,7 +6,6 @@
 // that reads back with one row more (fewer).
 #include "ParadoxTable.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 

@@ -3,7 +3,6 @@
 #include "PipePeers.h"
 #include "PipeTrace.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QTextStream>
 
 TLoger::TLoger(const QString& fileName, ILogLines* lines) : fileName_(fileName), lines_(lines) {
     if (fileName_.isEmpty())

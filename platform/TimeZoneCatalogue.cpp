@@ -1,6 +1,5 @@
 #include "TimeZoneCatalogue.h"
 
-#include <QDate>
 #include <QLocale>
 
 #include <cstdlib>

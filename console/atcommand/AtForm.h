@@ -5,8 +5,6 @@
 #include "atcommand/AtConsoleLogic.h"
 #include "devices/DeviceWindow.h"
 
-class QLabel;
-class QMdiArea;
 class QPlainTextEdit;
 
 class TAtForm : public TDeviceWindow {

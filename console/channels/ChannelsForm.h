@@ -7,8 +7,6 @@
 #include "datetime/DeviceClock.h"
 #include "devices/DeviceWindow.h"
 
-class QLabel;
-class QMdiArea;
 class QStandardItemModel;
 class QTableView;
 

@@ -7,8 +7,6 @@
 #include <memory>
 
 class QGroupBox;
-class QLabel;
-class QMdiArea;
 
 class TDateTimeForm : public TDeviceWindow {
     Q_OBJECT

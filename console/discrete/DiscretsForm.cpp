@@ -1,6 +1,5 @@
 #include "discrete/DiscretsForm.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>

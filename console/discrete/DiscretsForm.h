@@ -7,9 +7,6 @@
 
 #include <array>
 
-class QLabel;
-class QMdiArea;
-
 class TDiscretsForm : public TDeviceWindow {
     Q_OBJECT
 public:

@@ -1,7 +1,5 @@
 #include "events/EventLog.h"
 
-#include "messages/TC65Consts.h"
-
 #include <algorithm>
 
 namespace {

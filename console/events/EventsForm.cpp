@@ -3,7 +3,6 @@
 #include "events/TimeIntervalDialog.h"
 #include "export/ExportDialog.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>

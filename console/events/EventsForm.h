@@ -8,8 +8,6 @@
 
 #include <functional>
 
-class QLabel;
-class QMdiArea;
 class QStandardItemModel;
 class QTableView;
 

@@ -8,7 +8,6 @@
 
 class QCheckBox;
 class QDateEdit;
-class QLabel;
 class QTimeEdit;
 
 class TTimeIntervalDialog : public QDialog {

@@ -12,11 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
-class QLabel;
 class QLineEdit;
-class QMdiArea;
-class QMenu;
-class QPushButton;
 class QSlider;
 class QTableWidget;
 class QTableWidgetItem;

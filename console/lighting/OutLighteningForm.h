@@ -10,8 +10,6 @@
 
 class QButtonGroup;
 class QGroupBox;
-class QLabel;
-class QMdiArea;
 class QPushButton;
 
 class TOutLighteningForm : public TDeviceWindow {

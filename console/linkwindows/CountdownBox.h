@@ -10,7 +10,6 @@
 #include <QTimer>
 
 class QLabel;
-class QPushButton;
 
 class TCountdownBox : public QDialog, private ICountdownBox {
     Q_OBJECT

@@ -12,8 +12,6 @@
 #include <QWidget>
 
 class IMessageBoxes;
-class QAction;
-class QMenu;
 class QPlainTextEdit;
 
 class TDebugForm : public QWidget {

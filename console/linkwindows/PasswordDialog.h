@@ -13,7 +13,6 @@
 #include <optional>
 
 class QLineEdit;
-class QPushButton;
 
 inline const QString kBadPasswordText = QStringLiteral("Неправильно введён пароль!");
 

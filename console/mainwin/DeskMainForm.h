@@ -38,14 +38,9 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QMdiArea;
-class QPlainTextEdit;
-class QProgressBar;
 class QSplitter;
 class TMdiChildFrame;
 class TQtPollTimer;
-class TStatusPanel;
 
 // What the window takes from the program around it. Empty members mean the
 // real thing: message boxes, the keyring, the dialogs, QProcess and the

@@ -10,8 +10,6 @@
 #include <QObject>
 #include <QPointer>
 
-class QWidget;
-
 class THoverReset : public QObject {
     Q_OBJECT
 public:

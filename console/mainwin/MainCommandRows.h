@@ -14,7 +14,6 @@
 #include <vector>
 
 class ISerialCommandPort;
-class QWidget;
 class TAutoPoll;
 class TDeskMdiArea;
 class TDeviceCommands;

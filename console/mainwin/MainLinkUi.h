@@ -18,10 +18,8 @@
 
 #include <functional>
 
-class QAction;
 class TStatusPanel;
 class QProgressBar;
-class QWidget;
 
 class TMainLinkUi : public ILinkHostUi {
 public:

@@ -4,7 +4,6 @@
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolBar>
 #include <QToolBox>
 

@@ -17,7 +17,6 @@
 #include <optional>
 #include <vector>
 
-class QMdiArea;
 struct TParamsEnvironment;
 
 struct TOpenerSettings {

@@ -18,7 +18,6 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QSlider;
-class QSpinBox;
 class QTableWidget;
 
 class TBrigtnessLevel : public QDialog, public IValueEditor {

@@ -10,10 +10,6 @@
 
 #include <functional>
 
-class QLabel;
-class QMdiArea;
-class QMenu;
-
 // What the window asks besides the console's message boxes: the low
 // port-rate warning (OK and Cancel, caption "Предупреждение") and the
 // files to export to and import from. Tests replace them with a script.

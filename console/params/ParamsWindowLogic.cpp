@@ -3,7 +3,6 @@
 #include "core/SettingsScope.h"
 #include "devices/ConsoleTrace.h"
 #include "messages/TC65Params.h"
-#include "messages/WireStream.h"
 #include "validate/ParamValidator.h"
 
 #include <QFileInfo>

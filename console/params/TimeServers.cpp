@@ -4,8 +4,6 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
-#include <algorithm>
-
 QStringList TimeServerProtocols() {
     return {QStringLiteral("sntp"), QStringLiteral("time-tcp"), QStringLiteral("time-udp")};
 }

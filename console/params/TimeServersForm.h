@@ -13,8 +13,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QListWidget;
-class QPushButton;
 class QTabBar;
 class QTreeWidget;
 class QTreeWidgetItem;

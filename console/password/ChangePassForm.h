@@ -5,7 +5,6 @@
 #include "password/ChangePasswordLogic.h"
 
 class QLineEdit;
-class QMdiArea;
 
 class TChangePassForm : public TDeviceWindow {
     Q_OBJECT

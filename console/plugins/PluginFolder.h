@@ -23,8 +23,6 @@
 #include <utility>
 #include <vector>
 
-struct stat;
-
 // The accounts that may own a plug-in and its folder.
 struct TPluginTrust {
     std::vector<uid_t> Owners;

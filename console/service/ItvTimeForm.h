@@ -4,9 +4,6 @@
 #include "devices/DeviceWindow.h"
 #include "service/ItvTime.h"
 
-class QLabel;
-class QMdiArea;
-
 class TItvTimeForm : public TDeviceWindow {
     Q_OBJECT
 public:

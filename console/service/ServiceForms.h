@@ -5,7 +5,6 @@
 #include "devices/DeviceWindow.h"
 #include "service/PeriodicRestartLogic.h"
 
-class QMdiArea;
 class QPlainTextEdit;
 
 class TPeriodicalRestartForm : public TDeviceWindow {

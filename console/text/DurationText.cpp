@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include <array>
-#include <limits>
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "trend/TrendAxis.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 

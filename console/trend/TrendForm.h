@@ -6,7 +6,6 @@
 #include "trend/TrendLogic.h"
 
 class QChart;
-class QMdiArea;
 
 class TTrendForm : public TDeviceWindow {
     Q_OBJECT

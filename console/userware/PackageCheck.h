@@ -12,8 +12,6 @@
 #include <functional>
 #include <memory>
 
-class QThread;
-
 class TPackageCheck : public QObject {
     Q_OBJECT
 public:

@@ -3,7 +3,6 @@
 #include "LightingTrace.h"
 #include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
-#include "messages/TC65Consts.h"
 #include "messages/TC65Params.h"
 
 #include <QScopedValueRollback>

@@ -4,7 +4,6 @@
 // and up to twenty corrections that shift single points by some minutes.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <utility>

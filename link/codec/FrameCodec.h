@@ -6,7 +6,6 @@
 
 #include <QString>
 
-#include <cstddef>
 #include <cstdint>
 
 // Packs the first count bytes of buf in place and sets count to the packed

@@ -1,6 +1,5 @@
 #include "core/FamilyDateTime.h"
 
-#include <cmath>
 #include <ctime>
 
 namespace orb {

@@ -1,7 +1,6 @@
 #include "core/ZoneTime.h"
 
 #include "core/DateSteps.h"
-#include "core/FamilyDateTime.h"
 
 #include <QDateTime>
 

@@ -3,7 +3,6 @@
 #include "core/OrbTrace.h"
 #include "core/Utf8Text.h"
 
-#include <climits>
 #include <cstring>
 #include <exception>
 

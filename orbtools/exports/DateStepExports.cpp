@@ -4,7 +4,6 @@
 #include "core/DateSteps.h"
 #include "exports/CConventions.h"
 
-#include <cmath>
 #include <limits>
 
 using namespace orb;

@@ -6,7 +6,6 @@
 #include "core/NumberTexts.h"
 #include "core/PacketRecord.h"
 #include "core/RouteWords.h"
-#include "core/TextRoutines.h"
 #include "core/Utf8Text.h"
 #include "exports/CConventions.h"
 

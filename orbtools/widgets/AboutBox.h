@@ -10,7 +10,6 @@
 #include <array>
 
 class QLabel;
-class QPushButton;
 
 namespace orb {
 

@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QTextBlock>
 #include <QTextCursor>
 
 #include <algorithm>

@@ -8,8 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
-class QWidget;
-
 class TQtMessageBoxes : public IMessageBoxes {
 public:
     explicit TQtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}

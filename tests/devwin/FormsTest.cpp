@@ -24,12 +24,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimeEdit>
 #include <QTimer>
 #include <QTreeView>
 

@@ -25,7 +25,6 @@
 #include "userware/UserwareUpdateForm.h"
 
 #include <QButtonGroup>
-#include <QChart>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>

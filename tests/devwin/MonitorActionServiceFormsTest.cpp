@@ -26,7 +26,6 @@
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
-#include <QElapsedTimer>
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,10 +36,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 

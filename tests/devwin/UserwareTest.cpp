@@ -11,13 +11,11 @@
 #include "TestApplication.h"
 #include "TestFiles.h"
 #include "WireBytes.h"
-#include "messages/TC65.h"
 #include "userware/JarCheck.h"
 #include "userware/PackageCheck.h"
 #include "userware/UserwareUpdateLogic.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>

@@ -10,7 +10,6 @@
 #include "ScreenPictures.h"
 #include "SimProcess.h"
 #include "lighting/AsunoSheduleForm.h"
-#include "lighting/OutLighteningForm.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,13 +2,10 @@
 // what each request carries, for which station, and what the operator is
 // told on every outcome.
 #include "FakeLink.h"
-#include "LightingTestSupport.h"
 #include "ScheduleLogic.h"
 #include "ScriptedMessageBoxes.h"
 #include "asuno/AsunoWire.h"
 #include "messages/TC65.h"
-
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 

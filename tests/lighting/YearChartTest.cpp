@@ -3,7 +3,6 @@
 // at the drawn image.
 #include "ExternalTool.h"
 #include "ScheduleGenerator.h"
-#include "ScheduleModel.h"
 #include "WidgetApplication.h"
 #include "asuno/AsunoWire.h"
 #include "lighting/YearChartImage.h"
@@ -13,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 
 namespace {

@@ -10,8 +10,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPushButton>
-#include <QStackedWidget>
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "protocol/SimpleProtocol.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

@@ -6,7 +6,6 @@
 #include "commands/CommandBars.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>

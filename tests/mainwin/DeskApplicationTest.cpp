@@ -9,11 +9,9 @@
 #include "widgets/QtMessageBoxes.h"
 
 #include <QAbstractButton>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>

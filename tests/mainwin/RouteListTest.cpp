@@ -9,9 +9,6 @@
 #include "TableOracles.h"
 #include "WidgetApplication.h"
 
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>

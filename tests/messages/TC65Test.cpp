@@ -5,7 +5,6 @@
 #include "TraceCapture.h"
 
 #include "messages/TC65.h"
-#include "messages/TC65Consts.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDateTime>
-
 namespace {
 
 using namespace orb;

@@ -6,7 +6,6 @@
 #include "params/ConnectionForms.h"
 #include "params/LightingForms.h"
 #include "params/ParamsForm.h"
-#include "params/TimeEditorForm.h"
 #include "params/TimeServersForm.h"
 
 #include "export/FileDialogs.h"
@@ -23,7 +22,6 @@
 #include <QFileDialog>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 #include <cstdio>
 

@@ -1,6 +1,5 @@
 #include "params/ParamRows.h"
 
-#include "messages/WireEncoding.h"
 #include "text/ConnectionText.h"
 
 #include "QtPrinters.h"

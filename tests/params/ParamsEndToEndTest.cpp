@@ -18,7 +18,6 @@
 #include "WidgetApplication.h"
 
 #include <QComboBox>
-#include <QJsonArray>
 #include <QLineEdit>
 #include <QListWidget>
 

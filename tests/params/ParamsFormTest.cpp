@@ -3,7 +3,6 @@
 
 #include "params/ParamsForm.h"
 #include "params/TimeEditorForm.h"
-#include "params/ValueEditors.h"
 #include "text/ConnectionText.h"
 
 #include <QApplication>

@@ -3,9 +3,7 @@
 #include "QtPrinters.h"
 
 #include "import/Spreadsheet.h"
-#include "text/ConnectionText.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 

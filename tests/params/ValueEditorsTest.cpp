@@ -8,8 +8,6 @@
 #include "params/TimeZoneText.h"
 #include "params/ValueEditors.h"
 
-#include "TimeZoneCatalogue.h"
-
 #include "ScriptedMessageBoxes.h"
 #include "WidgetApplication.h"
 

@@ -7,7 +7,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 static void PrintValue(pxdoc_t* px, const pxfield_t* field, const pxval_t* value) {
     if (value->isnull) {

@@ -3,7 +3,6 @@
 #include "Scenario.h"
 #include "SimFrames.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>

@@ -1,10 +1,5 @@
 #include "SimSession.h"
 
-#include "FrameCodec.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -14,7 +14,6 @@
 //                               the reconnect that a -103 asks for keeps the rest of the list
 #include "ComServerClient.h"
 
-#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>

@@ -10,8 +10,6 @@
 #include <deque>
 #include <memory>
 
-class QSocketNotifier;
-
 class TPacedTransport : public TSimTransport {
     Q_OBJECT
 public:

@@ -4,7 +4,6 @@
 
 #include "messages/TC65Consts.h"
 #include "messages/TC65Params.h"
-#include "messages/WireEncoding.h"
 
 #include <QDateTime>
 #include <QJsonArray>

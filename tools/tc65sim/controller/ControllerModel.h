@@ -51,8 +51,6 @@ struct TScriptedError {
     int Skip = 0;
 };
 
-class TSimLog;
-
 class TControllerModel : public ISimController {
 public:
     static constexpr int kRegisterCount = 7;
