@@ -97,6 +97,7 @@ void ReadOwnName() {
     name = name.substr(0, name.find('.'));
     TPluginState& state = State();
     state.baseName = name;
+    state.words.clear();  // read again at every start: a copy may be started many times in one run
     std::string word;
     for (char c : name + "-") {
         if (c == '-' || c == '_') {
