@@ -3,6 +3,7 @@
 // reaches tc65sim, in its own process, over TCP. The stand-in's log shows
 // what the program asked of the library and in which order.
 #include "HostTestSupport.h"
+#include "QtPrinters.h"
 #include "SimProcess.h"
 
 #include "protocol/SimpleProtocol.h"

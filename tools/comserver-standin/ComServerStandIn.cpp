@@ -81,6 +81,11 @@ public:
 
     void Log(const std::string& call, const std::string& fields = {}) {
         std::lock_guard lock(logMutex_);
+        WriteLogLine(call, fields);
+    }
+
+    // With logMutex_ held.
+    void WriteLogLine(const std::string& call, const std::string& fields) {
         if (!log_)
             return;
         const auto us = std::chrono::duration_cast<std::chrono::microseconds>(TClock::now().time_since_epoch()).count();
@@ -142,13 +147,16 @@ public:
             reconnectAsked_ = result == -103;
             sendScript_.pop_front();
         }
+        // The log is held over the write, so that an answer quick enough to
+        // come back before this call returns is logged after it.
+        std::lock_guard lock(logMutex_);
         if (result >= 0 && (socket_ < 0 || !WriteAll(data, static_cast<size_t>(count))))
             result = -1;
         std::ostringstream fields;
         fields << "\"port\":" << int(*port) << ",\"hex\":\"" << Hex(data, static_cast<size_t>(count))
                << "\",\"requestNo\":" << int(data[count]) << ",\"packetNo\":" << int(data[count + 1])
                << ",\"last\":" << int(data[count + 2]) << ",\"max\":" << maxRecord << ",\"result\":" << result;
-        Log("SendPacket", fields.str());
+        WriteLogLine("SendPacket", fields.str());
         return result;
     }
 
