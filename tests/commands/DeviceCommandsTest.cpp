@@ -7,6 +7,7 @@
 #include "commands/DeviceCommands.h"
 #include "datetime/DeviceClock.h"
 #include "events/EventLog.h"
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 
 #include <gtest/gtest.h>
