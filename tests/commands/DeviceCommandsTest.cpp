@@ -1,6 +1,7 @@
 // The one-shot device commands: their questions, the requests they send and
 // the boxes that end them; the userware start's line to the module.
 #include "FakeLink.h"
+#include "MessageBoxes.h"
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
 #include "WireBytes.h"
