@@ -3,7 +3,8 @@
 #
 # By default it starts against a sample set-up, so that it works on a fresh
 # machine without a controller or station tables: sample station tables in
-# build/sample/Data, the controller simulator on a free TCP port of
+# build/sample/Data, a userware package for "Удалённое обновление" in
+# build/sample/Userware, the controller simulator on a free TCP port of
 # 127.0.0.1, and build/console/app/Configurators.ini pointing at both (only
 # the sample's own keys are set; the window place, the log pane and every
 # other setting stay). The program opens on sample station 1 (pass another
@@ -15,7 +16,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Configured once; after that the build itself runs CMake again when a CMake
+# file changed, so a start with nothing changed costs no configure.
+if [ ! -f build/CMakeCache.txt ] || [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 cmake --build build --target desktc65 tc65sim desk-fixtures
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -53,9 +58,10 @@ if [ -z "$port" ]; then
 fi
 
 build/tools/fixtures/desk-fixtures --out "$sample/Data" --host 127.0.0.1 --port "$port" \
-  --settings build/console/app/Configurators.ini
+  --settings build/console/app/Configurators.ini --userware "$sample/Userware"
 
-echo "run.sh: simulator on 127.0.0.1:$port (password 5907), station tables in $sample/Data"
+echo "run.sh: simulator on 127.0.0.1:$port (password 5907), station tables in $sample/Data,"
+echo "        userware package $sample/Userware/KW.jad"
 station=${1:-1}
 [ "$station" = "-" ] && station=""
 args=()

@@ -19,9 +19,16 @@ packages=(
   nodejs
 )
 
+# One question to dpkg for the whole list: a question per package costs a
+# read of dpkg's whole database each, many seconds on every start of run.sh.
+# A package dpkg does not know is not in its answer, so counts as missing.
+declare -A installed=()
+while read -r name want flag state; do
+  [ "$want $flag $state" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

@@ -1,5 +1,6 @@
 #include "atcommand/AtConsoleLogic.h"
 
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 // runs) or too long for the wire stops the run before anything is sent.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "core/ControllerLink.h"
 #include "datetime/DeviceClock.h"
-#include "messages/OperatorMessages.h"
 
 #include <QStringList>
 

@@ -1,5 +1,6 @@
 #include "channels/ChannelStates.h"
 
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 
 #include <QRegularExpression>

@@ -3,8 +3,8 @@
 // traffic in each direction; and the rows the channel window lists.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "core/ControllerLink.h"
-#include "messages/OperatorMessages.h"
 #include "messages/WireStream.h"
 
 #include <QString>

@@ -3,6 +3,7 @@
 #include "core/SettingsScope.h"
 #include "datetime/DeviceClock.h"
 #include "events/EventLog.h"
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 
 namespace {

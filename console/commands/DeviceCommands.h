@@ -4,8 +4,8 @@
 // controller with the link's selected state, without a window.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "core/ControllerLink.h"
-#include "messages/OperatorMessages.h"
 #include "messages/TC65Requests.h"
 
 #include <QByteArray>

@@ -3,6 +3,7 @@
 // computer's at a whole second.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "datetime/DeviceClock.h"
 
 #include <functional>

@@ -1,5 +1,6 @@
 #include "datetime/DeviceClock.h"
 
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 
 #include <QThread>

@@ -3,8 +3,8 @@
 // command. The computer's clock is injected so that tests can drive it.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "core/ControllerLink.h"
-#include "messages/OperatorMessages.h"
 #include "messages/TC65Params.h"
 #include "messages/WireEncoding.h"
 #include "messages/WireStream.h"

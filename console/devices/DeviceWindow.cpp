@@ -1,6 +1,7 @@
 #include "devices/DeviceWindow.h"
 
 #include "devices/ConsoleTrace.h"
+#include "messages/OperatorMessages.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -3,9 +3,9 @@
 // the close rule and the grey station-name panel on top.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "core/ControllerLink.h"
 #include "forms/DeviceForm.h"
-#include "messages/OperatorMessages.h"
 
 #include <QWidget>
 

@@ -1,5 +1,6 @@
 #include "discrete/DiscretInputsLogic.h"
 
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 
 std::optional<uint32_t> DecodeInputWord(TWireReader payload) {

@@ -3,9 +3,9 @@
 // it is set.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "core/ControllerLink.h"
 #include "datetime/DeviceClock.h"
-#include "messages/OperatorMessages.h"
 #include "messages/WireStream.h"
 
 #include <optional>

@@ -1,5 +1,6 @@
 #include "discrete/DiscretOutputsLogic.h"
 
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 
 bool SetDiscretOutput(IControllerLink& link, const TSelectedState& state, uint8_t output, bool inactive,

@@ -3,8 +3,8 @@
 // milliseconds. The window acts on the station it was opened for.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "core/ControllerLink.h"
-#include "messages/OperatorMessages.h"
 
 #include <optional>
 

@@ -1,5 +1,7 @@
 #include "events/EventLog.h"
 
+#include "messages/OperatorMessages.h"
+
 #include <algorithm>
 
 namespace {

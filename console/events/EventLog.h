@@ -2,9 +2,9 @@
 // list, newest first, and exporting that list; clearing all registrators.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "core/ControllerLink.h"
 #include "export/ExportTable.h"
-#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 
 #include <QDateTime>

@@ -10,6 +10,7 @@
 #include "service/PeriodicRestartLogic.h"
 
 #include "DeskSettings.h"
+#include "MessageBoxes.h"
 
 #include <QString>
 

@@ -2,6 +2,7 @@
 
 #include "core/SettingsScope.h"
 #include "devices/ConsoleTrace.h"
+#include "messages/OperatorMessages.h"
 #include "messages/TC65Params.h"
 #include "validate/ParamValidator.h"
 

@@ -7,10 +7,10 @@
 #include "params/ParamRows.h"
 #include "params/ValueEditors.h"
 
+#include "MessageBoxes.h"
 #include "core/ControllerLink.h"
 #include "export/ExportTable.h"
 #include "import/Spreadsheet.h"
-#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 #include "messages/TC65Consts.h"
 

@@ -1,6 +1,7 @@
 #include "password/ChangePasswordLogic.h"
 
 #include "core/SettingsScope.h"
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 #include "messages/TC65Consts.h"
 #include "messages/TC65Params.h"

@@ -5,8 +5,8 @@
 // have the new one. No password ever reaches a message or the log.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "core/ControllerLink.h"
-#include "messages/OperatorMessages.h"
 
 #include <optional>
 

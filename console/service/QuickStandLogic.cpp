@@ -1,5 +1,6 @@
 #include "service/QuickStandLogic.h"
 
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 #include "messages/TC65Params.h"
 

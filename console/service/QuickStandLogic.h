@@ -3,8 +3,8 @@
 // controller connected there.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "core/ControllerLink.h"
-#include "messages/OperatorMessages.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 // one line per line break whatever the break (CR, LF or CRLF).
 #pragma once
 
+#include "MessageBoxes.h"
 #include "core/ControllerLink.h"
-#include "messages/OperatorMessages.h"
 
 #include <QStringList>
 

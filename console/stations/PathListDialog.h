@@ -4,6 +4,7 @@
 // deletes one after a question; Esc closes without a change.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "PathListLogic.h"
 
 #include <QAbstractTableModel>

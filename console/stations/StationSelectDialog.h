@@ -2,6 +2,7 @@
 // "Stanc.db" with their type names, opened on the station chosen last.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "StationChoice.h"
 
 #include <QDialog>

@@ -1,5 +1,6 @@
 #include "trend/TrendLogic.h"
 
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 #include "messages/TC65Consts.h"
 

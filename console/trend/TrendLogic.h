@@ -3,8 +3,8 @@
 // it was opened for, whichever station the main window selects later.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "core/ControllerLink.h"
-#include "messages/OperatorMessages.h"
 #include "messages/WireStream.h"
 #include "trend/TrendSamples.h"
 

@@ -3,6 +3,7 @@
 // the window refuses to start twice or to be closed during.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "userware/UserwareUpload.h"
 
 class TUserwareUpdateLogic {

@@ -1,6 +1,7 @@
 #include "userware/UserwareUpload.h"
 
 #include "core/SettingsScope.h"
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 
 #include <algorithm>

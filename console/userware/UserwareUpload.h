@@ -6,8 +6,8 @@
 // controller keeps its old userware and the next upload starts afresh.
 #pragma once
 
+#include "MessageBoxes.h"
 #include "core/ControllerLink.h"
-#include "messages/OperatorMessages.h"
 #include "messages/TC65Params.h"
 #include "messages/TC65Requests.h"
 #include "messages/WireStream.h"

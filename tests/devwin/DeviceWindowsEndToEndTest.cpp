@@ -14,6 +14,7 @@
 #include "events/EventsForm.h"
 #include "host/LinkHost.h"
 #include "mainwin/MainLinkUi.h"
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 #include "protocol/SimpleProtocol.h"
 

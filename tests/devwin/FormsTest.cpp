@@ -5,7 +5,6 @@
 #include "TestApplication.h"
 #include "WidgetApplication.h"
 #include "WireBytes.h"
-#include "commands/MdiChildFrame.h"
 #include "datetime/DateTimeForm.h"
 #include "events/EventsForm.h"
 #include "events/TimeIntervalDialog.h"
@@ -179,43 +178,6 @@ TEST_F(FormsTest, EventsWindowShowsNewestFirstAndExportsInTheShownOrder) {
     EXPECT_EQ(
         lines[1],
         QStringLiteral("01.01.2026 00:00:00\t|5001\t|Включение устройства\t|COM1: По умолчанию; COM2: По умолчанию"));
-}
-
-class TRecordingWindow : public TDeviceWindow {
-public:
-    using TDeviceWindow::TDeviceWindow;
-    void WriteToDevice() override { ++writes; }
-    int writes = 0;
-};
-
-TEST_F(FormsTest, FrameOverTheMdiAreaSeesDeviceWindowsTheCurrentOneAndMinimisedOnes) {
-    frame_.show();
-    auto* first = new TRecordingWindow(Context());
-    auto* second = new TRecordingWindow(Context());
-    AddDeviceWindow(frame_, first)->show();
-    AddDeviceWindow(frame_, second)->show();
-    frame_.addSubWindow(new QLabel("plain"))->show();
-    QStringList boxes;
-    TMdiChildFrame children(frame_, {[&](const QString& text) { boxes << text; }, {}, {}});
-    TDeviceDispatch dispatch(children);
-    const auto windows = frame_.subWindowList(QMdiArea::CreationOrder);
-
-    frame_.setActiveSubWindow(windows[1]);
-    dispatch.Write();
-    EXPECT_EQ(first->writes, 0);
-    EXPECT_EQ(second->writes, 1);
-    frame_.setActiveSubWindow(windows[2]);
-    dispatch.Write();
-    EXPECT_EQ(boxes, QStringList{kCommandNotSupported});
-
-    windows[0]->showMinimized();
-    ASSERT_EQ(children.ChildCount(), 3);
-    EXPECT_TRUE(children.Child(0)->IsMinimised());
-    EXPECT_FALSE(children.Child(1)->IsMinimised());
-    EXPECT_EQ(children.Child(2)->DeviceForm(), nullptr);
-    windows[1]->close();
-    EXPECT_EQ(children.ChildCount(), 2);
-    EXPECT_EQ(children.Child(1)->DeviceForm(), nullptr);
 }
 
 // Answers the next modal box with the given button and records its caption;

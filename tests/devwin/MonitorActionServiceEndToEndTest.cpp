@@ -2,6 +2,7 @@
 // password change and the userware upload, over the program's own link host
 // and protocol to the controller simulator in its own process.
 #include "DebianPython.h"
+#include "ExternalTool.h"
 #include "HostTestSupport.h"
 #include "Loger.h"
 #include "QtPrinters.h"
@@ -25,6 +26,8 @@
 #include "userware/UserwareUpdateForm.h"
 
 #include <QButtonGroup>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -418,6 +421,43 @@ TEST_F(UserwareEndToEnd, MidUploadCloseWriteAndAutoPollLeaveItRunning) {
     EXPECT_EQ(boxes_.Lines().size(), 1) << boxes_.Lines().join('\n').toStdString();
     EXPECT_EQ(Requests("00000000171329").size(), 1u) << "the trend was not read during the upload";
     EXPECT_TRUE(frame_.subWindowList().back()->close()) << "closes once the upload is over";
+}
+
+// The package of run.sh's sample set-up as desk-fixtures writes it, against
+// the controller of the sample scenario run.sh starts: chosen without a
+// word, both files stored whole, and the one question the update's start.
+class SamplePackageEndToEnd : public UserwareEndToEnd {
+protected:
+    void SetUp() override {
+        const TToolRun fixtures =
+            RunTool(QStringLiteral(DESK_FIXTURES_PATH), {"--out", tables_.path(), "--userware", package_.path()});
+        ASSERT_EQ(fixtures.exitCode, 0) << fixtures.err.toStdString();
+        ASSERT_TRUE(store_.isValid());
+    }
+
+    static QString SampleController() {
+        const TToolRun run = RunTool(QStringLiteral("bash"), {QStringLiteral(SAMPLE_SCENARIO_SCRIPT)});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QJsonObject controller =
+            QJsonDocument::fromJson(run.out.toUtf8()).object().value(QStringLiteral("controller")).toObject();
+        EXPECT_FALSE(controller.isEmpty());
+        return QString::fromUtf8(QJsonDocument(controller).toJson(QJsonDocument::Compact));
+    }
+
+    QTemporaryDir tables_;
+};
+
+TEST_F(SamplePackageEndToEnd, TheSampleControllerTakesItAndOnlyItsStartIsAsked) {
+    StartSimulator(SampleController(), {"--tcp", "0", "--file-store", store_.path()});
+    TUserwareUpdateForm* form = OpenUpdateWindow();
+    EXPECT_TRUE(boxes_.Lines().isEmpty()) << boxes_.Lines().join('\n').toStdString();
+    boxes_.Answer(TMessageAnswer::Yes);
+    form->WriteToDevice();
+    ASSERT_EQ(boxes_.Lines().size(), 1) << boxes_.Lines().join('\n').toStdString();
+    EXPECT_TRUE(boxes_.Lines()[0].startsWith(QStringLiteral("ask: Файлы обновления переданы устройству.")));
+    EXPECT_TRUE(StoredWhole("KW.JAD.upd", "KW.jad"));
+    EXPECT_TRUE(StoredWhole("KW.JAR.upd", "KW.jar"));
+    EXPECT_EQ(RequestsSeen("0307", 1), 1);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// What the main window leaves behind when it closes, offscreen: the keys of
+// The main window's close, offscreen: refused while a request runs and let
+// through once it ends, auto-poll stopped; and what the window leaves
+// behind: only the kept settings written back, the keys of
 // "Configurators.ini" in their order as an independent reader (Python's
 // configparser) sees them, unknown keys kept, a maximised window's normal
 // bounds kept, and a settings file that cannot be written reported while the
@@ -154,6 +156,50 @@ TEST_F(MainWindowShutdown, SettingsThatCannotBeWrittenAreReportedAndTheWindowClo
     ASSERT_EQ(rig.boxes.Shown().size(), 1u);
     EXPECT_EQ(rig.boxes.Shown()[0].Caption, "Ошибка");
     EXPECT_FALSE(rig.boxes.Shown()[0].Text.isEmpty());
+}
+
+TEST_F(MainWindowShutdown, CloseWritesBackTheKeptSettingsOnly) {
+    folder.WriteIni("[Others]\nGlobalPortTyp=4\nTimeOutData=9\nUnknownKey=keep\n[COMPORT]\nPort=COM7\n");
+    TMainWindowRig rig(folder, {});
+    rig.window->Command("dxBarButton28")->setChecked(false);
+    rig.window->Command("NRefreshSave")->setChecked(false);
+    EXPECT_TRUE(rig.window->close());
+    TIniFile ini;
+    ASSERT_TRUE(ini.Load(DeskSettingsPath(folder.Path())));
+    EXPECT_EQ(ini.ReadString(u"Others", u"TimeOutData", {}), "9");
+    EXPECT_EQ(ini.ReadString(u"Others", u"UnknownKey", {}), "keep");
+    EXPECT_EQ(ini.ReadString(u"COMPORT", u"Port", {}), "COM7");
+    EXPECT_EQ(ini.ReadString(u"Others", u"GlobalPortTyp", {}), "4");
+    EXPECT_EQ(ini.ReadString(u"Others", u"LogListBox", {}), "0");
+    EXPECT_EQ(ini.ReadString(u"Others", u"NRefreshSave", {}), "0");
+    EXPECT_FALSE(ini.ValueExists(u"Others", u"DefaultPassword"));
+}
+
+TEST_F(MainWindowShutdown, CloseIsRefusedWhileARequestRunsAndRetried) {
+    folder.WriteIni("[Others]\nGlobalPortTyp=4\n");
+    TMainWindowRig rig(folder, {});
+    rig.window->show();
+    TLinkState& state = rig.window->Host().State();
+    state.LinkBusy = true;
+    EXPECT_FALSE(rig.window->close());
+    EXPECT_TRUE(state.LinkAbort);
+    EXPECT_TRUE(state.LinkClosing);
+    EXPECT_TRUE(rig.window->isVisible());
+    state.LinkBusy = false;  // the request ends; the retry lets the close through
+    EXPECT_TRUE(WaitUntil([&] { return !rig.window->isVisible(); }));
+}
+
+TEST_F(MainWindowShutdown, CloseStopsAutoPoll) {
+    folder.WriteIni("[Others]\nGlobalPortTyp=4\n");
+    TMainWindowRig rig(folder, {});
+    rig.window->show();
+    rig.window->Command("dxBarLargeButton1")->trigger();
+    TSelectedState& selected = *rig.window->Link().GetSelectedState();
+    EXPECT_TRUE(selected.AutoPoll);
+    EXPECT_TRUE(selected.ContinuousPoll);
+    EXPECT_TRUE(rig.window->close());
+    EXPECT_FALSE(selected.AutoPoll);
+    EXPECT_FALSE(selected.ContinuousPoll);
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 // The plain pieces of the start-up: the station argument, the settings as
-// the link takes them, the hand-over's process start, the documentation
-// items and the tiling geometry.
+// the link takes them, the documentation items and the tiling geometry.
 #include "mainwin/Documentation.h"
 #include "mainwin/LinkSettings.h"
 #include "mainwin/StartupArguments.h"
 #include "mainwin/WindowArrangement.h"
-#include "stations/HandOver.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,28 +156,6 @@ TEST(LinkSettings, PortTypeNoLineStandsForIsKept) {
     TDeskSettings settings;
     CollectLinkSettings(state, ports, settings);
     EXPECT_EQ(settings.Others.GlobalPortTyp, 9);
-}
-
-TEST(HandOver, StartsTheProgramWithTheIdAsItsOnlyArgument) {
-    TStancDescription station;
-    station.Id = 17;
-    station.Program = "conf/abc.exe";
-    TProgramStart start = HandOverStart(station, "/opt/desk");
-    EXPECT_EQ(start.Program, "/opt/desk/conf/abc.exe");  // no change of case
-    EXPECT_EQ(start.Arguments, QStringList{"17"});
-    EXPECT_EQ(start.WorkingFolder, "/opt/desk/conf");
-
-    station.Program = "tool; rm -rf x";  // a name, not a command line
-    station.Directory = "/work/there";
-    start = HandOverStart(station, "/opt/desk");
-    EXPECT_EQ(start.Program, "/opt/desk/tool; rm -rf x");
-    EXPECT_EQ(start.Arguments, QStringList{"17"});
-    EXPECT_EQ(start.WorkingFolder, "/work/there");
-}
-
-TEST(HandOver, ProgramThatCannotStartIsReported) {
-    TQtProgramStarter starter;
-    EXPECT_FALSE(starter.StartDetached({"/nonexistent/program", {"1"}, {}}));
 }
 
 TEST(Documentation, SubFolderFirstEachGroupAfterASeparator) {

@@ -12,7 +12,7 @@
 //   COMSERVER_STANDIN_SEND      results of the first SendPacket calls, comma-separated:
 //                               "ok" sends, a negative number is returned with nothing sent;
 //                               the reconnect that a -103 asks for keeps the rest of the list
-#include "ComServerClient.h"
+#include "host/ComServerClient.h"
 
 #include <netdb.h>
 #include <netinet/in.h>

@@ -1,8 +1,7 @@
 // The menus and tool bars built from a command table: places, separators,
 // drop-downs, check and radio items, the feature switches and the enabling
-// groups, on a small table; and the main window's own table builds whole.
-#include "MainWinTestSupport.h"
-
+// groups, on a small table.
+#include "WidgetApplication.h"
 #include "commands/CommandBars.h"
 
 #include <QAction>
@@ -148,23 +147,6 @@ TEST_F(CommandBarsTest, TablesThatCannotBeBuiltAreRefused) {
         TCommandBars otherBars(other);
         EXPECT_THROW(otherBars.Build({}, rows, {}), std::logic_error) << rows[0].Name.toStdString();
     }
-}
-
-// Every command of the main window has a name of its own and stands in a
-// menu or on a tool bar.
-TEST(MainWindowCommands, EveryCommandIsNamedOnceAndPlaced) {
-    TProgramFolder folder;
-    folder.WriteIni("[Others]\nGlobalPortTyp=4\nAsunoMode=1\n");
-    TMainWindowRig rig(folder, {});
-    QStringList names;
-    for (QAction* action : rig.window->findChildren<QAction*>()) {
-        if (action->isSeparator() || action->objectName().isEmpty())
-            continue;
-        names << action->objectName();
-        EXPECT_FALSE(action->associatedObjects().isEmpty()) << action->objectName().toStdString();
-    }
-    EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << names.join(' ').toStdString();
-    EXPECT_EQ(rig.window->Menu(TMenuId::Control)->title(), "Управление");
 }
 
 }  // namespace

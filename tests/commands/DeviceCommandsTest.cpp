@@ -1,10 +1,14 @@
+// The one-shot device commands: their questions, the requests they send and
+// the boxes that end them; the userware start's line to the module.
 #include "FakeLink.h"
+#include "MessageBoxes.h"
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
 #include "WireBytes.h"
 #include "commands/DeviceCommands.h"
 #include "datetime/DeviceClock.h"
 #include "events/EventLog.h"
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
+// The commands' way to the device windows: the tool-bar commands to the
+// active child, auto-poll's ticks and timer, and "Стоп", over fakes of the
+// frame of children, the timer and the link.
 #include "FakeLink.h"
 #include "QtPrinters.h"
 #include "TraceCapture.h"
 #include "commands/DeviceDispatch.h"
-#include "core/LinkTrace.h"
-#include "devices/ConsoleTrace.h"
-#include "devices/DeviceWindow.h"
-#include "protocol/ProtocolTrace.h"
+#include "forms/DeviceForm.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -298,39 +298,6 @@ TEST_F(DispatchFixture, CommandStatesReportOnlyRealChanges) {
     commands_.EnableViewCommands(false);
     EXPECT_EQ(changes.size(), 8u);
     EXPECT_EQ(changes.front(), std::make_pair(TConsoleCommand::Stop, true));
-}
-
-TEST(DeviceWindowClose, RefusedWhileBusyOrContinuouslyPolling) {
-    struct Case {
-        bool busy;
-        bool continuous;
-        bool mayClose;
-        const char* trace;
-    } cases[] = {{false, false, true, ""},
-                 {true, false, false, "close refused: a request runs"},
-                 {false, true, false, "close refused: continuous polling is on"},
-                 {true, true, false, "close refused: a request runs"}};
-    for (const auto& c : cases) {
-        TTraceCapture trace;
-        TFakeLink link;
-        link.busy = c.busy;
-        link.selected.ContinuousPoll = c.continuous;
-        EXPECT_EQ(DeviceWindowMayClose(link), c.mayClose) << c.busy << c.continuous;
-        EXPECT_EQ(trace.Lines("desk.console"), *c.trace ? QStringList{c.trace} : QStringList{});
-    }
-}
-
-// The traces are for developers who ask for them: nothing is said by default.
-TEST(DeveloperTrace, OffUnlessSwitchedOn) {
-    for (const QLoggingCategory* category : {&lcDeskLink(), &lcDeskProtocol(), &lcDeskConsole()}) {
-        EXPECT_FALSE(category->isDebugEnabled()) << category->categoryName();
-        EXPECT_FALSE(category->isInfoEnabled()) << category->categoryName();
-    }
-    TFakeLink link;
-    link.busy = true;
-    TTraceCapture trace(QStringLiteral("desk.protocol.debug=true"));
-    DeviceWindowMayClose(link);
-    EXPECT_TRUE(trace.Lines("desk.console").isEmpty());
 }
 
 }  // namespace
