@@ -7,6 +7,7 @@
 #include "SimulatorLink.h"
 #include "SunRiseTime.h"
 #include "lighting/YearChartImage.h"
+#include "messages/OperatorMessages.h"
 #include "messages/TC65.h"
 
 #include <benchmark/benchmark.h>
@@ -171,8 +172,7 @@ void BM_WholeYearAgainstFileBlock(benchmark::State& state) {
     const TC65Request year = WholeYear();
     const TC65Request block = FileBlockOfTheSameSize();
     auto acknowledged = [&link](const TC65Request& request) {
-        const auto response = request.Execute(link.Host(), link.Station());
-        return response && response->Status == rsNoData;
+        return ResponseAcknowledged(request.Execute(link.Host(), link.Station()).get());
     };
     SideBySide(
         state, [&] { return acknowledged(year); }, [&] { return acknowledged(block); });

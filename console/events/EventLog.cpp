@@ -45,9 +45,8 @@ TEventLog::TEventLog(IControllerLink& link, IMessageBoxes& messages, const TSele
                      std::vector<uint8_t> registrators, TEventInterval requested)
     : link_(link), messages_(messages), state_(state), registrators_(std::move(registrators)), requested_(requested) {}
 
-void TEventLog::Read(const QDateTime& now) {
+void TEventLog::Read() {
     reading_ = true;
-    lastRead_ = now;
     rows_.clear();
     for (const uint8_t registrator : registrators_) {
         const auto response = RequestEvents(link_, state_, registrator, requested_.Start, requested_.End);

@@ -52,12 +52,11 @@ public:
     // Reads every registrator in order into a fresh list; the first request
     // that fails shows its error, sets the link's abort flag and ends the
     // read with the rows gathered so far.
-    void Read(const QDateTime& now);
+    void Read();
 
     bool Reading() const { return reading_; }
     // Newest first; equal times keep the order they were read in.
     const std::vector<TEventRow>& Rows() const { return rows_; }
-    const QDateTime& LastRead() const { return lastRead_; }
 
     // The rows in the given order (indexes into Rows()) under the grid's columns.
     TExportTable ExportTable(const QString& title, const std::vector<size_t>& order) const;
@@ -71,7 +70,6 @@ private:
     std::vector<uint8_t> registrators_;
     TEventInterval requested_;
     std::vector<TEventRow> rows_;
-    QDateTime lastRead_;
     bool reading_ = false;
 };
 

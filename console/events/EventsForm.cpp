@@ -82,7 +82,7 @@ void TEventsForm::ReadFromDevice() {
     const QDateTime now = QDateTime::currentDateTime();
     readTime_->setText(DateTimeToText(QDateTimeToDateTime(now)));
     model_->removeRows(0, model_->rowCount());
-    log_.Read(now);
+    log_.Read();
     FillGrid();
 }
 

@@ -38,7 +38,6 @@ public:
     void Press();
 
     TState State() const { return state_; }
-    int SecondsLeft() const { return left_; }
 
 private:
     void Finish();

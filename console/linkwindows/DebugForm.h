@@ -27,7 +27,6 @@ public:
 
     TPacketLogLogic& Log() { return log_; }
     QPlainTextEdit* Memo() const { return memo_; }
-    QMenu* PopupMenu() const { return popup_; }
     // The menu item by its object name ("N1", "HEX1" ...).
     QAction* Item(const QString& name) const;
     // Writes the lines to the file, one per line, readable by the owner only

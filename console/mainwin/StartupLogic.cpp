@@ -94,7 +94,8 @@ bool TStartupLogic::CheckStationType(const TStancDescription& station, bool ask)
 void TStartupLogic::LoadStation(const TStancDescription& station) {
     try {
         LoadStationRoute(station);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCDebug(lcDeskConsole) << "route of station" << station.Id << "not read:" << error.what();
         boxes_.ShowError(kDatabaseErrorText);
     }
 }

@@ -3,6 +3,7 @@
 #include "atcommand/AtForm.h"
 #include "channels/ChannelsForm.h"
 #include "datetime/DateTimeForm.h"
+#include "devices/ConsoleTrace.h"
 #include "discrete/DiscretOutForm.h"
 #include "discrete/DiscretsForm.h"
 #include "events/EventsForm.h"
@@ -66,7 +67,8 @@ std::optional<QString> TWindowOpeners::Route() {
     try {
         return RouteButtonCaption(SelectRoute(host_.State().PathCollection.ConfigDB,
                                               host_.State().SelectedState.Station.Id, boxes_, frame_.window()));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCDebug(lcDeskConsole) << "route list not shown:" << error.what();
         boxes_.ShowError(kDatabaseErrorText);
         return std::nullopt;
     }

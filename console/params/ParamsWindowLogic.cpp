@@ -134,7 +134,8 @@ bool TParamsWindowLogic::AppendRowValue(TC65Request& request, const TParamRow& r
         }
         request.AddByte(id);
         WriteParamValue(request, id, value);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCDebug(lcDeskConsole) << "parameter" << int(id) << "not written:" << error.what();
         messages_.ShowError(QStringLiteral("Значение не может быть распознано."));
         ui_.FocusRow(index);
         return false;

@@ -2,6 +2,8 @@
 
 #include "StationSelectDialog.h"
 
+#include "devices/ConsoleTrace.h"
+
 namespace {
 
 // The table field of a text column; none for Num and Label.
@@ -36,7 +38,8 @@ QString TPathListLogic::TablePath() const { return StationTableFile(folder_, kRo
 
 // The table keeps what it held (the layer changes a file whole or not at
 // all), so the grid does too.
-bool TPathListLogic::Report() {
+bool TPathListLogic::Report(const char* what, const std::exception& cause) {
+    qCDebug(lcDeskConsole) << what << cause.what();
     messages_.ShowError(kDatabaseErrorText);
     return false;
 }
@@ -53,8 +56,8 @@ bool TPathListLogic::Reload() {
     try {
         Load();
         return true;
-    } catch (const std::exception&) {
-        return Report();
+    } catch (const std::exception& error) {
+        return Report("routes not read:", error);
     }
 }
 
@@ -63,8 +66,8 @@ bool TPathListLogic::Choose(int row) {
         return false;
     try {
         MarkChosenRoute(folder_, stationId_, routes_[size_t(row)].Id);
-    } catch (const std::exception&) {
-        return Report();
+    } catch (const std::exception& error) {
+        return Report("route not chosen:", error);
     }
     return Reload();
 }
@@ -101,8 +104,8 @@ bool TPathListLogic::SetField(int row, TPathColumn column, const QString& text) 
                     record.Set(field, value);
             }
         });
-    } catch (const std::exception&) {
-        return Report();
+    } catch (const std::exception& error) {
+        return Report("route field not written:", error);
     }
     if (!refusal.isEmpty()) {
         messages_.ShowError(QStringLiteral("Значение поля «%1» не помещается в таблицу маршрутов или содержит "
@@ -124,8 +127,8 @@ int TPathListLogic::AddRoute() {
         for (size_t i = 0; i < routes_.size(); ++i)
             if (routes_[i].Id == id)
                 return static_cast<int>(i);
-    } catch (const std::exception&) {
-        Report();
+    } catch (const std::exception& error) {
+        Report("route not added:", error);
     }
     return -1;
 }
@@ -140,8 +143,8 @@ bool TPathListLogic::DeleteRoute(int row) {
         TParadoxTable::DeleteRows(TablePath(), [&](const TParadoxRecord& record) {
             return record.Integer(u"Id") == route.Id && record.Integer(u"StancId") == stationId_;
         });
-    } catch (const std::exception&) {
-        return Report();
+    } catch (const std::exception& error) {
+        return Report("route not deleted:", error);
     }
     return Reload();
 }

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <vector>
 
 // The grid's columns, in order; Id and StancId are not shown.
@@ -45,7 +46,8 @@ public:
 
 private:
     QString TablePath() const;
-    bool Report();
+    // The database box for the operator; what failed and why go to the trace.
+    bool Report(const char* what, const std::exception& cause);
 
     QString folder_;
     int32_t stationId_;

@@ -1,5 +1,7 @@
 #include "StationSelectDialog.h"
 
+#include "devices/ConsoleTrace.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -118,7 +120,8 @@ std::optional<TStancDescription> SelectStation(TStationChooser& chooser, IMessag
         if (dialog.exec() != QDialog::Accepted || dialog.CurrentRow() < 0)
             return std::nullopt;
         return chooser.Choose(list.Stations[size_t(dialog.CurrentRow())]);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCDebug(lcDeskConsole) << "stations not read:" << error.what();
         boxes.Show({QCoreApplication::applicationName(), kDatabaseErrorText});
         return std::nullopt;
     }

@@ -116,10 +116,7 @@ void TOutLighteningLogic::Switch(bool on, int index) {
     try {
         TC65Request request(on ? tc65::kContactorOn : tc65::kContactorOff);
         request.AddByte(static_cast<uint8_t>(index));
-        const std::unique_ptr<TC65Response> response = request.Execute(link_, stationState_);
-        acknowledged = response && response->Status == rsNoData;
-        if (!acknowledged)
-            ShowResponseError(messages_, response.get());
+        acknowledged = WriteAcknowledged(request, link_, stationState_, messages_);
     } catch (const std::exception& error) {
         link_.AddLogLine(QString::fromUtf8(error.what()));
     }

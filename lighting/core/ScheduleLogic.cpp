@@ -19,8 +19,6 @@ const QString kCorrectionsNotWritten = QStringLiteral("Поправки не з�
 const QString kAskDayCount = QStringLiteral("Укажите число дней для записи от 1 до 31");
 const QString kDayCountNotWhole = QStringLiteral("Число дней должно быть целым от 1 до 31. Повторите ввод.");
 
-bool Acknowledged(const std::unique_ptr<TC65Response>& response) { return response && response->Status == rsNoData; }
-
 }  // namespace
 
 QString DaysWrittenText(int count) {
@@ -90,11 +88,8 @@ void TAsunoScheduleLogic::WriteSchedule() {
         [&] {
             TC65Request request(tc65::kWriteDays);
             request.AddDayList(model_.DayList());
-            const auto response = request.Execute(link_, model_.StationState());
-            if (Acknowledged(response))
+            if (WriteAcknowledged(request, link_, model_.StationState(), messages_))
                 messages_.ShowInfo(QStringLiteral("Расписание записано в контроллер"));
-            else
-                ShowResponseError(messages_, response.get());
         },
         kScheduleNotWritten);
 }
@@ -124,11 +119,8 @@ void TAsunoScheduleLogic::WriteDays(QString& countText) {
             for (int slot = first; slot <= last; ++slot) {
                 TC65Request request(tc65::kWriteDays);
                 request.AddDay(model_.DayList().Items(slot));
-                const auto response = request.Execute(link_, model_.StationState());
-                if (!Acknowledged(response)) {
-                    ShowResponseError(messages_, response.get());
+                if (!WriteAcknowledged(request, link_, model_.StationState(), messages_))
                     return;
-                }
             }
             const int written = last - first + 1;
             if (written == count)
@@ -145,9 +137,7 @@ void TAsunoScheduleLogic::WriteCorrections() {
         [&] {
             TC65Request request(tc65::kWriteCorrections);
             request.AddCorrectionList(model_.CorrectionList());
-            const auto response = request.Execute(link_, model_.StationState());
-            if (!Acknowledged(response))
-                ShowResponseError(messages_, response.get());
+            WriteAcknowledged(request, link_, model_.StationState(), messages_);
         },
         kCorrectionsNotWritten);
 }

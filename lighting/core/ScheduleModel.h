@@ -124,7 +124,6 @@ public:
     // the next day again.
     void PressCell(int row, int column);
     int SelectedDay() const { return selectedDay_; }
-    int SelectedPoint() const { return selectedPoint_; }
     // Nothing when the selected point does not exist.
     std::optional<TSelectedPointLook> SelectedPointLook() const;
 

@@ -1,10 +1,6 @@
 #include "asuno/AsunoWire.h"
 
 namespace {
-constexpr size_t DayHeaderSize = 3;
-constexpr size_t PointSize = 2;
-constexpr size_t CorrectionSize = 5;
-
 size_t Remaining(std::span<const uint8_t> bytes, size_t position) {
     return position < bytes.size() ? bytes.size() - position : 0;
 }
@@ -45,15 +41,15 @@ void AppendCorrectionList(TDinamicByteArray& payload, const TAsunoCorrectionList
 }
 
 std::optional<TAsunoDay> ReadDay(std::span<const uint8_t> bytes, size_t& position) {
-    if (Remaining(bytes, position) < DayHeaderSize)
+    if (Remaining(bytes, position) < kDayHeaderSize)
         return std::nullopt;
     size_t at = position;
     TAsunoDay day(bytes[at], bytes[at + 1]);
     const int pointCount = bytes[at + 2];
-    at += DayHeaderSize;
-    if (Remaining(bytes, at) < pointCount * PointSize)
+    at += kDayHeaderSize;
+    if (Remaining(bytes, at) < pointCount * kPointSize)
         return std::nullopt;
-    for (int i = 0; i < pointCount; ++i, at += PointSize) {
+    for (int i = 0; i < pointCount; ++i, at += kPointSize) {
         TAsunoWireAccess::AddReadPoint(day, TAsunoSwitch(bytes[at], bytes[at + 1]));
     }
     position = at;
@@ -68,10 +64,10 @@ TAsunoDayList ReadDayList(std::span<const uint8_t> bytes, size_t& position) {
 }
 
 std::optional<TCorrectionTime> ReadCorrection(std::span<const uint8_t> bytes, size_t& position) {
-    if (Remaining(bytes, position) < CorrectionSize)
+    if (Remaining(bytes, position) < kCorrectionSize)
         return std::nullopt;
     const uint8_t* at = bytes.data() + position;
-    position += CorrectionSize;
+    position += kCorrectionSize;
     return TCorrectionTime{at[0], at[1], at[2], at[3], static_cast<int8_t>(at[4])};
 }
 

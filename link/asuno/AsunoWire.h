@@ -11,6 +11,10 @@
 #include <optional>
 #include <span>
 
+inline constexpr size_t kDayHeaderSize = 3;  // month, day, point count
+inline constexpr size_t kPointSize = 2;      // first, second
+inline constexpr size_t kCorrectionSize = 5;
+
 void AppendDay(TDinamicByteArray& payload, const TAsunoDay& day);
 // Every day in list order, empty days included (with a point count of 0).
 void AppendDayList(TDinamicByteArray& payload, const TAsunoDayList& days);

@@ -25,5 +25,3 @@ TTickClock& ThreadTickClock() {
     thread_local TTickClock clock(SystemTickCount);
     return clock;
 }
-
-double TickClock() { return ThreadTickClock().Now(); }

@@ -28,5 +28,3 @@ uint32_t SystemTickCount();
 
 // The calling thread's clock over SystemTickCount.
 TTickClock& ThreadTickClock();
-
-double TickClock();

@@ -51,11 +51,15 @@ enum TModemState : uint8_t {
     msConnected = 4,
 };
 
+// The dial-out device's route word of a route without one: the line is a
+// plain modem line.
+inline constexpr uint16_t kNoDialOutDevice = 0xAAAA;
+
 struct TModemSettings {
     QString ModemIni = QStringLiteral("AT&FE0&D2&KS0=0S37=6&W");
-    uint16_t Dgi = 0xAAAA;  // route word of the dial-out device; 0xAAAA: none
-    QString InitStr;        // extra initialisation string of the route
-    QString Telefon;        // telephone number of the route
+    uint16_t Dgi = kNoDialOutDevice;  // route word of the dial-out device
+    QString InitStr;                  // extra initialisation string of the route
+    QString Telefon;                  // telephone number of the route
     uint8_t ModemState = msIdle;
     QString ModemReply;          // received text not yet split into lines
     QString ModemLine;           // last complete reply line

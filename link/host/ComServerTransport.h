@@ -49,11 +49,6 @@ public:
     void ExchangeEnded() override { ReleaseSubscriptions(); }
     void HungUp() override;
 
-    bool Connected() const { return connected_; }
-    // The routes subscribed since the last release, in the order added.
-    const std::vector<uint16_t>& Subscriptions() const { return subscriptions_; }
-    int DialOutRoute() const { return dialOutRoute_; }
-
     // Unsubscribes every route of the list, in order, and empties it.
     void ReleaseSubscriptions();
 

@@ -170,7 +170,7 @@ void TLinkHost::OnClockTick() {
 
 void TLinkHost::WatchCarrier() {
     TModemSettings& modem = state_.ModemSettings;
-    const bool plainModemConnected = modem.ModemState == msConnected && modem.Dgi == 0xAAAA;
+    const bool plainModemConnected = modem.ModemState == msConnected && modem.Dgi == kNoDialOutDevice;
     if (!plainModemConnected || !modem.bCarrierDetect)
         return;
     const std::optional<bool> carrier = Transport().CarrierDetect();

@@ -1,5 +1,5 @@
 // The seam between the link host and its lines. Each way of reaching a
-// controller (serial port, TCP/IP client, and the lines still to come) is one
+// controller (serial port, TCP/IP client, virtual port, COM server) is one
 // class behind ILinkTransport; the host holds one per port type, asks the
 // chosen one to open, send and close, and answers the code above it from
 // what that line can do (TTransportAbilities), never from which line it is.

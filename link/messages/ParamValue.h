@@ -47,7 +47,6 @@ public:
     static TParamValue String(const QString& value);
 
     Kind GetKind() const { return kind_; }
-    bool IsEmpty() const { return kind_ == Kind::Empty; }
     bool IsNull() const { return kind_ == Kind::Null; }
     bool IsInteger() const;
     bool IsReal() const { return kind_ == Kind::Double || kind_ == Kind::DateTime; }

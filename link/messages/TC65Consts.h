@@ -96,9 +96,11 @@ QStringList ParamGroupNames();
 // Names of event registers 0 to 5.
 QStringList EventRegisterNames();
 
-// The error answer to a request that carried a password the controller
-// does not take.
-constexpr uint8_t kErrorWrongPassword = 0;
+// Error answers by name; every code has its text (TC65ErrorText).
+constexpr uint8_t kErrorWrongPassword = 0;  // the request carried a password the controller does not take
+constexpr uint8_t kErrorBadOperation = 2;   // a code its kind does not have
+constexpr uint8_t kErrorBadData = 3;        // a payload that cannot be read or a value out of range
+constexpr uint8_t kErrorNotSupported = 6;   // a write of a read-only parameter, among others
 
 QString TC65ErrorText(uint8_t code);
 

@@ -26,9 +26,6 @@ enum TModemAnswer : int {
     maNoAnswer = 7,
 };
 
-// No dial-out device: the line is a plain modem line.
-constexpr uint16_t kNoDialOutDevice = 0xAAAA;
-
 // Most characters kept unconsumed in ModemReply; beyond it the oldest
 // kModemReplyDrop go.
 constexpr int kModemReplyKeep = 100;

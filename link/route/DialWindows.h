@@ -86,7 +86,6 @@ public:
     void WaitCancel();
 
     bool AttemptShown() const { return attemptShown_; }
-    bool WaitShown() const { return waitShown_; }
     int WaitCount() const { return waitCount_; }
     const TAttemptView& Attempt() const { return attempt_; }
     const TWaitView& Wait() const { return wait_; }

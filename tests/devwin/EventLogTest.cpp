@@ -96,7 +96,7 @@ protected:
 
 TEST_F(EventLogRead, AllRegistratorsStopAtTheFirstFailure) {
     TEventLog log(link_, messages_, link_.selected, kAllRegistrators, RequestedInterval({0, 0, true}));
-    log.Read(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    log.Read();
     EXPECT_THAT(RequestedRegistrators(), ::testing::ElementsAre(0, 1, 2, 3));
     ASSERT_EQ(log.Rows().size(), 3u);
     EXPECT_EQ(log.Rows()[0].Code, 5003u) << "newest first";
@@ -109,10 +109,10 @@ TEST_F(EventLogRead, AllRegistratorsStopAtTheFirstFailure) {
 TEST_F(EventLogRead, EveryReadReplacesTheRowsAndEmptyAnswersShowNothing) {
     failing_ = 99;
     TEventLog log(link_, messages_, link_.selected, kAllRegistrators, RequestedInterval({0, 0, true}));
-    log.Read(QDateTime::currentDateTime());
+    log.Read();
     EXPECT_EQ(log.Rows().size(), 6u);
     link_.answer = [](const TBytes& request) { return std::optional<TBytes>(Answer(1, request[1])); };
-    log.Read(QDateTime::currentDateTime());
+    log.Read();
     EXPECT_TRUE(log.Rows().empty());
     EXPECT_TRUE(messages_.Lines().isEmpty());
     EXPECT_FALSE(link_.abort);
@@ -124,7 +124,7 @@ TEST_F(EventLogRead, WideCodesAndTheirTextsReachTheExport) {
             Answer(1, 6, Events({EventRecord(k2026, 0x10000 + 5001, 0), EventRecord(k2026 + kDay, 5004, 35)})));
     };
     TEventLog log(link_, messages_, link_.selected, {6}, RequestedInterval({0, 0, true}));
-    log.Read(QDateTime::currentDateTime());
+    log.Read();
     ASSERT_EQ(log.Rows().size(), 2u);
     EXPECT_EQ(log.Rows()[1].Code, 70537u) << "not cut to 16 bits (5001)";
     EXPECT_EQ(log.Rows()[1].Description, QStringLiteral("Неизвестный код события"));
@@ -146,7 +146,7 @@ TEST_F(EventLogRead, TimesBeyondAnyCalendarStayWithinRange) {
             Answer(1, 0, Events({EventRecord(INT64_MAX, 5006, INT64_MIN), EventRecord(INT64_MIN, 5006, INT64_MAX)})));
     };
     TEventLog log(link_, messages_, link_.selected, {0}, RequestedInterval({0, 0, true}));
-    log.Read(QDateTime::currentDateTime());
+    log.Read();
     ASSERT_EQ(log.Rows().size(), 2u);
     const TExportTable table = log.ExportTable(QStringLiteral("Журнал"), {0, 1});
     ASSERT_EQ(table.rows.size(), 2u);

@@ -3,6 +3,7 @@
 // host, with the station dialog, the boxes and the program starter scripted.
 #include "MainWinTestSupport.h"
 #include "RecordingLinkUi.h"
+#include "TraceCapture.h"
 
 #include "mainwin/LinkSettings.h"
 #include "mainwin/MainLinkUi.h"
@@ -135,6 +136,19 @@ TEST_F(StartupSequence, StationWithoutChosenRoute) {
     TStartupRig rig(folder, {"1"});
     rig.logic.Start();
     EXPECT_EQ(rig.ui.route, "Маршрут не задан");
+}
+
+// The station stays chosen without its route; the box says the database
+// failed and the console's trace says why.
+TEST_F(StartupSequence, StationWhoseRoutesCannotBeReadIsReported) {
+    TStartupRig rig(folder, {"1"});
+    ASSERT_TRUE(QFile::remove(QDir(folder.Data()).filePath("Path.db")));
+    TTraceCapture trace;
+    rig.logic.Start();
+    EXPECT_EQ(rig.ui.station, "Котельная №1");
+    EXPECT_EQ(rig.ui.route, kRouteCaption) << "no route shown";
+    EXPECT_EQ(rig.boxes.Errors(), QStringList{kDatabaseErrorText});
+    EXPECT_TRUE(trace.Says("desk.console", QDir(folder.Data()).filePath("Path.db")));
 }
 
 TEST_F(StartupSequence, CancelledDialogStillSetsTheFolderAndTheDocuments) {

@@ -45,9 +45,9 @@ TEST_F(SampleScenario, EveryEventRegisterHasKnownEventsInTheEventsWindowsFirstIn
     const QDateTime now = QDateTime::currentDateTime();
     const TDateTime start = QDateTimeToDateTime(QDateTime(now.date().addDays(-7), QTime(0, 0)));
     const TDateTime end = QDateTimeToDateTime(now);
-    for (uint8_t registrator = 0; registrator < TControllerModel::kRegisterCount; ++registrator) {
+    for (uint8_t registrator = 0; registrator < tc65::kRegistratorCount; ++registrator) {
         SCOPED_TRACE(int(registrator));
-        TC65Request request(1, registrator);
+        TC65Request request(tc65::ReadEvents(registrator));
         request.AddDateTime(start);
         request.AddDateTime(end);
         const auto response = Run(request);

@@ -1,5 +1,6 @@
 #include "FakeController.h"
 #include "QtPrinters.h"
+#include "TraceCapture.h"
 
 #include "text/ConnectionText.h"
 
@@ -223,7 +224,9 @@ TEST_F(ParamsWindowLogicTest, RefusedRowStopsTheWholeWrite) {
         uint8_t id;
         const char* text;
         const char* message;
+        const char* cause = nullptr;  // what the console's trace says besides
     };
+    const std::string tooLongForTheWire(70000, 'x');
     const TRefusalCase cases[] = {
         {17, "241", "Значение должно находиться в интервале от 10 до 240."},
         {15, "x", "Недопустимое значение параметра."},
@@ -231,6 +234,7 @@ TEST_F(ParamsWindowLogicTest, RefusedRowStopsTheWholeWrite) {
         {123, "256", "Значение должно находиться в интервале от 0 до 255."},
         {123, "-1", "Значение должно находиться в интервале от 0 до 255."},
         {143, "10.0.0", "IP-адрес должен состоять из 4-х октетов, разделённых точками."},
+        {3, tooLongForTheWire.c_str(), "Значение не может быть распознано.", "text too long for the wire: 70000 bytes"},
     };
     for (const TRefusalCase& c : cases) {
         controller.requests.clear();
@@ -239,9 +243,13 @@ TEST_F(ParamsWindowLogicTest, RefusedRowStopsTheWholeWrite) {
         Type(*logic, 14, "7 с");  // a good row first
         QString error;
         ASSERT_TRUE(logic->AcceptTypedText(IndexOf(*logic, c.id), U(c.text), error));
+        TTraceCapture trace;
         logic->WriteToDevice();
         EXPECT_TRUE(controller.requests.empty()) << c.text;
         EXPECT_EQ(ui.Errors(), QStringList{U(c.message)}) << c.text;
+        if (c.cause) {
+            EXPECT_TRUE(trace.Says(QStringLiteral("desk.console"), U(c.cause))) << c.message;
+        }
         EXPECT_EQ(ui.Focused, IndexOf(*logic, c.id));
         EXPECT_EQ(logic->FindParamRow(14)->Mark, TRowMark::Modified);
     }

@@ -4,14 +4,22 @@
 #include "stations/PathListDialog.h"
 
 #include "ModalDialogs.h"
+#include "RecordingLinkUi.h"
 #include "ScriptedMessageBoxes.h"
 #include "StationFixtures.h"
 #include "TableOracles.h"
+#include "TraceCapture.h"
 #include "WidgetApplication.h"
+#include "core/LinkEnvironment.h"
+#include "mainwin/WindowOpeners.h"
+#include "stations/StationChoice.h"
 
+#include <QMdiArea>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +196,67 @@ TEST_P(RouteList, ATableGoneWhileOpenGivesAMessageAndNoFile) {
     Press(dialog->DBGrid1, TKey::Enter);
     EXPECT_FALSE(boxes.Shown().empty());
     EXPECT_FALSE(QFile::exists(table));
+}
+
+// Whatever the route table refuses, the operator gets the database box and
+// the console's trace keeps the table's own reason, which names the file.
+TEST_P(RouteList, ATableThatFailsShowsTheBoxAndTracesWhy) {
+    enum class TDamage { Gone, Garbage };
+    // The operation runs over the folder and breaks the table when told, so
+    // that a write meets a table that was whole when the list was read.
+    using TOperation = std::function<void(const QString& folder, IMessageBoxes&, const std::function<void()>& damage)>;
+    const auto onTheList = [](std::function<void(TPathListLogic&)> operation) -> TOperation {
+        return [operation](const QString& folder, IMessageBoxes& messages, const std::function<void()>& damage) {
+            TPathListLogic logic(folder, 7, messages);
+            logic.Load();
+            damage();
+            operation(logic);
+        };
+    };
+    struct TCase {
+        const char* what;
+        TDamage damage;
+        TOperation operation;
+    } cases[] = {
+        {"reading the routes again", TDamage::Gone, onTheList([](TPathListLogic& l) { l.Reload(); })},
+        {"choosing a route", TDamage::Garbage, onTheList([](TPathListLogic& l) { l.Choose(0); })},
+        {"editing a field", TDamage::Gone,
+         onTheList([](TPathListLogic& l) { l.SetField(0, TPathColumn::Name, U("x")); })},
+        {"adding a route", TDamage::Garbage, onTheList([](TPathListLogic& l) { l.AddRoute(); })},
+        {"deleting a route", TDamage::Gone, onTheList([](TPathListLogic& l) { l.DeleteRoute(0); })},
+        {"the main window's route command", TDamage::Garbage,
+         [](const QString& folder, IMessageBoxes& messages, const std::function<void()>& damage) {
+             damage();
+             QMdiArea frame;
+             TRecordingUi linkUi;
+             TQtLinkEnvironment environment;
+             TLinkHost host(linkUi, environment);
+             host.State().PathCollection.ConfigDB = folder;
+             host.State().SelectedState.Station.Id = 7;
+             EXPECT_FALSE(TWindowOpeners(frame, host, messages).Route());
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteStationFixture(dir.path(), TwoStations(GetParam()));
+        boxes.Clear();
+        boxes.Answer(TMessageAnswer::Yes);  // the question before a delete
+        const auto damage = [&] {
+            if (c.damage == TDamage::Gone) {
+                ASSERT_TRUE(QFile::remove(table));
+                return;
+            }
+            QFile file(table);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(QByteArray(2048, 'x')), 2048);
+            ASSERT_TRUE(file.flush());
+        };
+        TTraceCapture trace;
+        c.operation(dir.path(), boxes, damage);
+        EXPECT_EQ(boxes.Errors(), QStringList{kDatabaseErrorText});
+        EXPECT_TRUE(trace.Says(QStringLiteral("desk.console"), table))
+            << trace.Lines("desk.console").join('\n').toStdString();
+    }
 }
 
 TEST_P(RouteList, SelectRouteGivesTheChosenNameAndTheCaption) {

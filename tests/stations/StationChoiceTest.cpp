@@ -1,6 +1,7 @@
 // The station choice over the station tables: the chooser's checks of the
 // station's type and configurator, and the dialog over it.
 #include "MainWinTestSupport.h"
+#include "TraceCapture.h"
 
 #include "stations/StationSelectDialog.h"
 
@@ -101,9 +102,11 @@ TEST_F(StationChoice, DialogShowsEveryColumnWhole) {
 
 TEST_F(StationChoice, DialogOverMissingTablesReportsTheDatabase) {
     TStationChooser chooser(folder.Path() + "/nowhere", folder.Path(), boxes);
+    TTraceCapture trace;
     EXPECT_FALSE(SelectStation(chooser, boxes, nullptr).has_value());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].Text, kDatabaseErrorText);
+    EXPECT_TRUE(trace.Says(QStringLiteral("desk.console"), folder.Path() + "/nowhere")) << "the table's reason";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 //   COMSERVER_STANDIN_SEND      results of the first SendPacket calls, comma-separated:
 //                               "ok" sends, a negative number is returned with nothing sent;
 //                               the reconnect that a -103 asks for keeps the rest of the list
+#include "codec/LineBytes.h"
 #include "host/ComServerClient.h"
 
 #include <netdb.h>
@@ -261,15 +262,15 @@ private:
         }
     }
 
-    // Cuts whole frames (02 ... 03; the route bytes after 02 may be any
+    // Cuts whole frames (STX ... ETX; the route bytes after STX may be any
     // value) and drops what lies between them.
     void DeliverFrames(std::vector<uint8_t>& pending) {
         for (;;) {
             size_t start = 0;
-            while (start < pending.size() && pending[start] != 0x02)
+            while (start < pending.size() && pending[start] != line::kStx)
                 ++start;
             size_t end = start + 3;
-            while (end < pending.size() && pending[end] != 0x03)
+            while (end < pending.size() && pending[end] != line::kEtx)
                 ++end;
             if (end >= pending.size()) {
                 pending.erase(pending.begin(), pending.begin() + static_cast<long>(start));

@@ -130,16 +130,11 @@ TSimAnswer TScriptedController::HandleRequest(const std::vector<uint8_t>& reques
     return {};
 }
 
-std::unique_ptr<ISimController> MakeSimController(const TScenario& scenario, QString& note,
-                                                  [[maybe_unused]] TSimLog* log) {
+std::unique_ptr<ISimController> MakeSimController(const TScenario& scenario, QString& note, TSimLog* log) {
     if (scenario.controller) {
-#ifdef TC65SIM_HAS_MODEL
         if (auto model = MakeControllerModel(*scenario.controller, {scenario.fileStore, log}))
             return std::make_unique<TScriptedController>(scenario, std::move(model));
         note = QStringLiteral("the controller model refused the scenario's \"controller\"; scripted answers used");
-#else
-        note = QStringLiteral("no controller model is built in; scripted answers used");
-#endif
     }
     return std::make_unique<TScriptedController>(scenario);
 }

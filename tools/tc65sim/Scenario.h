@@ -81,7 +81,8 @@ private:
     TBytes fixedAnswer_;
 };
 
-// The controller model when the scenario has a "controller" object and the
-// model is built in, with the scripted answers in front of it; the scripted
-// answers alone otherwise. The model logs its stored file blocks to log.
+// The controller model when the scenario has a "controller" object that the
+// model can play, with the scripted answers in front of it; the scripted
+// answers alone otherwise (note says why). The model logs its stored file
+// blocks to log.
 std::unique_ptr<ISimController> MakeSimController(const TScenario& scenario, QString& note, TSimLog* log = nullptr);

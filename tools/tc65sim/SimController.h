@@ -35,6 +35,5 @@ struct TSimModelSetup {
 
 // The controller model, built from a scenario's "controller" object; nothing
 // when the object does not describe a controller the model can play. Defined
-// by the model's sources under controller/; the simulator calls it only when
-// they are built in (TC65SIM_HAS_MODEL).
+// by the model's sources under controller/.
 std::unique_ptr<ISimController> MakeControllerModel(const QJsonObject& controller, const TSimModelSetup& setup = {});

@@ -2,8 +2,11 @@
 
 #include "../SimLog.h"
 
+#include "asuno/AsunoWire.h"
+#include "messages/TC65.h"
 #include "messages/TC65Consts.h"
 #include "messages/TC65Params.h"
+#include "messages/TC65Requests.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -35,32 +38,31 @@ std::unique_ptr<ISimController> MakeControllerModel(const QJsonObject& controlle
 
 namespace {
 
-constexpr uint8_t kErrorKind = 0xFF;
 constexpr uint8_t kDone = 1;  // the one-byte answer of a command that was carried out
 
-enum TControllerError : uint8_t {
-    ceWrongPassword = 0,
-    ceBadOperation = 2,
-    ceBadData = 3,
-    ceNotSupported = 6,
-};
-
-constexpr int kRequestHeaderSize = 6;  // kind, code, 32-bit password
-constexpr uint8_t kClearRegisters = 31;
-constexpr int kDayHeaderSize = 3;
-constexpr int kCorrectionSize = 5;
+bool OneOf(TRequestCode request, std::initializer_list<TRequestCode> codes) {
+    return std::find(codes.begin(), codes.end(), request) != codes.end();
+}
 
 // The controller answers these; every other request it carries out (or
 // ignores) in silence, and the link does not wait for an answer to it.
-bool Answers(uint8_t kind, uint8_t code) {
-    if (kind == 4 || kind > 7)
+bool Answers(TRequestCode request) {
+    if (request.Kind == rkNoAnswer || request.Kind > rkSchedule)
         return false;
-    if (kind == 3)
-        return code == 0 || code == 5 || code == 6 || code == 8 || code == 10 || code == 12;
+    if (request.Kind == rkCommand)
+        return OneOf(request, {tc65::kGarbageCollection, tc65::kAtCommand, tc65::kTimeSync, tc65::kSetEthalon,
+                               tc65::kItvSetTime, tc65::kToggleSim});
     return true;
 }
 
-bool Restarts(uint8_t kind, uint8_t code) { return kind == 3 && (code == 2 || code == 4 || code == 7 || code == 9); }
+bool Restarts(TRequestCode request) {
+    return OneOf(request, {tc65::kHotRestart, tc65::kRestart, tc65::kStartUpdate, tc65::kColdReset});
+}
+
+// A day of the calendar the schedule has a slot for.
+bool HasSlot(const TAsunoDay& day) {
+    return day.Month < TAsunoDayList::Months && day.Day >= 1 && day.Day <= TAsunoDayList::DaysPerMonth;
+}
 
 // A written date far outside any calendar reads as no date at all: the
 // controller refuses it as it refuses any value it cannot read.
@@ -104,6 +106,9 @@ TParamValue JsonParamValue(uint8_t wireType, const QJsonValue& value) {
     }
 }
 
+// Ids without a name are rows the program shows from its descriptor table
+// and never asks for by name: the module maker, the signal quality, the
+// memory figures, the active SIM card, the controller's model.
 const std::pair<int, QJsonValue> kDefaultParams[] = {
     {32, QStringLiteral("Module maker")},
     {piModuleModel, QStringLiteral("TC65i")},
@@ -175,7 +180,7 @@ void TControllerModel::LoadParams(const QJsonObject& params) {
 void TControllerModel::LoadEvents(const QJsonObject& registers) {
     for (auto it = registers.begin(); it != registers.end(); ++it) {
         const int number = it.key().toInt();
-        if (number < 0 || number >= kRegisterCount)
+        if (number < 0 || number >= tc65::kRegistratorCount)
             continue;
         for (const QJsonValue& entry : it.value().toArray()) {
             const QJsonObject event = entry.toObject();
@@ -201,16 +206,20 @@ void TControllerModel::LoadChannels(const QJsonArray& channels) {
 }
 
 void TControllerModel::LoadSchedule(const QJsonArray& days, const QJsonArray& corrections) {
-    // Days as {"month", "day", "points": hex text of the point bytes}.
+    // Days as {"month", "day", "points": hex text of the point bytes}, read
+    // as the day record they make on the wire: a day keeps every point given,
+    // as the controller keeps what it was sent.
     for (const QJsonValue& entry : days) {
         const QJsonObject day = entry.toObject();
         const QByteArray points = QByteArray::fromHex(day[QStringLiteral("points")].toString().toLatin1());
         const int month = day[QStringLiteral("month")].toInt();
         const int dayOfMonth = day[QStringLiteral("day")].toInt();
+        const size_t count = static_cast<size_t>(points.size()) / kPointSize;
         std::vector<uint8_t> record{static_cast<uint8_t>(month), static_cast<uint8_t>(dayOfMonth),
-                                    static_cast<uint8_t>(points.size() / 2)};
-        record.insert(record.end(), points.begin(), points.begin() + (points.size() / 2) * 2);
-        days_[month * 31 + dayOfMonth - 1] = std::move(record);
+                                    static_cast<uint8_t>(count)};
+        record.insert(record.end(), points.begin(), points.begin() + static_cast<qsizetype>(count * kPointSize));
+        size_t position = 0;
+        days_.insert_or_assign(TAsunoDayList::SlotIndex(month, dayOfMonth), *ReadDay(record, position));
     }
     for (const QJsonValue& entry : corrections) {
         const QJsonObject c = entry.toObject();
@@ -218,7 +227,7 @@ void TControllerModel::LoadSchedule(const QJsonArray& days, const QJsonArray& co
                                 static_cast<uint8_t>(c[QStringLiteral("day")].toInt()),
                                 static_cast<uint8_t>(c[QStringLiteral("hour")].toInt()),
                                 static_cast<uint8_t>(c[QStringLiteral("minute")].toInt()),
-                                static_cast<uint8_t>(c[QStringLiteral("correction")].toInt())});
+                                static_cast<int8_t>(c[QStringLiteral("correction")].toInt())});
     }
 }
 
@@ -245,8 +254,8 @@ uint32_t TControllerModel::InputWord() const {
     return word;
 }
 
-TSimAnswer TControllerModel::Silent(uint8_t kind, uint8_t code) {
-    ++silentCounts_[{kind, code}];
+TSimAnswer TControllerModel::Silent(TRequestCode request) {
+    ++silentCounts_[{request.Kind, request.Code}];
     return {};
 }
 
@@ -256,26 +265,27 @@ TSimAnswer TControllerModel::Answer(const TRequest& request, const std::vector<u
     return {std::move(message), 0};
 }
 
-TSimAnswer TControllerModel::Error(uint8_t error) { return {std::vector<uint8_t>{kErrorKind, 0, error}, 0}; }
+TSimAnswer TControllerModel::Error(uint8_t error) { return {std::vector<uint8_t>{kErrorAnswerKind, 0, error}, 0}; }
 
 TSimAnswer TControllerModel::HandleRequest(const std::vector<uint8_t>& message) {
     if (message.size() < 2)
         return {};
-    TRequest request{message[0], message[1], TWireReader(message, 2)};
+    TRequest request{{message[0], message[1]}, TWireReader(message, 2)};
     const uint32_t password = request.Payload.ReadDWord();
-    const bool authorised = !request.Payload.Overrun() && password == Password();
-    if (!Answers(request.Kind, request.Code)) {
-        TSimAnswer answer = Silent(request.Kind, request.Code);
-        if (authorised && Restarts(request.Kind, request.Code)) {
+    const bool whole = !request.Payload.Overrun();  // the password is there
+    const bool authorised = whole && password == Password();
+    if (!Answers(request)) {
+        TSimAnswer answer = Silent(request);
+        if (authorised && Restarts(request)) {
             ++restarts_;
             answer.restartSilenceMs = restartSilenceMs_;
         }
         return answer;
     }
-    if (message.size() < kRequestHeaderSize)
-        return Error(ceBadData);
+    if (!whole)
+        return Error(kErrorBadData);
     if (!authorised)
-        return Error(ceWrongPassword);
+        return Error(kErrorWrongPassword);
     const auto scripted = std::find_if(scriptedErrors_.begin(), scriptedErrors_.end(), [&](const TScriptedError& e) {
         return e.Kind == request.Kind && e.Code == request.Code;
     });
@@ -292,18 +302,19 @@ TSimAnswer TControllerModel::HandleRequest(const std::vector<uint8_t>& message) 
 }
 
 TSimAnswer TControllerModel::Dispatch(TRequest& request) {
+    if (request == tc65::kReadParams)
+        return ReadParams(request);
+    if (request == tc65::kWriteParams)
+        return WriteParams(request);
+    if (request == tc65::kFileBlock)
+        return FileBlock(request);
     switch (request.Kind) {
-    case 0:
-        if (request.Code == 0)
-            return ReadParams(request);
-        return request.Code == 2 ? WriteParams(request) : Error(ceBadOperation);
-    case 1: return ReadEvents(request);
-    case 2: return request.Code == 0 ? FileBlock(request) : Error(ceBadOperation);
-    case 3: return Command(request);
-    case 5: return Gpio(request);
-    case 6: return Channels(request);
-    case 7: return Schedule(request);
-    default: return Error(ceBadOperation);
+    case rkEvents: return ReadEvents(request);
+    case rkCommand: return Command(request);
+    case rkGpio: return Gpio(request);
+    case rkChannels: return Channels(request);
+    case rkSchedule: return Schedule(request);
+    default: return Error(kErrorBadOperation);
     }
 }
 
@@ -312,7 +323,7 @@ TSimAnswer TControllerModel::ReadParams(TRequest& request) {
     while (request.Payload.Remaining() > 0) {
         const uint8_t id = request.Payload.ReadByte();
         if (ParamWireType(id) == ptNone)
-            return Error(ceBadData);
+            return Error(kErrorBadData);
         values.AddByte(id);
         if (id == piDateTime)
             values.AddInt64(ClockMs());
@@ -328,12 +339,12 @@ TSimAnswer TControllerModel::WriteParams(TRequest& request) {
     while (request.Payload.Remaining() > 0) {
         const uint8_t id = request.Payload.ReadByte();
         if (ParamWireType(id) == ptNone)
-            return Error(ceBadData);
+            return Error(kErrorBadData);
         if (!(ParamDesc(id).Flags & pfWritable))
-            return Error(ceNotSupported);
+            return Error(kErrorNotSupported);
         std::optional<TParamValue> value = ReadParamValue(request.Payload, id);
         if (!value || request.Payload.Overrun() || !OnTheCalendar(id, *value))
-            return Error(ceBadData);
+            return Error(kErrorBadData);
         written.emplace_back(id, std::move(*value));
     }
     for (auto& [id, value] : written) {
@@ -346,17 +357,17 @@ TSimAnswer TControllerModel::WriteParams(TRequest& request) {
 }
 
 TSimAnswer TControllerModel::ReadEvents(TRequest& request) {
-    if (request.Code == kClearRegisters) {
+    if (request == tc65::kClearRegistrators) {
         for (auto& events : registers_)
             events.clear();
         return Answer(request, {kDone});
     }
-    if (request.Code >= kRegisterCount)
-        return Error(ceBadOperation);
+    if (request.Code >= tc65::kRegistratorCount)
+        return Error(kErrorBadOperation);
     const int64_t start = request.Payload.ReadInt64();
     const int64_t end = request.Payload.ReadInt64();
     if (request.Payload.Overrun())
-        return Error(ceBadData);
+        return Error(kErrorBadData);
     TWireWriter records;
     for (const TSimEvent& event : registers_[request.Code]) {
         if (event.TimeMs < start || event.TimeMs > end)
@@ -373,23 +384,23 @@ TSimAnswer TControllerModel::FileBlock(TRequest& request) {
     const uint32_t count = request.Payload.ReadDWord();
     const bool append = request.Payload.ReadBoolean();
     if (request.Payload.Overrun() || name.isEmpty() || request.Payload.Remaining() != count)
-        return Error(ceBadData);
+        return Error(kErrorBadData);
     const auto size = files_.Write(name, append, request.Payload.ReadBytes(count));
     if (!size)
-        return Error(ceBadData);
+        return Error(kErrorBadData);
     if (log_)
         log_->Write("file", {{"name", name}, {"append", append}, {"count", qint64(count)}, {"size", qint64(*size)}});
     return Answer(request);
 }
 
 TSimAnswer TControllerModel::Command(TRequest& request) {
-    return request.Code == 5 ? AtCommand(request) : Answer(request, {kDone});
+    return request == tc65::kAtCommand ? AtCommand(request) : Answer(request, {kDone});
 }
 
 TSimAnswer TControllerModel::AtCommand(TRequest& request) {
     const QString command = request.Payload.ReadString();
     if (request.Payload.Overrun())
-        return Error(ceBadData);
+        return Error(kErrorBadData);
     const auto reply = atReplies_.find(command.trimmed().toUpper());
     QString text;
     if (reply != atReplies_.end())
@@ -405,47 +416,47 @@ TSimAnswer TControllerModel::AtCommand(TRequest& request) {
 TSimAnswer TControllerModel::Gpio(TRequest& request) {
     TWireReader& payload = request.Payload;
     switch (request.Code) {
-    case 0: {
+    case tc65::kReadInputs.Code: {
         TWireWriter word;
         word.AddDWord(InputWord());
         return Answer(request, word.Bytes());
     }
-    case 1: {
+    case tc65::kSetOutput.Code: {
         const uint32_t output = payload.ReadDWord();
         const uint8_t state = payload.ReadByte();
         if (payload.Overrun() || output >= kOutputCount)
-            return Error(ceBadData);
+            return Error(kErrorBadData);
         outputs_[output] = state;
         return Answer(request);
     }
-    case 2: {
+    case tc65::kPulseOutput.Code: {
         const uint32_t output = payload.ReadDWord();
         const int64_t duration = payload.ReadInt64();
         if (payload.Overrun() || output >= kOutputCount || duration <= 0)
-            return Error(ceBadData);
+            return Error(kErrorBadData);
         pulses_.push_back({output, duration});
         return Answer(request);
     }
-    case 3:
-    case 4: {
+    case tc65::kContactorOn.Code:
+    case tc65::kContactorOff.Code: {
         const uint8_t index = payload.ReadByte();
         if (payload.Overrun() || index >= kContactorCount)
-            return Error(ceBadData);
-        contactors_[index] = request.Code == 3;
+            return Error(kErrorBadData);
+        contactors_[index] = request == tc65::kContactorOn;
         return Answer(request);
     }
-    default: return Error(ceBadOperation);
+    default: return Error(kErrorBadOperation);
     }
 }
 
 TSimAnswer TControllerModel::Channels(TRequest& request) {
     TWireWriter answer;
-    if (request.Code == 1) {
+    if (request == tc65::kStateInfo) {
         answer.AddString(stateText_);
         return Answer(request, answer.Bytes());
     }
-    if (request.Code != 0)
-        return Error(ceBadOperation);
+    if (request != tc65::kChannelStates)
+        return Error(kErrorBadOperation);
     for (const TSimChannel& channel : channels_) {
         answer.AddString(channel.Name);
         answer.AddByte(channel.Client);
@@ -459,51 +470,40 @@ TSimAnswer TControllerModel::Channels(TRequest& request) {
 }
 
 TSimAnswer TControllerModel::Schedule(TRequest& request) {
-    TWireWriter records;
+    TDinamicByteArray records;
     switch (request.Code) {
-    case 0:
-        for (const auto& [slot, record] : days_)
-            records.AddBytes(record);
-        return Answer(request, records.Bytes());
-    case 2: return WriteDays(request);
-    case 3:
-        for (const auto& correction : corrections_)
-            records.AddBytes(correction.data(), correction.size());
-        return Answer(request, records.Bytes());
-    case 5: return WriteCorrections(request);
-    default: return Error(ceBadOperation);
+    case tc65::kReadSchedule.Code:
+        for (const auto& [slot, day] : days_)
+            AppendDay(records, day);
+        return Answer(request, records);
+    case tc65::kWriteDays.Code: return WriteDays(request);
+    case tc65::kReadCorrections.Code:
+        for (const TCorrectionTime& correction : corrections_)
+            AppendCorrection(records, correction);
+        return Answer(request, records);
+    case tc65::kWriteCorrections.Code: return WriteCorrections(request);
+    default: return Error(kErrorBadOperation);
     }
 }
 
 TSimAnswer TControllerModel::WriteDays(TRequest& request) {
-    TWireReader& payload = request.Payload;
-    std::map<int, std::vector<uint8_t>> written;
-    if (payload.Remaining() == 0)
-        return Error(ceBadData);
-    while (payload.Remaining() > 0) {
-        std::vector<uint8_t> record = payload.ReadBytes(kDayHeaderSize);
-        if (payload.Overrun() || record[0] > 11 || record[1] < 1 || record[1] > 31)
-            return Error(ceBadData);
-        const std::vector<uint8_t> points = payload.ReadBytes(size_t(record[2]) * 2);
-        if (payload.Overrun())
-            return Error(ceBadData);
-        record.insert(record.end(), points.begin(), points.end());
-        written[record[0] * 31 + record[1] - 1] = std::move(record);
-    }
-    for (auto& [slot, record] : written)
-        days_[slot] = std::move(record);
+    const std::vector<uint8_t> bytes = request.Payload.ReadBytes(request.Payload.Remaining());
+    size_t position = 0;
+    const TAsunoDayList days = ReadDayList(bytes, position);
+    // Nothing is taken unless every record is whole and has its slot.
+    if (bytes.empty() || position != bytes.size() || !std::all_of(days.begin(), days.end(), HasSlot))
+        return Error(kErrorBadData);
+    for (const TAsunoDay& day : days)
+        days_.insert_or_assign(TAsunoDayList::SlotIndex(day.Month, day.Day), day);
     return Answer(request);
 }
 
 TSimAnswer TControllerModel::WriteCorrections(TRequest& request) {
-    TWireReader& payload = request.Payload;
-    const size_t count = payload.Remaining() / kCorrectionSize;
-    if (payload.Remaining() % kCorrectionSize != 0 || count > kMaxCorrections)
-        return Error(ceBadData);
-    corrections_.clear();
-    for (size_t i = 0; i < count; ++i) {
-        const std::vector<uint8_t> record = payload.ReadBytes(kCorrectionSize);
-        corrections_.push_back({record[0], record[1], record[2], record[3], record[4]});
-    }
+    const std::vector<uint8_t> bytes = request.Payload.ReadBytes(request.Payload.Remaining());
+    if (bytes.size() % kCorrectionSize != 0 || bytes.size() / kCorrectionSize > TAsunoCorrectionList::MaxCorrections)
+        return Error(kErrorBadData);
+    size_t position = 0;
+    const TAsunoCorrectionList corrections = ReadCorrectionList(bytes, position);
+    corrections_.assign(corrections.begin(), corrections.end());
     return Answer(request);
 }

@@ -7,7 +7,9 @@
 #include "../SimController.h"
 #include "FileStore.h"
 
+#include "asuno/AsunoRecords.h"
 #include "messages/ParamValue.h"
+#include "messages/TC65Requests.h"
 #include "messages/WireStream.h"
 
 #include <QJsonArray>
@@ -53,10 +55,8 @@ struct TScriptedError {
 
 class TControllerModel : public ISimController {
 public:
-    static constexpr int kRegisterCount = 7;
     static constexpr int kOutputCount = 4;
     static constexpr int kContactorCount = 3;
-    static constexpr int kMaxCorrections = 20;
     static constexpr int kDefaultRestartSilenceMs = 2000;
 
     // Anything the scenario's "controller" object leaves out keeps a
@@ -77,9 +77,9 @@ public:
     const TParamValue& Param(int id) const;
 
 private:
-    struct TRequest {
-        uint8_t Kind = 0;
-        uint8_t Code = 0;
+    // The kind and code, compared with the requests by name, and the
+    // payload after the password.
+    struct TRequest : TRequestCode {
         TWireReader Payload;
     };
 
@@ -89,7 +89,7 @@ private:
     void LoadChannels(const QJsonArray& channels);
     void LoadSchedule(const QJsonArray& days, const QJsonArray& corrections);
 
-    TSimAnswer Silent(uint8_t kind, uint8_t code);
+    TSimAnswer Silent(TRequestCode request);
     TSimAnswer Answer(const TRequest& request, const std::vector<uint8_t>& payload = {}) const;
     static TSimAnswer Error(uint8_t error);
 
@@ -111,7 +111,7 @@ private:
 
     std::map<int, TParamValue> params_;
     int64_t clockOffsetMs_ = 0;
-    std::array<std::vector<TSimEvent>, kRegisterCount> registers_;
+    std::array<std::vector<TSimEvent>, tc65::kRegistratorCount> registers_;
     TSimFileStore files_;
     TSimLog* log_ = nullptr;
     uint32_t inputs_ = 0;
@@ -120,9 +120,9 @@ private:
     std::array<bool, kContactorCount> contactors_{};
     std::vector<TSimChannel> channels_;
     QString stateText_;
-    std::map<QString, QString> atReplies_;      // by upper-case command
-    std::map<int, std::vector<uint8_t>> days_;  // whole day records by slot month * 31 + day - 1
-    std::vector<std::array<uint8_t, 5>> corrections_;
+    std::map<QString, QString> atReplies_;  // by upper-case command
+    std::map<int, TAsunoDay> days_;         // by slot (TAsunoDayList::SlotIndex)
+    std::vector<TCorrectionTime> corrections_;
     std::deque<TScriptedError> scriptedErrors_;
     int restartSilenceMs_ = kDefaultRestartSilenceMs;
 
