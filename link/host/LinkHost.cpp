@@ -42,7 +42,7 @@ TLinkHost::TLinkHost(ILinkHostUi& ui, ILinkEnvironment& environment) : ui_(ui), 
     auto serial = std::make_unique<TSerialTransport>(lineHost, ports_.Serial, std::make_unique<TQtSerialPort>());
     serial_ = serial.get();
     transports_[TPortType::Serial] = std::move(serial);
-    transports_[TPortType::Tcp] = std::make_unique<TTcpTransport>(lineHost, ports_.Net);
+    transports_[TPortType::Tcp] = std::make_unique<TTcpTransport>(lineHost, lineTarget_);
     transports_[TPortType::VirtualClient] =
         std::make_unique<TVirtualPortTransport>(lineHost, ports_.Virtual, TVirtualPort::TRole::Client);
     transports_[TPortType::VirtualServer] =
@@ -129,9 +129,11 @@ int TLinkHost::OpenChannel(const TStancDescription& station, const TSimpleOrbeli
         return ocFailed;
     }
 
+    AimLineAt(routed);
     state_.LineLost = false;
     EnableRequestCommands(false);
     const int result = RunExchanges(routed, query, answer);
+    requestTarget_.reset();
     const bool autoPoll = state_.SelectedState.AutoPoll;
     if (!(autoPoll && ui_.ContinuousButtonDown()))
         EnableRequestCommands(true);

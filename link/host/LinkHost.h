@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class TSimpleProtocolObject;
 class TSerialTransport;
@@ -93,7 +94,9 @@ public:
 
     // Opens the line of the port type; a port type without a line opens with
     // an empty status text, and its sends fail. The owner opens a line that
-    // opens at start; every send opens a closed port itself.
+    // opens at start; every send opens a closed port itself. A line that
+    // follows the station's address connects to the station of the running
+    // request, outside a request to the loaded station (PortSettings().Net).
     bool OpenPort();
     // Closes every line. Also the menu command "Освободить порт".
     void ClosePort();
@@ -113,6 +116,11 @@ private:
 
     // The port is open, opened first when it was closed.
     bool PortReady(const char* sending);
+    // A line that follows the station's address goes to the address of the
+    // station the request carries; a connection open to another address is
+    // closed, and the next send connects anew.
+    void AimLineAt(const TStancDescription& station);
+    TNetConnectData StationAddress(int32_t stationId);
 
     // ILinkTransportHost
     ILinkHostUi& Ui() override { return ui_; }
@@ -132,6 +140,11 @@ private:
     ILinkEnvironment& env_;
     TLinkState state_;
     TPortSettings ports_;
+
+    // Where a line that follows the station's address connects, set at
+    // every open: so, while it is open, the address of its connection.
+    TNetConnectData lineTarget_;
+    std::optional<TNetConnectData> requestTarget_;  // the running request's station's
 
     TDirectRouteSetup directRoute_;
     IRouteSetup* routeSetup_ = &directRoute_;
