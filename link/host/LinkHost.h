@@ -76,7 +76,8 @@ public:
     TSimpleProtocolObject& ProtocolObject() { return *protocol_; }
     TSimpleProtocolObject& CreateProtocolObject();
     // Replaces the protocol's exchange in OpenChannel (tests script exchanges
-    // with it); an empty step restores the protocol.
+    // with it; a scripted one never times out); an empty step restores the
+    // protocol.
     void SetExchangeStep(TExchangeStep step);
 
     // The route set-up used before every exchange; nullptr restores the
@@ -113,6 +114,7 @@ private:
     // Device-window commands and request buttons: off while a request runs.
     void EnableRequestCommands(bool enabled);
     int RunExchanges(const TStancDescription& station, const TSimpleOrbelineQuery& query, TDataReceiv& answer);
+    void ReportTimeout(const TStancDescription& station, int attempts);
 
     // The port is open, opened first when it was closed.
     bool PortReady(const char* sending);
@@ -150,6 +152,7 @@ private:
     IRouteSetup* routeSetup_ = &directRoute_;
     std::unique_ptr<TSimpleProtocolObject> protocol_;
     TExchangeStep exchangeStep_;
+    QString exchangeTimeout_;  // the time-out that ended the last exchange, if one did
     bool runningStopCommand_ = false;
     bool settingUpRoute_ = false;  // OpenRoute runs (and may be dialling)
 

@@ -1,7 +1,9 @@
 // Requests of the main window's device windows against tc65sim over TCP:
 // two stations, each at its own simulated controller on its own port, where
 // every window's write lands in the controller of the station the window
-// shows, whichever station is loaded.
+// shows, whichever station is loaded; and a controller that takes requests
+// but never answers, whose last time-out stays in the status bar and in the
+// log.
 #include "MainWinTestSupport.h"
 
 #include "QtPrinters.h"
@@ -10,6 +12,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,40 @@ TEST_F(TwoStationsEndToEnd, EachWindowWritesToItsOwnStationsControllerWhicheverS
     EXPECT_EQ(ShownValue(secondWindow), QStringLiteral("202"));
     EXPECT_EQ(rig_->boxes.Errors(), QStringList());
     EXPECT_EQ(rig_->boxes.Infos(), QStringList(4, QStringLiteral("Данные записаны.")));
+}
+
+// The controller receipts nothing and answers nothing: each attempt runs out
+// of time, and the request ends without a box.
+TEST(SilentControllerEndToEnd, TheLastTimeOutStaysInTheStatusBarAndTheLogNamesStationAndAttempts) {
+    App();
+    TSimProcess sim;
+    QString error;
+    const QByteArray scenario = R"({"station": {"address": "1AAA", "netId": 1, "type": 10},
+        "controller": {"password": 24681357},
+        "faults": [{"fault": "silence", "times": -1}]})";
+    ASSERT_TRUE(sim.Start(TSimProcess::Program(), {"--tcp", "0"}, scenario, error)) << error.toStdString();
+    TProgramFolder folder;
+    folder.WriteSampleTables(QStringLiteral("127.0.0.1"), sim.Port());
+    folder.WriteIni("[Others]\nGlobalPortTyp=4\nTimeOutData=1\nNPovtorData=2\n");
+    TMainWindowRig rig(folder, {"1"});
+    rig.passwordAnswer = kPassword;
+    rig.window->show();
+    rig.window->StartTimerTimer();
+
+    rig.window->Command("N10")->trigger();  // "Дата и время"
+
+    EXPECT_TRUE(sim.WaitForLog([](const TSimProcess::TEvents& log) {
+        return std::count_if(log.begin(), log.end(), [](const QJsonObject& e) { return e.value("ev") == "request"; }) ==
+               2;
+    })) << "each attempt reached the controller";
+    const QString timeout = QStringLiteral("Вышло время ожидания пакета (Станция Котельная №1");
+    EXPECT_EQ(rig.window->StatusPanelText(3), timeout);
+    const QString log = rig.window->findChild<QPlainTextEdit*>("LogListBox")->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral(": Вышло время ожидания пакета (Станция Котельная №1), попыток: 2")))
+        << log.toStdString();
+    EXPECT_TRUE(rig.boxes.Shown().empty());
+    EXPECT_TRUE(rig.window->MdiArea()->subWindowList().isEmpty());
+    rig.window->close();
 }
 
 }  // namespace
