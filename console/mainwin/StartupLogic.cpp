@@ -106,13 +106,9 @@ void TStartupLogic::LoadStationRoute(const TStancDescription& station) {
         return;
     ui_.ShowStation(station.Name);
     const TStationRoute route = ReadStationRoute(host_.State().PathCollection.ConfigDB, station.Id);
-    TNetConnectData& net = host_.PortSettings().Net;
-    if (net.IPAddress != route.Net.IPAddress || net.IPPort != route.Net.IPPort) {
-        // A connection still open to the last station's address must be made again.
-        if (host_.LineAbilities().FollowsStationAddress)
-            host_.ClosePort();
-        net = route.Net;
-    }
+    // A connection still open to another address is made again by the next
+    // request that needs this one.
+    host_.PortSettings().Net = route.Net;
     ui_.ShowRoute(route.RouteCaption);
 }
 

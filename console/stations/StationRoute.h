@@ -2,7 +2,7 @@
 // route caption, and the station's network address for the TCP/IP link.
 #pragma once
 
-#include "host/PortSettings.h"
+#include "core/LinkRecords.h"
 
 #include <QString>
 
@@ -14,7 +14,7 @@ inline const QString kNoRouteCaption = QStringLiteral("Маршрут не за�
 
 struct TStationRoute {
     QString RouteCaption;  // "Маршрут  -  <name>" or "Маршрут не задан"
-    TNetConnectData Net;   // empty address and port 0 without a row
+    TNetConnectData Net;   // with the station's Id; empty address and port 0 without a row
 };
 
 // Reads "Path.db" and "NetParams.db"; raises EParadoxError when a table

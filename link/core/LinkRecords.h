@@ -1,7 +1,8 @@
 // Plain records shared by every layer of the controller link: the station
-// being served, the connection flags, time-out settings, modem settings, the
-// query handed to the link and the answer it returns, and the packet record
-// that travels between the protocol and the transports.
+// being served, the connection flags, time-out settings, modem settings, a
+// station's network address, the query handed to the link and the answer it
+// returns, and the packet record that travels between the protocol and the
+// transports.
 #pragma once
 
 #include <QString>
@@ -68,6 +69,14 @@ struct TModemSettings {
     int32_t RingCount = 4;       // dial attempts
     double ATTimeout = 1000;     // ms to wait for a modem reply
     double DialTime = 200000;    // ms to wait for a connection
+};
+
+// A station's network address for the TCP/IP link ("NetParams.db"): an
+// empty address and port 0 reach nothing.
+struct TNetConnectData {
+    QString IPAddress;
+    int32_t IPPort = 0;
+    int32_t StancId = -1;  // the station it was read for; -1: none in particular
 };
 
 // Only the second path is used: the folder of the station tables.

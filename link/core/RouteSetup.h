@@ -1,9 +1,12 @@
 // Route set-up before every exchange: completes the station record (route
-// word, number, type) from the station tables and decides whether the
-// station is reached directly or through a dial-up line.
+// word, number, type) from the station tables, decides whether the station
+// is reached directly or through a dial-up line, and finds the station's
+// network address for a line that follows it.
 #pragma once
 
 #include "LinkRecords.h"
+
+#include <optional>
 
 class IRouteSetup {
 public:
@@ -12,6 +15,11 @@ public:
     virtual bool OpenRoute(TStancDescription& station) = 0;
     // Hangs up the current line.
     virtual void CloseRoute() = 0;
+    // The station's network address, read afresh; an empty one when the
+    // tables give none, so that no request reuses another station's
+    // connection. Nothing where no tables are at hand: the address of the
+    // port settings serves every station then.
+    virtual std::optional<TNetConnectData> StationAddress(int32_t /*stationId*/) { return std::nullopt; }
 };
 
 // Every station is reached directly over the open transport, as it stands.

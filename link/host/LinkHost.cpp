@@ -42,7 +42,7 @@ TLinkHost::TLinkHost(ILinkHostUi& ui, ILinkEnvironment& environment) : ui_(ui), 
     auto serial = std::make_unique<TSerialTransport>(lineHost, ports_.Serial, std::make_unique<TQtSerialPort>());
     serial_ = serial.get();
     transports_[TPortType::Serial] = std::move(serial);
-    transports_[TPortType::Tcp] = std::make_unique<TTcpTransport>(lineHost, ports_.Net);
+    transports_[TPortType::Tcp] = std::make_unique<TTcpTransport>(lineHost, lineTarget_);
     transports_[TPortType::VirtualClient] =
         std::make_unique<TVirtualPortTransport>(lineHost, ports_.Virtual, TVirtualPort::TRole::Client);
     transports_[TPortType::VirtualServer] =
@@ -129,9 +129,11 @@ int TLinkHost::OpenChannel(const TStancDescription& station, const TSimpleOrbeli
         return ocFailed;
     }
 
+    AimLineAt(routed);
     state_.LineLost = false;
     EnableRequestCommands(false);
     const int result = RunExchanges(routed, query, answer);
+    requestTarget_.reset();
     const bool autoPoll = state_.SelectedState.AutoPoll;
     if (!(autoPoll && ui_.ContinuousButtonDown()))
         EnableRequestCommands(true);
@@ -148,21 +150,35 @@ int TLinkHost::RunExchanges(const TStancDescription& station, const TSimpleOrbel
     // A request that expects no answer ends its exchange once delivered, with
     // nothing to tell a delivery from a loss: repeating it would carry out a
     // restart or a power-off again.
-    int attemptsLeft = query.AnswerExpected ? state_.ProtocolSettings.DataAttempts : 1;
-    for (;;) {
+    const int attempts = query.AnswerExpected ? state_.ProtocolSettings.DataAttempts : 1;
+    for (int made = 1;; ++made) {
+        exchangeTimeout_.clear();
         exchangeStep_(station, query, answer);
         SetStatusText(QString());
         SetProgress(0);
-        --attemptsLeft;
         if (state_.LinkAbort)
             return state_.LineLost ? ocLineLost : ocAborted;
         if (answer.Result < 0)
             return ocFailed;
         if (answer.Result > 0)
             return ocAnswered;
-        if (attemptsLeft <= 0)
+        if (made >= attempts) {
+            ReportTimeout(station, made);
             return ocNoAnswer;
+        }
     }
+}
+
+// Every other failure of an exchange has said why (a log line, a box); a
+// controller that never answered would leave nothing once the attempts are
+// used up: its last time-out stays in the status bar and goes to the log.
+void TLinkHost::ReportTimeout(const TStancDescription& station, int attempts) {
+    if (exchangeTimeout_.isEmpty())
+        return;
+    qCDebug(lcHost) << "no answer from station" << station.Id << "after" << attempts << "attempts";
+    SetStatusText(exchangeTimeout_);
+    AddLogLine(DateTimeToLogText(env_.Now()) +
+               QStringLiteral(": %1), попыток: %2").arg(exchangeTimeout_, QString::number(attempts)));
 }
 
 void TLinkHost::EnableRequestCommands(bool enabled) {
@@ -203,6 +219,7 @@ void TLinkHost::SetExchangeStep(TExchangeStep step) {
     if (!step)
         step = [this](const TStancDescription& station, const TSimpleOrbelineQuery& query, TDataReceiv& answer) {
             protocol_->Exchange(station, query, answer);
+            exchangeTimeout_ = protocol_->TimeoutText();
         };
     exchangeStep_ = std::move(step);
 }

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class TSimpleProtocolObject;
 class TSerialTransport;
@@ -75,7 +76,8 @@ public:
     TSimpleProtocolObject& ProtocolObject() { return *protocol_; }
     TSimpleProtocolObject& CreateProtocolObject();
     // Replaces the protocol's exchange in OpenChannel (tests script exchanges
-    // with it); an empty step restores the protocol.
+    // with it; a scripted one never times out); an empty step restores the
+    // protocol.
     void SetExchangeStep(TExchangeStep step);
 
     // The route set-up used before every exchange; nullptr restores the
@@ -93,7 +95,9 @@ public:
 
     // Opens the line of the port type; a port type without a line opens with
     // an empty status text, and its sends fail. The owner opens a line that
-    // opens at start; every send opens a closed port itself.
+    // opens at start; every send opens a closed port itself. A line that
+    // follows the station's address connects to the station of the running
+    // request, outside a request to the loaded station (PortSettings().Net).
     bool OpenPort();
     // Closes every line. Also the menu command "Освободить порт".
     void ClosePort();
@@ -110,9 +114,15 @@ private:
     // Device-window commands and request buttons: off while a request runs.
     void EnableRequestCommands(bool enabled);
     int RunExchanges(const TStancDescription& station, const TSimpleOrbelineQuery& query, TDataReceiv& answer);
+    void ReportTimeout(const TStancDescription& station, int attempts);
 
     // The port is open, opened first when it was closed.
     bool PortReady(const char* sending);
+    // A line that follows the station's address goes to the address of the
+    // station the request carries; a connection open to another address is
+    // closed, and the next send connects anew.
+    void AimLineAt(const TStancDescription& station);
+    TNetConnectData StationAddress(int32_t stationId);
 
     // ILinkTransportHost
     ILinkHostUi& Ui() override { return ui_; }
@@ -133,10 +143,16 @@ private:
     TLinkState state_;
     TPortSettings ports_;
 
+    // Where a line that follows the station's address connects, set at
+    // every open: so, while it is open, the address of its connection.
+    TNetConnectData lineTarget_;
+    std::optional<TNetConnectData> requestTarget_;  // the running request's station's
+
     TDirectRouteSetup directRoute_;
     IRouteSetup* routeSetup_ = &directRoute_;
     std::unique_ptr<TSimpleProtocolObject> protocol_;
     TExchangeStep exchangeStep_;
+    QString exchangeTimeout_;  // the time-out that ended the last exchange, if one did
     bool runningStopCommand_ = false;
     bool settingUpRoute_ = false;  // OpenRoute runs (and may be dialling)
 

@@ -12,6 +12,10 @@
 
 namespace {
 
+bool SameAddress(const TNetConnectData& a, const TNetConnectData& b) {
+    return a.IPAddress == b.IPAddress && a.IPPort == b.IPPort;
+}
+
 TLinkPacket ReceivedPacket(const QByteArray& chunk) {
     TLinkPacket packet;
     packet.Kind = lpkReceived;
@@ -33,6 +37,7 @@ ILinkTransport& TLinkHost::Transport() const {
 TTransportAbilities TLinkHost::LineAbilities() const { return Transport().Abilities(); }
 
 bool TLinkHost::OpenPort() {
+    lineTarget_ = requestTarget_.value_or(ports_.Net);
     ui_.SetPortText(QString());
     ui_.SetReadyIndicatorVisible(false);
     QString statusText;
@@ -51,6 +56,26 @@ void TLinkHost::ClosePort() {
 }
 
 void TLinkHost::LineDropped() { ++lineGeneration_; }
+
+void TLinkHost::AimLineAt(const TStancDescription& station) {
+    if (!LineAbilities().FollowsStationAddress)
+        return;
+    const TNetConnectData target = StationAddress(station.Id);
+    if (PortOpen() && !SameAddress(target, lineTarget_)) {
+        qCDebug(lcHost) << "connection to" << lineTarget_.IPAddress << lineTarget_.IPPort << "closed: station"
+                        << station.Id << "is at" << target.IPAddress << target.IPPort;
+        ClosePort();
+    }
+    requestTarget_ = target;
+}
+
+// The loaded station's address is the one the port settings hold, which the
+// operator may have typed there; every other station's is looked up.
+TNetConnectData TLinkHost::StationAddress(int32_t stationId) {
+    if (ports_.Net.StancId == stationId)
+        return ports_.Net;
+    return routeSetup_->StationAddress(stationId).value_or(ports_.Net);
+}
 
 bool TLinkHost::PortReady(const char* sending) {
     if (PortOpen() || OpenPort())

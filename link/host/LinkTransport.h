@@ -33,8 +33,8 @@ struct TTransportAbilities {
     TReceiptWait AwaitedReceipts = TReceiptWait::None;
     // The program opens it at start; other lines open on the first request.
     bool OpensAtStart = false;
-    // It connects to the chosen station's network address, so a station
-    // with another address needs a new connection.
+    // It connects to a station's network address, so a request for a
+    // station at another address needs a new connection (the host makes it).
     bool FollowsStationAddress = false;
     // It ends at the GSM module's own serial interface, so a module command
     // reaches the module even while no userware runs on it.

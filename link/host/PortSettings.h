@@ -17,12 +17,6 @@ struct TSerialSettings {
     QHash<QString, QString> DeviceMap;
 };
 
-// The TCP/IP target of the chosen station.
-struct TNetConnectData {
-    QString IPAddress;
-    int32_t IPPort = 0;
-};
-
 // The virtual port ([VIRTUALPORT] of the settings file) and the device pool
 // of the command line.
 struct TVirtualPortSettings {
@@ -45,6 +39,8 @@ struct TPortSettings {
     TPortType PortType = TPortType::Serial;  // "GlobalPortTyp"
     bool ReceiptsOff = false;                // "CommTicketOff": no receipts on any transport
     TSerialSettings Serial;
+    // The loaded station's address, read when it was loaded or typed in the
+    // port settings; a request for another station goes to its own.
     TNetConnectData Net;
     TVirtualPortSettings Virtual;
     TComServerSettings ComServer;

@@ -1,12 +1,12 @@
-// Port type 4: a TCP/IP client to the chosen station's address. The port
-// counts as open only while the socket is connected, or still connecting
-// when the connect wait ended: a refused connect fails the open, a send that
-// finds the socket unconnected fails and drops the port, and the peer
-// closing the line drops it too, with whatever it sent that is still
-// unread, so the next send connects again. Socket errors other than the
-// peer's close are shown in an error box. The socket holds at most
-// kReadBufferBytes unread: a peer that sends faster than the program reads
-// is held back by TCP itself.
+// Port type 4: a TCP/IP client to a station's address, the one the host
+// aims it at for each request. The port counts as open only while the
+// socket is connected, or still connecting when the connect wait ended: a
+// refused connect fails the open, a send that finds the socket unconnected
+// fails and drops the port, and the peer closing the line drops it too,
+// with whatever it sent that is still unread, so the next send connects
+// again. Socket errors other than the peer's close are shown in an error
+// box. The socket holds at most kReadBufferBytes unread: a peer that sends
+// faster than the program reads is held back by TCP itself.
 #pragma once
 
 #include "ByteLineTransport.h"

@@ -65,6 +65,7 @@ bool TSimpleProtocolObject::SetMaxPacketData(int value) {
 
 void TSimpleProtocolObject::Exchange(const TStancDescription& station, const TSimpleOrbelineQuery& query,
                                      TDataReceiv& answer) {
+    timeoutText_.clear();
     if (link_.GetBusy()) {
         // A window message served during a running exchange asked for another one.
         qCDebug(lcDeskProtocol).noquote() << "request refused: another exchange is running";
@@ -209,9 +210,10 @@ bool TSimpleProtocolObject::WaitDeadlineEnds() {
     qCDebug(lcDeskProtocol).noquote() << "exchange ends:"
                                       << (state_ == psWaitReceipt ? "no receipt" : "no answer packet")
                                       << "in time, request" << Hex2(requestNo_);
-    link_.SetStatusText((state_ == psWaitReceipt ? QStringLiteral("Вышло время ожидания квитанции (Станция ")
-                                                 : QStringLiteral("Вышло время ожидания пакета (Станция ")) +
-                        station_.Name);
+    timeoutText_ = (state_ == psWaitReceipt ? QStringLiteral("Вышло время ожидания квитанции (Станция ")
+                                            : QStringLiteral("Вышло время ожидания пакета (Станция ")) +
+                   station_.Name;
+    link_.SetStatusText(timeoutText_);
     return true;
 }
 

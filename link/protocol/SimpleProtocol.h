@@ -43,6 +43,9 @@ public:
 
     TProtocolState State() const { return state_; }
     uint8_t RequestNo() const { return requestNo_; }
+    // The status text of the wait that ended the last exchange (no receipt
+    // or no answer packet in time); empty when it ended otherwise.
+    const QString& TimeoutText() const { return timeoutText_; }
 
 private:
     // Frame bytes by their position on the line: index 0 (STX) is not stored,
@@ -100,4 +103,5 @@ private:
     TFrameBuffer prevFrame_{};         // the last complete frame, to drop repetitions
     std::deque<TLinkPacket> packets_;  // undelivered request packets; the first is in flight
     TStancDescription station_;
+    QString timeoutText_;
 };

@@ -37,6 +37,25 @@ bool TChanelsObject::OpenRoute(TStancDescription& station) {
     }
 }
 
+std::optional<TNetConnectData> TChanelsObject::StationAddress(int32_t stationId) {
+    TPathCollection paths;
+    link_.GetPathCollection(paths);
+    TNetConnectData address;
+    address.StancId = stationId;
+    try {
+        if (const auto row = FindNetParams(paths.ConfigDB, stationId)) {
+            address.IPAddress = row->IPAddress;
+            address.IPPort = row->IPPort;
+        } else {
+            qCDebug(lcDeskLink) << "station" << stationId << "has no network address in NetParams.db";
+        }
+    } catch (const std::exception& error) {
+        qCDebug(lcDeskLink) << "no network address for station" << stationId
+                            << "- the table cannot be read:" << error.what();
+    }
+    return address;
+}
+
 bool TChanelsObject::BuildRoute(const QString& folder, TStancDescription& station) {
     TModemSettings& modem = *link_.GetModemSettings();
     auto route = FindChosenRoute(folder, station.Id);

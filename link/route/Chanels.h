@@ -2,7 +2,8 @@
 // "Path.db" and its number and type in "Stanc.db" (afresh on every call),
 // completes the station record and decides whether the station is reached
 // directly or through a dial-up line, which it reuses while it stays
-// connected to the same number through the same dial-out route.
+// connected to the same number through the same dial-out route. A station's
+// network address comes from "NetParams.db", also afresh.
 #pragma once
 
 #include "core/ControllerLink.h"
@@ -35,6 +36,7 @@ public:
 
     bool OpenRoute(TStancDescription& station) override;
     void CloseRoute() override { HangUp(); }
+    std::optional<TNetConnectData> StationAddress(int32_t stationId) override;
 
     void SetDialer(ILineDialer* dialer) { dialer_ = dialer; }
     void Dial();
