@@ -37,6 +37,28 @@ QString StatusProblem(const struct stat& status, qint64 maxBytes) {
     return {};
 }
 
+// A reason ends the operator's sentence, which brings its own full stop.
+QString WithoutFullStop(QString text) {
+    while (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes, QString& problem) {
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            problem = SystemReason(count < 0 ? errno : EIO);
+            return false;
+        }
+        written += count;
+    }
+    return true;
+}
+
 }  // namespace
 
 TRegularFile TRegularFile::Open(const QString& path, qint64 maxBytes, TMode mode) {
@@ -48,6 +70,7 @@ TRegularFile TRegularFile::Open(const QString& path, qint64 maxBytes, TMode mode
     // counts is the one on the descriptor below: the name may change between.
     struct stat status {};
     if (::stat(name.constData(), &status) == 0) {
+        file.size_ = S_ISREG(status.st_mode) ? status.st_size : 0;
         file.problem_ = StatusProblem(status, maxBytes);
         if (!file.problem_.isEmpty())
             return file;
@@ -62,10 +85,12 @@ TRegularFile TRegularFile::Open(const QString& path, qint64 maxBytes, TMode mode
         file.problem_ = file.missing_ ? QStringLiteral("файла нет") : SystemReason(errno);
         return file;
     }
-    if (::fstat(fd, &status) != 0)
+    if (::fstat(fd, &status) != 0) {
         file.problem_ = SystemReason(errno);
-    else
+    } else {
+        file.size_ = S_ISREG(status.st_mode) ? status.st_size : 0;
         file.problem_ = StatusProblem(status, maxBytes);
+    }
     if (!file.problem_.isEmpty()) {
         ::close(fd);
         return file;
@@ -74,7 +99,6 @@ TRegularFile TRegularFile::Open(const QString& path, qint64 maxBytes, TMode mode
     // from waiting, and a stream over the descriptor should not see it.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.fd_ = fd;
-    file.size_ = status.st_size;
     return file;
 }
 
@@ -140,6 +164,7 @@ int TRegularFile::Release() { return std::exchange(fd_, -1); }
 TFileRead ReadWholeFile(const QString& path, qint64 maxBytes) {
     TRegularFile file = TRegularFile::Open(path, maxBytes);
     TFileRead read;
+    read.Problem = file.Problem();
     if (file.Missing())
         return read;
     std::optional<QByteArray> bytes = file.ReadAll();
@@ -161,12 +186,16 @@ bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString& proble
     }
     // Narrowed before the first byte goes in: the file renamed over the
     // target keeps these rights.
-    const bool narrowed =
-        rights == TFileRights::Kept || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // The bytes may sit in the file's buffer until the flush: only a flush
-    // that went through means they are in the file.
-    if (!narrowed || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (rights == TFileRights::OwnerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         problem = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    // Straight to the descriptor, every write checked: through Qt's buffer a
+    // full disk would only show at the commit's flush, without the system's
+    // reason, and that commit renames all the same. So nothing is left in
+    // the buffer for the commit to flush.
+    if (!WriteAll(file.handle(), bytes, problem)) {
         file.cancelWriting();
         return false;
     }
@@ -178,11 +207,11 @@ bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString& proble
 }
 
 QString FileWriteFailureText(const QString& path, const QString& problem) {
-    return QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, problem);
+    return QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, WithoutFullStop(problem));
 }
 
 QString FileReadRefusalText(const QString& path, const QString& problem) {
-    return QStringLiteral("Файл «%1» не прочитан: %2.").arg(path, problem);
+    return QStringLiteral("Файл «%1» не прочитан: %2.").arg(path, WithoutFullStop(problem));
 }
 
 QString SizeLimitText(qint64 bytes) {

@@ -8,10 +8,10 @@
 // refused) and read up to a limit no real file of its kind comes near.
 //
 // Writing: the new content goes to a temporary file beside the target, and
-// only when every byte of it and the flush went through is it renamed over
-// the target; on any failure the target keeps what it held, byte for byte.
-// (The temporary file's own commit renames even when its last flush failed,
-// so the flush is checked before it.)
+// only when every byte of it went in is it renamed over the target; on any
+// failure the target keeps what it held, byte for byte. (Qt's own commit
+// renames even when the flush of its buffer failed, so the bytes are
+// written past that buffer, each write checked, before the commit.)
 #pragma once
 
 #include <QByteArray>
@@ -43,6 +43,7 @@ public:
     // Why the file was not opened or not read, in the operator's words.
     const QString& Problem() const { return problem_; }
     int Descriptor() const { return fd_; }
+    // The size the file's status gave, also when that was too large.
     qint64 Size() const { return size_; }
     // The content from the start; nothing, with Problem set, when the read
     // fails or the file has grown past the limit since it was opened.
@@ -68,7 +69,7 @@ struct TFileRead {
     enum class TOutcome { Read, Missing, Refused };
     TOutcome Outcome = TOutcome::Missing;
     QByteArray Bytes;
-    QString Problem;  // for Refused
+    QString Problem;  // why it was not read (Missing too)
 
     bool Succeeded() const { return Outcome == TOutcome::Read; }
 };

@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "ExternalTool.h"
 #include "QtPrinters.h"
 #include "export/DialogFolder.h"
@@ -5,10 +6,12 @@
 #include "export/FileDialogTexts.h"
 
 #include "IniFile.h"
+#include "TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -149,6 +152,45 @@ TEST_F(ExportFiles, FailedWriteLeavesNoFileAndSaysWhy) {
     }
     QString error;
     EXPECT_FALSE(WriteExportTable(SampleTable(), efXml, {}, PathOf("x.xml"), error));
+}
+
+// A full disk (the child's file-size limit) in the middle of an export: the
+// file under the name stays as it was, and the error names it and the
+// system's reason.
+TEST_F(ExportFiles, AFullDiskLeavesTheOldFileByteForByte) {
+    TExportTable table = SampleTable();
+    for (int i = 0; i < 200; ++i)
+        table.rows.push_back({{QDateTime(QDate(2026, 3, 1), QTime(12, 0)), i, QStringLiteral("Строка %1").arg(i)}});
+    const struct {
+        uint8_t format;
+        QString reason;
+    } cases[] = {
+        {efText, qt_error_string(EFBIG)},
+        {efHtml, qt_error_string(EFBIG)},
+        {efSpreadsheet,
+         QStringLiteral("Zip generic error ZIP_ERRNO while creating the xlsx file (%1)").arg(qt_error_string(EFBIG))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        const QString path = WithExportExtension(PathOf(QStringLiteral("params")), c.format);
+        const QByteArray before = "the export of yesterday, which must survive";
+        WriteFile(path, before);
+        const TChildRun run = RunInChild(
+            [&] {
+                QString error;
+                const bool written = WriteExportTable(table, c.format, {}, path, error);
+                return QStringList{written ? "written" : "not written", error};
+            },
+            {4096});
+        ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+        ASSERT_EQ(run.Lines.size(), 2);
+        EXPECT_EQ(run.Lines[0], "not written");
+        EXPECT_EQ(run.Lines[1], QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, c.reason));
+        EXPECT_TRUE(ReadFile(path) == before) << "the old export changed";
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()})
+            << "nothing half written left beside it";
+        QFile::remove(path);
+    }
 }
 
 mode_t ModeOf(const QString& path) {

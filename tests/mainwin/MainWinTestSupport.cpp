@@ -1,5 +1,7 @@
 #include "MainWinTestSupport.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -7,11 +9,7 @@ TProgramFolder::TProgramFolder() : path_(dir_.path()) {}
 
 QString TProgramFolder::Data() const { return QDir(path_).filePath(QStringLiteral("Data")); }
 
-void TProgramFolder::WriteIni(const QByteArray& text) const {
-    QFile file(DeskSettingsPath(path_));
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(text);
-}
+void TProgramFolder::WriteIni(const QByteArray& text) const { WriteFile(DeskSettingsPath(path_), text); }
 
 void TProgramFolder::WriteSampleTables(const QString& host, int port) const {
     TSampleOptions options;
