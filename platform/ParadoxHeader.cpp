@@ -154,7 +154,7 @@ QString ParadoxFileProblem(const QByteArray& b) {
 void CheckParadoxFile(const QString& path) {
     const TFileRead read = ReadWholeFile(path, kLargestStationTable);
     if (!read.Succeeded())
-        throw EParadoxError(QStringLiteral("cannot read %1: %2").arg(path, read.Problem).toStdString());
+        throw EParadoxError(FileReadRefusalText(path, read.Problem).toStdString());
     QString problem = ParadoxFileProblem(read.Bytes);
     if (!problem.isEmpty())
         throw EParadoxError(QStringLiteral("%1: %2").arg(path, problem).toStdString());

@@ -149,7 +149,7 @@ public:
         using M = TRegularFile::TMode;
         TRegularFile file = TRegularFile::Open(path, kLargestStationTable, forWriting ? M::ReadWrite : M::Read);
         if (!file.IsOpen())
-            Fail(QStringLiteral("cannot open %1: %2").arg(path, file.Problem()));
+            Fail(FileReadRefusalText(path, file.Problem()));
         fp_ = ::fdopen(file.Descriptor(), forWriting ? "r+b" : "rb");
         if (!fp_)
             Fail(QStringLiteral("cannot open %1: %2").arg(path, qt_error_string(errno)));

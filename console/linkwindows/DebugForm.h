@@ -24,7 +24,8 @@ public:
     // A file that cannot be saved is reported through boxes and a line of
     // the operator's log.
     using TLogLine = std::function<void(const QString& text)>;
-    TDebugForm(QWidget* parent, IMessageBoxes& boxes, TLogLine logLine, TPacketLogLogic::TClock clock = &PacketLogNow);
+    TDebugForm(QWidget* parent, IMessageBoxes& boxes, TLogLine logLine = {},
+               TPacketLogLogic::TClock clock = &PacketLogNow);
 
     void LogRawData(const QByteArray& bytes, TRawDirection direction);
     void LogPacket(const TLinkPacket& packet, TPacketDirection direction);

@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "ExternalTool.h"
 #include "QtPrinters.h"
+#include "SpecialFiles.h"
 #include "export/DialogFolder.h"
 #include "export/ExportTable.h"
 #include "export/FileDialogTexts.h"
@@ -277,6 +278,40 @@ TEST(DialogFolder, TheFolderChosenLastIsReadBackByTheNextRun) {
     TDialogFolderLogic unsaved;
     unsaved.Remember(dir.filePath(QStringLiteral("elsewhere.txt")));
     EXPECT_EQ(unsaved.StartPath(QStringLiteral("d")), dir.filePath(QStringLiteral("d")));
+}
+
+// The folder is remembered for the run only when the settings file cannot
+// take it: a full disk leaves the file as it was, and a file that is no
+// regular one is neither waited on nor written over.
+TEST(DialogFolder, ASettingsFileThatCannotTakeTheFolderIsLeftAsItWas) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("Configurators.ini"));
+    const QString chosen = dir.filePath(QStringLiteral("out.txt"));
+    const auto rememberInChild = [&](std::optional<rlim_t> room) {
+        return RunInChild(
+            [&] {
+                TDialogFolderLogic folder(settings);
+                folder.Remember(chosen);
+                return QStringList{folder.StartPath(QStringLiteral("a"))};
+            },
+            {room, 20000});
+    };
+    const QByteArray before = "; the site's own\n[View]\nLeft=5\n" + QByteArray(512, ';') + "\n";
+    WriteFile(settings, before);
+    TChildRun run = rememberInChild(64);
+    ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+    EXPECT_EQ(run.Lines, QStringList{dir.filePath(QStringLiteral("a"))}) << "remembered for the run";
+    EXPECT_TRUE(ReadFile(settings) == before) << "a full disk changed the file";
+
+    for (const TSpecialFileCase& c : kSpecialFiles) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::remove(settings) || QDir(settings).removeRecursively());
+        ASSERT_TRUE(MakeSpecialFile(settings, c.kind));
+        run = rememberInChild(std::nullopt);
+        ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+        EXPECT_EQ(run.Lines, QStringList{dir.filePath(QStringLiteral("a"))});
+        EXPECT_TRUE(IsStillSpecialFile(settings, c.kind));
+    }
 }
 
 TEST(FileDialogTexts, SizesTypesAndDatesInTheProgramsLocale) {

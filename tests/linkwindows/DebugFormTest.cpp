@@ -145,7 +145,7 @@ TEST(MainLinkUiPacketLog, BlocksReachAnOpenWindowAndNothingElse) {
     TScriptedMessageBoxes boxes;
     TMainLinkUi ui(commands, boxes, [](TDevicePassword&) {});
     ui.LogRawBlock(QStringLiteral("RX"), "\x01");  // no window: nothing to record it
-    auto* form = new TDebugForm(nullptr, boxes, {});
+    auto* form = new TDebugForm(nullptr, boxes);
     ui.SetPacketLog(form);
     ui.LogRawBlock(QStringLiteral("RX"), "\x02");
     ui.LogRawBlock(QStringLiteral("TX"), "\x03");

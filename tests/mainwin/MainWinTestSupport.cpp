@@ -1,7 +1,5 @@
 #include "MainWinTestSupport.h"
 
-#include "TestFiles.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -9,7 +7,12 @@ TProgramFolder::TProgramFolder() : path_(dir_.path()) {}
 
 QString TProgramFolder::Data() const { return QDir(path_).filePath(QStringLiteral("Data")); }
 
-void TProgramFolder::WriteIni(const QByteArray& text) const { WriteFile(DeskSettingsPath(path_), text); }
+void TProgramFolder::WriteIni(const QByteArray& text) const {
+    QFile file(DeskSettingsPath(path_));
+    // Shared with the screenshot tools, which have no test framework to fail.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
+        qFatal("cannot write %s: %s", qPrintable(file.fileName()), qPrintable(file.errorString()));
+}
 
 void TProgramFolder::WriteSampleTables(const QString& host, int port) const {
     TSampleOptions options;

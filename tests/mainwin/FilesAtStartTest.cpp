@@ -1,22 +1,25 @@
-// Something other than a regular file in the place of "Configurators.ini"
-// (a FIFO with no writer, a link to /dev/zero, a folder): the window comes up
-// on the defaults with a line in the log naming the file, and at close it
-// writes nothing over it and says so. The window runs in a child process
-// with a time limit, since a start that blocks in the open or reads for ever
-// must fail the test, not hang it.
+// Something other than a regular file (a FIFO with no writer, a link to
+// /dev/zero, a folder) where the start reads one by itself: in the place of
+// "Configurators.ini" the window comes up on the defaults with a line in the
+// log naming the file, and at close it writes nothing over it and says so;
+// in the place of the station table, the station of the command line is not
+// loaded and the log says why. Each window runs in a child process with a
+// time limit, since a start that blocks in an open or reads for ever must
+// fail the test, not hang it.
 #include "MainWinTestSupport.h"
 
 #include "ChildProcess.h"
 #include "QtPrinters.h"
 #include "SpecialFiles.h"
 
+#include <QDir>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(SettingsFile, SomethingElseInItsPlaceGivesTheDefaultsAndIsNeverWrittenOver) {
+TEST(SettingsFileAtStart, SomethingElseInItsPlaceGivesTheDefaultsAndIsNeverWrittenOver) {
     App();
     const TDeskSettings defaults = ReadDeskSettings(TIniFile(), QStringLiteral("/nowhere"));
     const struct {
@@ -61,6 +64,35 @@ TEST(SettingsFile, SomethingElseInItsPlaceGivesTheDefaultsAndIsNeverWrittenOver)
             QStringLiteral("Настройки не сохранены: файл «%1» не был прочитан при запуске.").arg(path)))
             << run.Lines[3].toStdString();
         EXPECT_TRUE(IsStillSpecialFile(path, c.kind));
+    }
+}
+
+TEST(StationTableAtStart, SomethingElseInItsPlaceLeavesTheStationUnloadedAndSaysWhy) {
+    App();
+    for (const TSpecialFileCase& c : kSpecialFiles) {
+        SCOPED_TRACE(c.name);
+        TProgramFolder folder;
+        folder.WriteSampleTables();
+        const QString table = QDir(folder.Data()).filePath(QStringLiteral("Stanc.db"));
+        ASSERT_TRUE(QFile::remove(table));
+        ASSERT_TRUE(MakeSpecialFile(table, c.kind));
+        const TChildRun run = RunInChild(
+            [&] {
+                TMainWindowRig rig(folder, {QStringLiteral("1")});
+                rig.window->StartTimerTimer();
+                QStringList lines{rig.window->StationCaption(), QString::number(rig.stationDialogs)};
+                return lines + rig.window->findChild<QPlainTextEdit*>("LogListBox")->toPlainText().split('\n');
+            },
+            {std::nullopt, 30000});
+        ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+        ASSERT_GE(run.Lines.size(), 3);
+        EXPECT_EQ(run.Lines[0], QStringLiteral("Не выбран"));
+        EXPECT_EQ(run.Lines[1], QStringLiteral("0")) << "a station was named: no dialog";
+        const QString said =
+            QStringLiteral("Станция 1 из командной строки не загружена: Файл «%1» не прочитан: это не обычный файл")
+                .arg(table);
+        EXPECT_FALSE(run.Lines.filter(said).isEmpty()) << run.Lines.join('\n').toStdString();
+        EXPECT_TRUE(IsStillSpecialFile(table, c.kind));
     }
 }
 
