@@ -36,8 +36,11 @@ public:
     static constexpr int kMaxLines = 200;
     static constexpr int kTrimCount = 50;
 
-    // An empty file name: no file. A file that cannot be opened leaves the
-    // log without a file, silently. The log does not own the target lines.
+    // An empty file name: no file. A file that cannot be opened or is no
+    // regular file leaves the log without a file, silently (the trace says
+    // why). A line the file does not take is dropped from it; a rewrite
+    // that fails leaves the file as it was. The log does not own the
+    // target lines.
     TLoger(const QString& fileName, ILogLines* lines);
 
     // The caller gives the whole line (date and time included); level 1 is

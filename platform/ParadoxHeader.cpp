@@ -1,16 +1,13 @@
 #include "ParadoxHeader.h"
 
 #include "ParadoxError.h"
-
-#include <QFile>
+#include "WholeFile.h"
 
 #include <cstdint>
 #include <set>
 
 namespace {
 
-// Larger files are not station tables; refusing them bounds the memory used.
-constexpr qsizetype kLargestTable = 64 * 1024 * 1024;
 constexpr int kBlockHeaderSize = 6;
 
 uint16_t Word(const QByteArray& b, qsizetype at) {
@@ -127,7 +124,7 @@ QString BlocksProblem(const QByteArray& b, int recordSize, qsizetype headerSize,
 QString ParadoxFileProblem(const QByteArray& b) {
     if (b.size() < 0x78)
         return QStringLiteral("too short for a table header");
-    if (b.size() > kLargestTable)
+    if (b.size() > kLargestStationTable)
         return QStringLiteral("too large for a station table");
     // pxlib reads these as signed 16-bit numbers.
     const int recordSize = SignedWord(b, 0x00);
@@ -155,12 +152,10 @@ QString ParadoxFileProblem(const QByteArray& b) {
 }
 
 void CheckParadoxFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EParadoxError(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()).toStdString());
-    if (file.size() > kLargestTable)
-        throw EParadoxError(QStringLiteral("%1: too large for a station table").arg(path).toStdString());
-    QString problem = ParadoxFileProblem(file.readAll());
+    const TFileRead read = ReadWholeFile(path, kLargestStationTable);
+    if (!read.Succeeded())
+        throw EParadoxError(FileReadRefusalText(path, read.Problem).toStdString());
+    QString problem = ParadoxFileProblem(read.Bytes);
     if (!problem.isEmpty())
         throw EParadoxError(QStringLiteral("%1: %2").arg(path, problem).toStdString());
 }

@@ -2,6 +2,7 @@
 
 #include "Cp866.h"
 #include "ParadoxHeader.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -140,12 +142,27 @@ public:
     TPxDocument(const TPxDocument&) = delete;
     TPxDocument& operator=(const TPxDocument&) = delete;
 
+    // pxlib reads through a stream: it gets one over a descriptor that was
+    // checked to be a regular file, so nothing else under the table's name
+    // (a FIFO, a device) can hold or feed it.
     void Open(const QString& path, bool forWriting) {
-        fp_ = std::fopen(QFile::encodeName(path).constData(), forWriting ? "r+b" : "rb");
+        using M = TRegularFile::TMode;
+        TRegularFile file = TRegularFile::Open(path, kLargestStationTable, forWriting ? M::ReadWrite : M::Read);
+        if (!file.IsOpen())
+            Fail(FileReadRefusalText(path, file.Problem()));
+        fp_ = ::fdopen(file.Descriptor(), forWriting ? "r+b" : "rb");
         if (!fp_)
-            Fail(QStringLiteral("cannot open %1").arg(path));
+            Fail(QStringLiteral("cannot open %1: %2").arg(path, qt_error_string(errno)));
+        file.Release();  // closed with the stream
         Check(PX_open_fp(px_, fp_), path);
         opened_ = true;
+    }
+
+    // Rows changed in place are in the file only once the stream's buffer
+    // is; a table that lost them must not count as written.
+    void Flush(const QString& path) {
+        if (fp_ && std::fflush(fp_) != 0)
+            Fail(QStringLiteral("cannot write %1: %2").arg(path, qt_error_string(errno)));
     }
 
     // A new table built in memory of the given capacity (TakeMemory hands
@@ -520,6 +537,7 @@ int TParadoxTable::Edit(const QString& path, const TEditor& editor) {
         TPxRow values(doc.Px(), *fields, after[i].Values());
         doc.Check(PX_update_record(doc.Px(), values.Data(), after[i].RecordNo()), path);
     }
+    doc.Flush(path);
     return static_cast<int>(changed.size());
 }
 
@@ -639,9 +657,9 @@ qsizetype TableBytes(const TTableShape& shape, size_t rows) {
 }
 
 void WriteWholeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        Fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    QString problem;
+    if (!SaveWholeFile(path, bytes, problem))
+        Fail(QStringLiteral("cannot write %1: %2").arg(path, problem));
 }
 
 // Writes the primary index of the table document into a new file and reads

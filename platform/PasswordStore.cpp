@@ -98,6 +98,9 @@ std::optional<QString> TIniLegacyPasswordSource::Read() {
 
 void TIniLegacyPasswordSource::Erase() {
     TIniFile ini;
-    if (ini.Load(path_) && ini.DeleteKey(section_, key_))
-        ini.Save(path_);
+    QString problem;
+    if (ini.Load(path_, &problem) && ini.DeleteKey(section_, key_))
+        ini.Save(path_, &problem);
+    if (!problem.isEmpty())
+        qCDebug(lcPlatform) << "the plain-text password stays in" << path_ << problem;
 }

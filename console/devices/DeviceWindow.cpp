@@ -21,6 +21,11 @@ void TDeviceWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
+void TDeviceWindow::ReportFileFailure(const QString& text) {
+    context_.messages.ShowError(text);
+    context_.link.AddLogLine(text);
+}
+
 QLabel* TDeviceWindow::NewStationPanel(const QString& stationName) {
     auto* panel = new QLabel(stationName);
     panel->setObjectName(QStringLiteral("StancName"));

@@ -33,6 +33,9 @@ public:
 
 protected:
     void NotOffered();
+    // A file the operator named that could not be written or read: the
+    // error box, and the same text in the log, which outlives the box.
+    void ReportFileFailure(const QString& text);
     // Refuses to close while a request runs or continuous polling is on.
     void closeEvent(QCloseEvent* event) override;
     static QLabel* NewStationPanel(const QString& stationName);

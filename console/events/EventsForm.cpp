@@ -113,7 +113,7 @@ void TEventsForm::ExportToFile(uint8_t format) {
         return;
     QString error;
     if (!WriteExportTable(log_.ExportTable(windowTitle(), ShownOrder()), format, kEventTextLayout, path, error))
-        context_.messages.ShowError(error);
+        ReportFileFailure(error);
 }
 
 int ShowEventsForm(QMdiArea& frame, const TDeviceWindowContext& context, const QString& caption,

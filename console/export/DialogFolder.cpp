@@ -1,6 +1,7 @@
 #include "export/DialogFolder.h"
 
 #include "IniFile.h"
+#include "devices/ConsoleTrace.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,10 +46,15 @@ void TDialogFolderLogic::Remember(const QString& chosenFile) {
     if (settingsPath_.isEmpty())
         return;
     // Read again just before writing: the main window rewrites its own keys
-    // of the same file.
+    // of the same file. A file that cannot be read (or is no regular file)
+    // is not written over; one that cannot be written keeps what it held.
+    // Either way the folder is remembered for this run only.
     TIniFile ini;
-    if (ini.Load(settingsPath_) && ini.WriteString(kSection, kKey, folder_))
-        ini.Save(settingsPath_);  // an unwritable file: remembered for this run only
+    QString problem;
+    if (ini.Load(settingsPath_, &problem) && ini.WriteString(kSection, kKey, folder_))
+        ini.Save(settingsPath_, &problem);
+    if (!problem.isEmpty())
+        qCDebug(lcDeskConsole) << "dialog folder not kept in" << settingsPath_ << problem;
 }
 
 void UseDialogFolderSettings(const QString& settingsPath) { ProgramDialogFolder() = TDialogFolderLogic(settingsPath); }

@@ -2,9 +2,10 @@
 
 #include "messages/WireEncoding.h"
 
+#include "WholeFile.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 
 #include <xlsxwriter.h>
 
@@ -48,27 +49,12 @@ TExportRow HeaderRow(const TExportTable& table) {
     return header;
 }
 
-constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 bool SaveWhole(const QString& path, const QString& text, bool ownerOnly, QString& error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    // Narrowed before the first byte goes in: the file renamed over the
-    // target keeps these rights.
-    if (ownerOnly && !file.setPermissions(kOwnerOnly)) {
-        error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    file.write(text.toUtf8());
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    QString problem;
+    if (SaveWholeFile(path, text.toUtf8(), problem, ownerOnly ? TFileRights::OwnerOnly : TFileRights::Kept))
+        return true;
+    error = FileWriteFailureText(path, problem);
+    return false;
 }
 
 QString HtmlCells(const TExportRow& row, qsizetype columnCount, const char* tag) {
@@ -92,7 +78,7 @@ public:
 
     bool Write(const TExportTable& table, QString& error) {
         if (!workbook_) {
-            error = QStringLiteral("Не удаётся создать книгу.");
+            error = QStringLiteral("книга не создана");
             return false;
         }
         MakeFormats(table);
@@ -159,10 +145,18 @@ private:
         return worksheet_write_string(sheet_, row, column, cell.toString().toUtf8().constData(), format);
     }
 
+    // The library's close writes the file and says whether all of it went
+    // in; its text names the step that failed, errno the system's reason.
     bool Close(QString& error) {
+        errno = 0;
         const lxw_error result = workbook_close(workbook_.release());
+        const int systemError = errno;
         if (result != LXW_NO_ERROR) {
             error = QString::fromUtf8(lxw_strerror(result));
+            if (error.endsWith(u'.'))
+                error.chop(1);  // the operator's sentence brings its own
+            if (systemError != 0)
+                error += QStringLiteral(" (%1)").arg(qt_error_string(systemError));
             return false;
         }
         return true;
@@ -228,20 +222,20 @@ bool WriteHtmlTable(const TExportTable& table, const QString& path, QString& err
 
 bool WriteXlsxTable(const TExportTable& table, const QString& path, QString& error) {
     // The workbook is assembled beside the target and moved over it only when
-    // complete, so a failed export never leaves a broken file under the name.
+    // complete (the library's close says whether every byte went in), so a
+    // failed export never leaves a broken file under the name.
     const QString partial = path + QStringLiteral(".part");
-    if (!CreatePartialFile(partial, table.ownerOnly, error))
-        return false;
-    if (!TXlsxWriter(partial).Write(table, error)) {
-        QFile::remove(partial);
-        return false;
+    QString problem;
+    bool written = CreatePartialFile(partial, table.ownerOnly, problem) && TXlsxWriter(partial).Write(table, problem);
+    if (written && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+        written = false;
     }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+    if (!written) {
         QFile::remove(partial);
-        return false;
+        error = FileWriteFailureText(path, problem);
     }
-    return true;
+    return written;
 }
 
 QString ExportExtension(uint8_t format) {

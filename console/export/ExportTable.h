@@ -45,8 +45,9 @@ struct TTextLayout {
 QString ExportCellText(const QVariant& cell);
 
 // Each writer replaces the file only when the whole table has been written
-// (mode 0600 for a table that is ownerOnly); on failure it returns false and
-// leaves a reason in error.
+// (mode 0600 for a table that is ownerOnly); on failure (a full disk among
+// them) the file keeps what it held, and the writer returns false with the
+// operator's text in error, naming the file and the system's reason.
 bool WriteTextTable(const TExportTable& table, const TTextLayout& layout, const QString& path, QString& error);
 bool WriteHtmlTable(const TExportTable& table, const QString& path, QString& error);
 bool WriteXlsxTable(const TExportTable& table, const QString& path, QString& error);

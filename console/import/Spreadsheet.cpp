@@ -1,6 +1,10 @@
 #include "import/Spreadsheet.h"
 
-#include <QFile>
+#include "WholeFile.h"
+
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cmath>
 
@@ -29,22 +33,31 @@ QString NumberCellText(double value) {
 }
 
 std::optional<TSheet> ReadSpreadsheetFile(const QString& path, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // An import file is a few kilobytes; anything huge is not one.
+    constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+    TRegularFile file = TRegularFile::Open(path, kMaxFileBytes);
+    if (file.Missing()) {
         error = QStringLiteral("Файл не найден или недоступен для чтения.");
         return std::nullopt;
     }
-    // An import file is a few kilobytes; anything huge is not one.
-    constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
-    if (file.size() > kMaxFileBytes) {
-        error = QStringLiteral("Файл слишком велик для файла конфигурации.");
+    char head[8] = {};
+    if (!file.IsOpen() || pread(file.Descriptor(), head, sizeof head, 0) < 0) {
+        error = QStringLiteral("Файл не прочитан: %1.").arg(file.IsOpen() ? qt_error_string(errno) : file.Problem());
         return std::nullopt;
     }
-    const QByteArray head = file.peek(8);
-    if (head.startsWith("PK"))
-        return ReadXlsxSheet(file.readAll(), error);
-    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
-        return ReadXlsSheet(path, error);
+    const QByteArrayView start(head, sizeof head);
+    if (start.startsWith("PK")) {
+        const std::optional<QByteArray> bytes = file.ReadAll();
+        if (!bytes) {
+            error = QStringLiteral("Файл не прочитан: %1.").arg(file.Problem());
+            return std::nullopt;
+        }
+        return ReadXlsxSheet(*bytes, error);
+    }
+    // The reader of .xls opens files by name only: it gets the name of the
+    // descriptor checked here.
+    if (start.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+        return ReadXlsSheet(file.DescriptorPath(), error);
     error = QStringLiteral("Файл не является таблицей Excel.");
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "DebugForm.h"
 
 #include "MessageBoxes.h"
+#include "WholeFile.h"
 #include "export/FileDialogs.h"
 #include "params/DialogButtons.h"
 
@@ -13,7 +14,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -35,10 +35,10 @@ QFont LogFont() {
 
 }  // namespace
 
-TDebugForm::TDebugForm(QWidget* parent, IMessageBoxes& boxes, TPacketLogLogic::TClock clock)
+TDebugForm::TDebugForm(QWidget* parent, IMessageBoxes& boxes, TLogLine logLine, TPacketLogLogic::TClock clock)
     // A tool window of the main window: it stays above it, so a click on the
     // main window does not bury it.
-    : QWidget(parent, Qt::Tool), boxes_(boxes), log_(std::move(clock)) {
+    : QWidget(parent, Qt::Tool), boxes_(boxes), logLine_(std::move(logLine)), log_(std::move(clock)) {
     setObjectName(QStringLiteral("DebugForm"));
     setWindowTitle(QStringLiteral("Передача и прием порта"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -187,26 +187,26 @@ void TDebugForm::ChooseColour() {
 void TDebugForm::Save() {
     const QString path =
         AskSaveFileName(this, QString(), QString(), QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*.*)"));
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        SaveAs(path);
+}
+
+void TDebugForm::SaveAs(const QString& path) {
     QString error;
-    if (!SaveTo(path, error))
-        boxes_.ShowError(error);
+    if (SaveTo(path, error))
+        return;
+    boxes_.ShowError(error);
+    if (logLine_)
+        logLine_(error);
 }
 
 bool TDebugForm::SaveTo(const QString& path, QString& error) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray text;
     for (const QString& line : log_.Lines())
         text += line.toUtf8() + '\n';
-    if (file.write(text) != text.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    QString problem;
+    if (SaveWholeFile(path, text, problem, TFileRights::OwnerOnly))
+        return true;
+    error = FileWriteFailureText(path, problem);
+    return false;
 }

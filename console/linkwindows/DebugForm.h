@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class IMessageBoxes;
 class QPlainTextEdit;
 
@@ -19,8 +21,11 @@ class TDebugForm : public QWidget {
 public:
     static constexpr int kRepaintMs = 100;
 
-    // A file that cannot be saved is reported through boxes.
-    TDebugForm(QWidget* parent, IMessageBoxes& boxes, TPacketLogLogic::TClock clock = &PacketLogNow);
+    // A file that cannot be saved is reported through boxes and a line of
+    // the operator's log.
+    using TLogLine = std::function<void(const QString& text)>;
+    TDebugForm(QWidget* parent, IMessageBoxes& boxes, TLogLine logLine = {},
+               TPacketLogLogic::TClock clock = &PacketLogNow);
 
     void LogRawData(const QByteArray& bytes, TRawDirection direction);
     void LogPacket(const TLinkPacket& packet, TPacketDirection direction);
@@ -30,8 +35,11 @@ public:
     // The menu item by its object name ("N1", "HEX1" ...).
     QAction* Item(const QString& name) const;
     // Writes the lines to the file, one per line, readable by the owner only
-    // (the log may hold the device password); false with the reason.
+    // (the log may hold the device password); false with the operator's
+    // text, naming the file and the reason, when the file was left as it was.
     bool SaveTo(const QString& path, QString& error) const;
+    // The same for the file the operator chose, with a failure reported.
+    void SaveAs(const QString& path);
     // Puts the recorded lines into the text now.
     void Repaint();
 
@@ -48,6 +56,7 @@ private:
     void Save();
 
     IMessageBoxes& boxes_;
+    TLogLine logLine_;
     TPacketLogLogic log_;
     QPlainTextEdit* memo_ = nullptr;
     QMenu* popup_ = nullptr;

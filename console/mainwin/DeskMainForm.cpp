@@ -6,6 +6,7 @@
 #include "OrbTools.h"
 #include "SideBar.h"
 #include "StatusPanel.h"
+#include "WholeFile.h"
 #include "host/VirtualPort.h"
 #include "linkwindows/DebugForm.h"
 #include "linkwindows/PasswordDialog.h"
@@ -120,6 +121,10 @@ TDeskMainForm::TDeskMainForm(TDeskServices services, QWidget* parent)
     ApplySettings();
     // What the settings file held and the program could not use: the log
     // says which key and what was taken instead.
+    if (settingsRefusal_)
+        host_.AddLogLine(QStringLiteral("Файл настроек «%1» не прочитан: %2. Программа работает с настройками по "
+                                        "умолчанию и не запишет их в этот файл при закрытии.")
+                             .arg(settingsPath_, *settingsRefusal_));
     for (const QString& refusal : settings_.Refused)
         host_.AddLogLine(refusal);
 
@@ -147,7 +152,10 @@ TDeskMainForm::~TDeskMainForm() {
 void TDeskMainForm::ReadSettings() {
     settingsPath_ = DeskSettingsPath(services_.ProgramFolder);
     TIniFile ini;
-    ini.Load(settingsPath_);  // a missing file gives every default
+    // A missing file gives every default; so does a refused one.
+    QString problem;
+    if (!ini.Load(settingsPath_, &problem))
+        settingsRefusal_ = problem;
     settings_ = ReadDeskSettings(ini, services_.ProgramFolder);
     savedBounds_ = false;
     for (const char16_t* key : {u"Left", u"Top", u"Width", u"Height"})
@@ -373,7 +381,7 @@ void TDeskMainForm::ApplyPortSettings() {
 void TDeskMainForm::ShowPacketLog() {
     TDebugForm* form = linkUi_.PacketLog();
     if (!form) {
-        form = new TDebugForm(this, boxes_);
+        form = new TDebugForm(this, boxes_, [this](const QString& text) { host_.AddLogLine(text); });
         linkUi_.SetPacketLog(form);
         // Over the frame of child windows, clear of the menus and tool bars;
         // the operator may move it from there.
@@ -427,13 +435,29 @@ void TDeskMainForm::CloseChildren() {
 }
 
 bool TDeskMainForm::WriteSettings(QString& error) {
+    if (settingsRefusal_) {
+        host_.AddLogLine(
+            QStringLiteral("Настройки не сохранены: файл «%1» не был прочитан при запуске.").arg(settingsPath_));
+        return true;  // said at start; nothing new for a box
+    }
     // Kept only for a window that is not maximised; its frame's place.
     settings_.View = {pos().x(), pos().y(), height(), width(), isMaximized()};
     CollectLinkSettings(host_.State(), host_.PortSettings(), settings_);
     settings_.Others.LogListBox = !logListBox_->isHidden();
 
     TIniFile ini;
-    ini.Load(settingsPath_);  // keys we never write keep what the file holds
-    WriteDeskSettings(ini, settings_);
-    return ini.Save(settingsPath_, &error);
+    QString problem;
+    // Keys we never write keep what the file holds, so a file that cannot
+    // be read now is not written over either.
+    if (!ini.Load(settingsPath_, &problem)) {
+        error = QStringLiteral("Настройки не сохранены: файл «%1» не прочитан: %2.").arg(settingsPath_, problem);
+    } else {
+        WriteDeskSettings(ini, settings_);
+        if (!ini.Save(settingsPath_, &problem))
+            error = FileWriteFailureText(settingsPath_, problem);
+    }
+    if (error.isEmpty())
+        return true;
+    host_.AddLogLine(error);
+    return false;
 }

@@ -153,6 +153,10 @@ private:
     TStartupLogic startup_;
     TDeskSettings settings_;
     QString settingsPath_;
+    // Why the settings file was not read at start (it is no regular file, or
+    // cannot be read): the program runs on its defaults and never writes
+    // over that file.
+    std::optional<QString> settingsRefusal_;
     bool savedBounds_ = false;  // "View" holds a place of the window
     QString supportPage_;
     TCommandBars bars_{*this};

@@ -37,8 +37,8 @@ public:
     // Releases the plug-ins one by one; false at the first that is busy,
     // which stays with the ones after it.
     virtual bool ReleasePlugins() = 0;
-    // The settings kept across runs; false with the reason when the file
-    // could not be written.
+    // The settings kept across runs; false with the operator's text (naming
+    // the file and the reason) when the file was left as it was.
     virtual bool WriteSettings(QString& error) = 0;
     virtual void CloseChildren() = 0;  // last to first
 };

@@ -56,8 +56,12 @@ std::optional<TStancDescription> TStartupLogic::StationFromArguments(bool& stopp
         TStationChooser chooser(host_.State().PathCollection.ConfigDB, context_.ProgramFolder, boxes_);
         station = chooser.Find(*id);
     } catch (const std::exception& error) {
-        // An unreadable table counts as an unknown station.
+        // An unreadable table counts as an unknown station; the log says
+        // why, since nothing else will.
         qCDebug(lcDeskConsole) << "station" << *id << "of the command line not found:" << error.what();
+        host_.AddLogLine(QStringLiteral("Станция %1 из командной строки не загружена: %2")
+                             .arg(*id)
+                             .arg(QString::fromUtf8(error.what())));
         return std::nullopt;
     }
     if (station && !CheckStationType(*station, false)) {

@@ -144,7 +144,7 @@ void TParamsForm2::ExportToFile(uint8_t format) {
         return;
     QString error;
     if (!logic_.ExportFile(format, path, includeSecrets, font().pointSizeF(), error))
-        context_.messages.ShowError(error);
+        ReportFileFailure(error);
 }
 
 void TParamsForm2::ImportClicked() {

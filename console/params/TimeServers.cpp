@@ -1,6 +1,7 @@
 #include "params/TimeServers.h"
 
-#include <QFile>
+#include "WholeFile.h"
+
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
@@ -199,10 +200,11 @@ std::optional<QString> LoadServerCatalogueBytes(THostsHierarchy& hierarchy, cons
 
 std::optional<QString> LoadServerCatalogue(THostsHierarchy& hierarchy, const QString& fileName) {
     hierarchy.Clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;  // missing or unreadable: no catalogue, no message
-    if (file.size() > kLargestServerCatalogue)
-        return Refusal(fileName, 1, QStringLiteral("файл больше 1 МБ"));
-    return LoadServerCatalogueBytes(hierarchy, file.read(kLargestServerCatalogue + 1), fileName);
+    const TFileRead read = ReadWholeFile(fileName, kLargestServerCatalogue);
+    if (read.Outcome == TFileRead::TOutcome::Missing)
+        return std::nullopt;  // no catalogue, no message
+    if (read.Outcome == TFileRead::TOutcome::Refused)
+        return QStringLiteral("Список серверов точного времени «%1» не загружен: %2.")
+            .arg(QFileInfo(fileName).fileName(), read.Problem);
+    return LoadServerCatalogueBytes(hierarchy, read.Bytes, fileName);
 }

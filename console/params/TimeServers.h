@@ -87,11 +87,12 @@ private:
 // Catalogues larger than this are refused.
 constexpr qint64 kLargestServerCatalogue = 1024 * 1024;
 
-// Fills the hierarchy from the file. A missing or unreadable file leaves it
-// empty and says nothing. A file that is not a well-formed catalogue (a syntax error,
-// another root, a document type declaration, more than 1 MiB) is refused
-// whole: the hierarchy stays empty and the result is the message naming the
-// file and line. Regions without a name and servers without a name or
+// Fills the hierarchy from the file. A missing file leaves it empty and says
+// nothing. A file that cannot be read or is no regular file (a FIFO, which
+// would freeze the editor, a link to a device) and a file that is not a
+// well-formed catalogue (a syntax error, another root, a document type
+// declaration, more than 1 MiB) are refused whole: the hierarchy stays empty
+// and the result is the message naming the file (and the line). Regions without a name and servers without a name or
 // host are skipped, and so are servers and recommended entries that
 // TimeServerEntryProblem refuses.
 std::optional<QString> LoadServerCatalogue(THostsHierarchy& hierarchy, const QString& fileName);

@@ -66,6 +66,9 @@ TPluginTrust DefaultPluginTrust() {
 std::optional<QString> UntrustedReason(const struct stat& status, const TPluginTrust& trust) {
     if (status.st_mode & S_IWOTH)
         return QStringLiteral("доступен для записи всем пользователям");
+    // Any account of the group could rewrite it, whoever owns it.
+    if (status.st_mode & S_IWGRP)
+        return QStringLiteral("доступен для записи группе (gid %1)").arg(status.st_gid);
     if (std::find(trust.Owners.begin(), trust.Owners.end(), status.st_uid) == trust.Owners.end())
         return QStringLiteral("принадлежит другому пользователю (uid %1)").arg(status.st_uid);
     return std::nullopt;

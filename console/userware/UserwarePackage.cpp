@@ -2,38 +2,39 @@
 
 #include "userware/JarCheck.h"
 
+#include "WholeFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
 
 // A package file read whole; the messages name which of the two it is. A
-// file larger than any real package is refused before it is read.
+// file larger than any real package, or anything that is not a regular file
+// (a FIFO would hold the check for ever), is refused before it is read.
 std::optional<QByteArray> ReadPackageFile(const QString& path, const QString& kind, QString& error) {
-    QFile file(path);
-    if (!file.exists()) {
+    TRegularFile file = TRegularFile::Open(path, kMaxPackageBytes);
+    if (file.Missing()) {
         error = QStringLiteral("Файл %1 не существует.").arg(kind);
         return std::nullopt;
     }
-    const qint64 size = file.size();
-    if (size < 1) {
-        error = QStringLiteral("Файл %1 не содержит данных.").arg(kind);
-        return std::nullopt;
-    }
-    if (size > kMaxPackageBytes) {
+    if (file.Size() > kMaxPackageBytes) {
         error = QStringLiteral("Файл %1 \"%2\" больше %3 МБ, а настоящий пакет ВПО так велик не бывает.")
                     .arg(kind, QFileInfo(path).fileName())
                     .arg(kMaxPackageBytes / (1024 * 1024));
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Не удаётся открыть Файл %1.").arg(kind);
+    if (!file.IsOpen()) {
+        error = QStringLiteral("Файл %1 \"%2\" не принят: %3.").arg(kind, QFileInfo(path).fileName(), file.Problem());
         return std::nullopt;
     }
-    QByteArray data = file.readAll();
-    if (data.size() != size) {
+    if (file.Size() < 1) {
+        error = QStringLiteral("Файл %1 не содержит данных.").arg(kind);
+        return std::nullopt;
+    }
+    std::optional<QByteArray> data = file.ReadAll();
+    if (!data || data->size() != file.Size()) {
         error = QStringLiteral("Ошибка чтения Файла %1.").arg(kind);
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "ComServerLibrary.h"
 
 #include "HostTrace.h"
+#include "WholeFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -12,6 +13,8 @@ namespace {
 
 // The most a send block may carry to the library in one record.
 constexpr int32_t kMaxRecord = 255;
+// No client library comes near this; anything larger is not one.
+constexpr qint64 kMaxLibraryBytes = 256 * 1024 * 1024;
 
 }  // namespace
 
@@ -34,7 +37,16 @@ bool TComServerLibrary::Load(const QString& path, QString& error) {
         dlclose(handle_);
         handle_ = nullptr;
     }
-    handle_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    // dlopen opens by name, and would wait for ever on a FIFO: it gets the
+    // name of a descriptor checked to be a regular file, kept open while the
+    // library is loaded, since the loader knows the module by that name.
+    TRegularFile file = TRegularFile::Open(path, kMaxLibraryBytes);
+    if (!file.IsOpen()) {
+        qCDebug(lcHost) << "COM-server library refused:" << path << file.Problem();
+        error = QStringLiteral("библиотека не загружается: \"%1\"").arg(path);
+        return false;
+    }
+    handle_ = dlopen(QFile::encodeName(file.DescriptorPath()).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* reason = dlerror();
         qCDebug(lcHost) << "COM-server library not loaded:" << (reason ? reason : "unknown reason");
@@ -42,6 +54,7 @@ bool TComServerLibrary::Load(const QString& path, QString& error) {
         return false;
     }
     path_ = path;
+    file_ = std::move(file);  // a descriptor of an earlier library closes only now
     return true;
 }
 

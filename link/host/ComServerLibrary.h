@@ -5,10 +5,12 @@
 #pragma once
 
 #include "ComServerClient.h"
+#include "WholeFile.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class TComServerLibrary {
 public:
@@ -21,7 +23,7 @@ public:
 
     // Loads the library at path, unless it is loaded already. A path that is
     // empty or not absolute is refused without a search of the library
-    // folders. Call it only while no connection is open: a library loaded
+    // folders, and so is anything that is no regular file. Call it only while no connection is open: a library loaded
     // from another path before is unloaded. False with the reason.
     bool Load(const QString& path, QString& error);
     bool Loaded() const { return handle_ != nullptr; }
@@ -43,4 +45,5 @@ private:
 
     void* handle_ = nullptr;
     QString path_;
+    std::optional<TRegularFile> file_;  // what handle_ was loaded from
 };

@@ -1,6 +1,7 @@
 #include "core/FileRoutines.h"
 
 #include "IniFile.h"
+#include "WholeFile.h"
 #include "core/Utf8Text.h"
 
 #include <fcntl.h>
@@ -30,7 +31,7 @@ bool InRanges(int32_t value, std::initializer_list<TRange> ranges) {
 }
 
 constexpr char kVersionSection[] = "StringFileInfo\\041904E3";
-constexpr off_t kMaxVersionFileSize = 1 << 20;
+constexpr qint64 kMaxVersionFileSize = 1 << 20;
 
 bool IsOwnPrivateFolder(const std::string& path) {
     struct stat info {};
@@ -71,26 +72,6 @@ std::string InstanceFileName(std::string_view name) {
         }
     }
     return file + ".lock";
-}
-
-std::optional<std::string> ReadSmallRegularFile(const std::string& path) {
-    // Non-blocking, so that a FIFO put in the file's place cannot hang us;
-    // fstat then refuses it.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<std::string> content;
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxVersionFileSize) {
-        std::string bytes(static_cast<size_t>(info.st_size), '\0');
-        const ssize_t got = read(fd, bytes.data(), bytes.size());
-        if (got >= 0) {
-            bytes.resize(static_cast<size_t>(got));
-            content = std::move(bytes);
-        }
-    }
-    close(fd);
-    return content;
 }
 
 }  // namespace
@@ -141,11 +122,13 @@ std::string ProgramVersionFilePath() {
 
 std::optional<std::map<std::string, std::string>> ReadVersionFile(const std::string& path,
                                                                   const std::vector<std::string>& names) {
-    const std::optional<std::string> bytes = path.empty() ? std::nullopt : ReadSmallRegularFile(path);
-    if (!bytes || !IsUtf8(*bytes))
+    if (path.empty())
+        return std::nullopt;
+    const TFileRead read = ReadWholeFile(QString::fromStdString(path), kMaxVersionFileSize);
+    if (!read.Succeeded() || !IsUtf8(std::string_view(read.Bytes.constData(), size_t(read.Bytes.size()))))
         return std::nullopt;
     TIniFile ini;
-    ini.Parse(QByteArray::fromStdString(*bytes));
+    ini.Parse(read.Bytes);
     const QString section = QString::fromLatin1(kVersionSection);
     std::map<std::string, std::string> entries;
     for (const std::string& name : names)

@@ -1,5 +1,8 @@
 #include "core/HelpArchive.h"
 
+#include "WholeFile.h"
+#include "core/OrbTrace.h"
+
 #include <chm_lib.h>
 
 #include <QCryptographicHash>
@@ -14,6 +17,9 @@
 namespace orb {
 
 namespace {
+
+// The family's help archives are a few megabytes.
+constexpr qint64 kMaxHelpArchiveBytes = 256 * 1024 * 1024;
 
 std::mutex unpackedLock;
 std::map<std::string, std::string> unpacked;  // archive -> folder, this process
@@ -34,9 +40,10 @@ int WriteEntry(chmFile* archive, chmUnitInfo* unit, void* context) {
     QByteArray bytes(static_cast<qsizetype>(unit->length), '\0');
     const LONGINT64 read = chm_retrieve_object(archive, unit, reinterpret_cast<unsigned char*>(bytes.data()), 0,
                                                static_cast<LONGINT64>(unit->length));
-    QFile file(target);
+    QString problem = QStringLiteral("the archive entry cannot be read");
     if (read != static_cast<LONGINT64>(unit->length) || !QDir().mkpath(QFileInfo(target).absolutePath()) ||
-        !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        !SaveWholeFile(target, bytes, problem)) {
+        qCDebug(lcOrbTools) << "help page not unpacked:" << target << problem;
         unpacking.failed = true;
         return CHM_ENUMERATOR_FAILURE;
     }
@@ -77,7 +84,14 @@ std::optional<std::string> UnpackedHelp(const std::string& archive) {
     const std::lock_guard<std::mutex> hold(unpackedLock);
     if (const auto found = unpacked.find(archive); found != unpacked.end())
         return found->second;
-    chmFile* file = chm_open(archive.c_str());
+    // chmlib opens by name: it is handed the name of the descriptor checked
+    // here, so a FIFO or a device under the archive's name cannot hold it.
+    const TRegularFile checked = TRegularFile::Open(QString::fromStdString(archive), kMaxHelpArchiveBytes);
+    if (!checked.IsOpen()) {
+        qCDebug(lcOrbTools) << "help archive refused:" << archive.c_str() << checked.Problem();
+        return std::nullopt;
+    }
+    chmFile* file = chm_open(QFile::encodeName(checked.DescriptorPath()).constData());
     if (!file)
         return std::nullopt;
     TUnpacking unpacking{CacheFolder(archive)};

@@ -1,9 +1,9 @@
 #include "IniFile.h"
 
-#include <QFile>
+#include "WholeFile.h"
+
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -97,14 +97,15 @@ std::optional<double> ParseCommaFloat(QStringView text) {
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-bool TIniFile::Load(const QString& path) {
+bool TIniFile::Load(const QString& path, QString* problem) {
     Parse({});
-    QFile file(path);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly))
+    const TFileRead read = ReadWholeFile(path, kMaxFileBytes);
+    if (read.Outcome == TFileRead::TOutcome::Refused) {
+        if (problem)
+            *problem = read.Problem;
         return false;
-    Parse(file.readAll());
+    }
+    Parse(read.Bytes);
     return true;
 }
 
@@ -144,11 +145,10 @@ QByteArray TIniFile::ToBytes() const {
 }
 
 bool TIniFile::Save(const QString& path, QString* error) const {
-    QSaveFile file(path);
-    QByteArray bytes = ToBytes();
-    bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    QString problem;
+    const bool saved = SaveWholeFile(path, ToBytes(), problem);
     if (!saved && error)
-        *error = file.errorString();
+        *error = problem;
     return saved;
 }
 

@@ -30,13 +30,20 @@ class TIniFile {
 public:
     TIniFile() = default;
 
+    // No INI file a person or a program of the family writes comes near
+    // this; anything larger is not one.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
     // Replaces the content with the file's; a missing file gives an empty
-    // content and true; an unreadable one false (content left empty).
-    bool Load(const QString& path);
+    // content and true. An unreadable file, or anything that is not a
+    // regular file of at most kMaxFileBytes, gives false (content left
+    // empty) with the reason in problem; it must not be written over.
+    bool Load(const QString& path, QString* problem = nullptr);
     void Parse(const QByteArray& bytes);
     QByteArray ToBytes() const;
     // Writes the whole content to a temporary file in the same folder and
-    // renames it over the file, so a reader never sees half a file.
+    // renames it over the file only when all of it went in, so a reader
+    // never sees half a file and a full disk leaves the old one as it was.
     bool Save(const QString& path, QString* error = nullptr) const;
 
     bool SectionExists(QStringView section) const;

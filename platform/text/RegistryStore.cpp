@@ -67,11 +67,17 @@ bool StorablePath(const QString& path) {
            path == path.trimmed() && !path.startsWith(u'[') && !path.startsWith(u';') && !path.startsWith(u'#');
 }
 
-// The file's sections and keys, read whole; nothing when it is unreadable.
+// The file's sections and keys, read whole; nothing when it is unreadable
+// or no regular file (then it is never written over either).
 std::optional<TIniFile> LoadFile(const QString& path) {
     TIniFile ini;
-    if (path.isEmpty() || !ini.Load(path))
+    QString problem;
+    if (path.isEmpty())
         return std::nullopt;
+    if (!ini.Load(path, &problem)) {
+        qCDebug(lcPlatform) << "registry file refused:" << path << problem;
+        return std::nullopt;
+    }
     return ini;
 }
 
@@ -320,5 +326,12 @@ bool TRegistryStore::Change(TRegistryRoot root, const TChange& change) const {
         return false;
     }
     auto ini = LoadFile(file);
-    return ini && change(*ini) && ini->Save(file);
+    if (!ini || !change(*ini))
+        return false;
+    QString problem;
+    if (!ini->Save(file, &problem)) {
+        qCDebug(lcPlatform) << "registry file not written, left as it was:" << file << problem;
+        return false;
+    }
+    return true;
 }

@@ -17,9 +17,12 @@
 // written by hand reads as it always did, but for blanks quoted on purpose.
 //
 // Every call reads the file anew, once, and walks it once. A write reads,
-// changes and rewrites the file whole (temporary file renamed over it)
-// while holding an advisory lock on a side file, so two writing processes
-// lose nothing and a reader never sees half a file.
+// changes and rewrites the file whole (temporary file renamed over it once
+// all of it went in) while holding an advisory lock on a side file, so two
+// writing processes lose nothing, a reader never sees half a file and a
+// full disk leaves the file as it was. A file that is not a regular one
+// (a FIFO, a link to a device) reads as missing and is never written; the
+// trace says why.
 #pragma once
 
 #include <QString>

@@ -15,12 +15,19 @@
 #include <dlfcn.h>
 
 // Copies the test plug-in (or the file given) into the folder "TC65" of the
-// program folder; the path of the copy.
+// program folder; the path of the copy. Both get the rights the host trusts
+// (writable by their owner only), whatever the umask.
 inline QString CopyTestPlugin(const QString& programFolder, const QString& name,
                               const QString& source = QStringLiteral(TEST_PLUGIN)) {
-    QDir(programFolder).mkpath(QStringLiteral("TC65"));
-    const QString path = QDir(programFolder).filePath(QStringLiteral("TC65/") + name);
+    constexpr auto kTrusted = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                              QFileDevice::ExeOther;
+    const QString folder = QDir(programFolder).filePath(QStringLiteral("TC65"));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, kTrusted);
+    const QString path = QDir(folder).filePath(name);
     QFile::copy(source, path);
+    QFile::setPermissions(path, kTrusted);
     return path;
 }
 

@@ -1,14 +1,18 @@
+#include "ChildProcess.h"
 #include "ExternalTool.h"
 #include "QtPrinters.h"
+#include "SpecialFiles.h"
 #include "export/DialogFolder.h"
 #include "export/ExportTable.h"
 #include "export/FileDialogTexts.h"
 
 #include "IniFile.h"
+#include "TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -151,6 +155,45 @@ TEST_F(ExportFiles, FailedWriteLeavesNoFileAndSaysWhy) {
     EXPECT_FALSE(WriteExportTable(SampleTable(), efXml, {}, PathOf("x.xml"), error));
 }
 
+// A full disk (the child's file-size limit) in the middle of an export: the
+// file under the name stays as it was, and the error names it and the
+// system's reason.
+TEST_F(ExportFiles, AFullDiskLeavesTheOldFileByteForByte) {
+    TExportTable table = SampleTable();
+    for (int i = 0; i < 200; ++i)
+        table.rows.push_back({{QDateTime(QDate(2026, 3, 1), QTime(12, 0)), i, QStringLiteral("Строка %1").arg(i)}});
+    const struct {
+        uint8_t format;
+        QString reason;
+    } cases[] = {
+        {efText, qt_error_string(EFBIG)},
+        {efHtml, qt_error_string(EFBIG)},
+        {efSpreadsheet,
+         QStringLiteral("Zip generic error ZIP_ERRNO while creating the xlsx file (%1)").arg(qt_error_string(EFBIG))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        const QString path = WithExportExtension(PathOf(QStringLiteral("params")), c.format);
+        const QByteArray before = "the export of yesterday, which must survive";
+        WriteFile(path, before);
+        const TChildRun run = RunInChild(
+            [&] {
+                QString error;
+                const bool written = WriteExportTable(table, c.format, {}, path, error);
+                return QStringList{written ? "written" : "not written", error};
+            },
+            {4096});
+        ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+        ASSERT_EQ(run.Lines.size(), 2);
+        EXPECT_EQ(run.Lines[0], "not written");
+        EXPECT_EQ(run.Lines[1], QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, c.reason));
+        EXPECT_TRUE(ReadFile(path) == before) << "the old export changed";
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()})
+            << "nothing half written left beside it";
+        QFile::remove(path);
+    }
+}
+
 mode_t ModeOf(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
@@ -235,6 +278,40 @@ TEST(DialogFolder, TheFolderChosenLastIsReadBackByTheNextRun) {
     TDialogFolderLogic unsaved;
     unsaved.Remember(dir.filePath(QStringLiteral("elsewhere.txt")));
     EXPECT_EQ(unsaved.StartPath(QStringLiteral("d")), dir.filePath(QStringLiteral("d")));
+}
+
+// The folder is remembered for the run only when the settings file cannot
+// take it: a full disk leaves the file as it was, and a file that is no
+// regular one is neither waited on nor written over.
+TEST(DialogFolder, ASettingsFileThatCannotTakeTheFolderIsLeftAsItWas) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("Configurators.ini"));
+    const QString chosen = dir.filePath(QStringLiteral("out.txt"));
+    const auto rememberInChild = [&](std::optional<rlim_t> room) {
+        return RunInChild(
+            [&] {
+                TDialogFolderLogic folder(settings);
+                folder.Remember(chosen);
+                return QStringList{folder.StartPath(QStringLiteral("a"))};
+            },
+            {room, 20000});
+    };
+    const QByteArray before = "; the site's own\n[View]\nLeft=5\n" + QByteArray(512, ';') + "\n";
+    WriteFile(settings, before);
+    TChildRun run = rememberInChild(64);
+    ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+    EXPECT_EQ(run.Lines, QStringList{dir.filePath(QStringLiteral("a"))}) << "remembered for the run";
+    EXPECT_TRUE(ReadFile(settings) == before) << "a full disk changed the file";
+
+    for (const TSpecialFileCase& c : kSpecialFiles) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::remove(settings) || QDir(settings).removeRecursively());
+        ASSERT_TRUE(MakeSpecialFile(settings, c.kind));
+        run = rememberInChild(std::nullopt);
+        ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+        EXPECT_EQ(run.Lines, QStringList{dir.filePath(QStringLiteral("a"))});
+        EXPECT_TRUE(IsStillSpecialFile(settings, c.kind));
+    }
 }
 
 TEST(FileDialogTexts, SizesTypesAndDatesInTheProgramsLocale) {

@@ -2,12 +2,14 @@
 // (the archive against an independent zip reader and against crafted
 // archives), the check on its worker thread, the controller's data, the
 // block plan, and the upload's requests, questions and failures.
+#include "ChildProcess.h"
 #include "CraftedZip.h"
 #include "DebianPython.h"
 #include "EndlessPackageLoader.h"
 #include "FakeLink.h"
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
+#include "SpecialFiles.h"
 #include "TestApplication.h"
 #include "TestFiles.h"
 #include "WireBytes.h"
@@ -323,6 +325,24 @@ TEST_F(PackageFiles, EveryRefusalSaysWhy) {
         const TPackageChoice choice = LoadUserwarePackage(c.make());
         EXPECT_FALSE(choice.Package);
         EXPECT_EQ(choice.Error, c.error);
+    }
+}
+
+// The descriptor the operator chose is something else than a file: refused
+// at once with its name (a FIFO once held the check for ever, so each try
+// runs in a child with a time limit).
+TEST_F(PackageFiles, ADescriptorThatIsNoRegularFileIsRefusedByName) {
+    for (const TSpecialFileCase& c : kSpecialFiles) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString jad = folder.filePath("KW.jad");
+        ASSERT_TRUE(MakeSpecialFile(jad, c.kind));
+        const TChildRun run =
+            RunInChild([&] { return QStringList{LoadUserwarePackage(jad).Error}; }, {std::nullopt, 20000});
+        ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+        ASSERT_EQ(run.Lines.size(), 1);
+        EXPECT_TRUE(run.Lines[0].startsWith(QStringLiteral("Файл JAD \"KW.jad\" не принят: это не обычный файл")))
+            << run.Lines[0].toStdString();
     }
 }
 

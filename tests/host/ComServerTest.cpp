@@ -5,6 +5,9 @@
 // or lack an entry point.
 #include "HostTestSupport.h"
 
+#include "ChildProcess.h"
+#include "SpecialFiles.h"
+
 #include "FrameCodec.h"
 #include "host/ComServerTransport.h"
 
@@ -260,6 +263,28 @@ TEST_F(ComServer, ALibraryThatCannotBeLoadedFailsTheOpenNamingIt) {
         ASSERT_EQ(ui.errors.size(), 1u);
         EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("\"%1\"").arg(path)));
         EXPECT_FALSE(Send(0x1357));
+    }
+}
+
+// The loader opens by name and would wait for ever on a FIFO: each open runs
+// in a child with a time limit, so a wait fails the test.
+TEST_F(ComServer, ALibraryThatIsNoRegularFileIsRefusedAtOnce) {
+    for (const TSpecialFileCase& c : kSpecialFiles) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.tag) + ".so");
+        ASSERT_TRUE(MakeSpecialFile(path, c.kind));
+        host.PortSettings().ComServer.ClientLibrary = path;
+        const TChildRun run = RunInChild(
+            [&] {
+                ui.errors.clear();
+                QStringList lines{host.OpenPort() ? "opened" : "not opened"};
+                return lines + QStringList(ui.errors.begin(), ui.errors.end());
+            },
+            {std::nullopt, 20000});
+        ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+        ASSERT_EQ(run.Lines.size(), 2);
+        EXPECT_EQ(run.Lines[0], "not opened");
+        EXPECT_TRUE(run.Lines[1].contains(QStringLiteral("\"%1\"").arg(path))) << run.Lines[1].toStdString();
     }
 }
 

@@ -4,7 +4,10 @@
 #include "linkwindows/DebugForm.h"
 #include "mainwin/MainLinkUi.h"
 
+#include "ChildProcess.h"
+#include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
+#include "TestFiles.h"
 #include "WidgetApplication.h"
 
 #include <QFontInfo>
@@ -21,7 +24,8 @@ class DebugFormTest : public ::testing::Test {
 protected:
     DebugFormTest() {
         App();
-        form = new TDebugForm(nullptr, boxes, [this] { return now; });
+        form = new TDebugForm(
+            nullptr, boxes, [this](const QString& text) { logLines << text; }, [this] { return now; });
         form->show();
     }
     ~DebugFormTest() override { delete form; }
@@ -29,6 +33,7 @@ protected:
     QString Shown() const { return form->Memo()->toPlainText(); }
 
     TScriptedMessageBoxes boxes;
+    QStringList logLines;
     QDateTime now = QDateTime(QDate(2026, 12, 17), QTime(9, 0, 0, 0));
     TDebugForm* form = nullptr;
 };
@@ -113,6 +118,25 @@ TEST_F(DebugFormTest, SavedLogIsTheLinesAndOnlyTheOwnerMayReadIt) {
     struct stat status {};
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(DebugFormTest, ASaveOnAFullDiskLeavesTheFileAsItWasAndSaysSo) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    const QByteArray before(2048, 'x');
+    WriteFile(path, before);
+    for (int i = 0; i < 40; ++i)
+        form->LogRawData("\x02\x11\x13\x03", TRawDirection::Received);
+    const TChildRun run = RunInChild(
+        [&] {
+            form->SaveAs(path);
+            return boxes.Lines() + logLines;
+        },
+        {64});
+    ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+    const QString said = QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, qt_error_string(EFBIG));
+    EXPECT_EQ(run.Lines, QStringList({"error: " + said, said})) << "a box and the same line in the log";
+    EXPECT_TRUE(ReadFile(path) == before) << "the file changed";
 }
 
 TEST(MainLinkUiPacketLog, BlocksReachAnOpenWindowAndNothingElse) {

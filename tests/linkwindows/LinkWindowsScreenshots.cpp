@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     }
 
     QDateTime now(QDate(2026, 12, 17), QTime(11, 30, 0));
-    TDebugForm log(nullptr, boxes, [&] { return now; });
+    TDebugForm log(nullptr, boxes, {}, [&] { return now; });
     const QByteArray request = QByteArray::fromHex("021AAA8101009C8AC0F3A403");
     const QByteArray answer = QByteArray::fromHex("02AAA1818700C0E08080B2D503");
     for (int i = 0; i < 3; ++i) {

@@ -9,8 +9,9 @@ QString TProgramFolder::Data() const { return QDir(path_).filePath(QStringLitera
 
 void TProgramFolder::WriteIni(const QByteArray& text) const {
     QFile file(DeskSettingsPath(path_));
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(text);
+    // Shared with the screenshot tools, which have no test framework to fail.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
+        qFatal("cannot write %s: %s", qPrintable(file.fileName()), qPrintable(file.errorString()));
 }
 
 void TProgramFolder::WriteSampleTables(const QString& host, int port) const {

@@ -3,14 +3,17 @@
 // behind: only the kept settings written back, the keys of
 // "Configurators.ini" in their order as an independent reader (Python's
 // configparser) sees them, unknown keys kept, a maximised window's normal
-// bounds kept, and a settings file that cannot be written reported while the
-// window still closes.
+// bounds kept, and a settings file that cannot be written reported and left
+// as it was while the window still closes.
 #include "MainWinTestSupport.h"
 
+#include "ChildProcess.h"
 #include "DebianPython.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -146,16 +149,32 @@ TEST_F(MainWindowShutdown, RefusedPlaceIsNotWrittenBack) {
     }
 }
 
+// A full disk at close (a child's file-size limit stands in for it): the
+// file keeps what it held, byte for byte, and the operator is told which
+// file and why, in a box and in the log; the window closes all the same.
 TEST_F(MainWindowShutdown, SettingsThatCannotBeWrittenAreReportedAndTheWindowCloses) {
-    // A folder where the file should be: not even root can write it.
-    ASSERT_TRUE(QDir(folder.Path()).mkdir("Configurators.ini"));
+    const QByteArray before =
+        "; kept by hand\n[Path]\nConfigDB=/srv/stations\n[COMPORT]\nPort=/dev/ttyUSB0\nBaudRate=19200\n";
+    folder.WriteIni(before);
     TMainWindowRig rig(folder, {});
     rig.window->show();
-    EXPECT_TRUE(rig.window->close());
-    EXPECT_FALSE(rig.window->isVisible());
-    ASSERT_EQ(rig.boxes.Shown().size(), 1u);
-    EXPECT_EQ(rig.boxes.Shown()[0].Caption, "Ошибка");
-    EXPECT_FALSE(rig.boxes.Shown()[0].Text.isEmpty());
+    const TChildRun run = RunInChild(
+        [&] {
+            const bool closed = rig.window->close();
+            QStringList lines{closed && !rig.window->isVisible() ? "closed" : "still open"};
+            for (const TMessageBoxRequest& box : rig.boxes.Shown())
+                lines << box.Caption + " | " + box.Text;
+            return lines + rig.window->findChild<QPlainTextEdit*>("LogListBox")->toPlainText().split('\n');
+        },
+        {64});
+    ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+    const QString path = DeskSettingsPath(folder.Path());
+    const QString said = QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, qt_error_string(EFBIG));
+    ASSERT_GE(run.Lines.size(), 3);
+    EXPECT_EQ(run.Lines[0], "closed");
+    EXPECT_EQ(run.Lines[1], "Ошибка | " + said);
+    EXPECT_TRUE(run.Lines.last().endsWith(said)) << run.Lines.last().toStdString();
+    EXPECT_EQ(ReadFile(path), before);
 }
 
 TEST_F(MainWindowShutdown, CloseWritesBackTheKeptSettingsOnly) {

@@ -1,5 +1,7 @@
+#include "ChildProcess.h"
 #include "FakeController.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 
 #include "params/ParamsForm.h"
 #include "params/TimeEditorForm.h"
@@ -200,6 +202,21 @@ TEST_F(ParamsFormTest, ExportAsksAboutPasswordsAndImportReadsBack) {
     form->Print();
     form->Preview();
     EXPECT_EQ(messages.Infos(), QStringList(2, U("Форма не поддерживает данную операцию.")));
+}
+
+TEST_F(ParamsFormTest, AnExportTheDiskCannotTakeIsReportedInABoxAndTheLog) {
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    WriteFile(path, "the last good export");
+    const TChildRun run = RunInChild(
+        [&] {
+            form->ExportToFile(efText);
+            return messages.Lines() + controller.log;
+        },
+        {256});
+    ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+    const QString said = QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, qt_error_string(EFBIG));
+    EXPECT_EQ(run.Lines, QStringList({"error: " + said, said}));
+    EXPECT_EQ(ReadFile(path), "the last good export");
 }
 
 TEST_F(ParamsFormTest, DurationMenuOnlyForMillisecondCaptions) {

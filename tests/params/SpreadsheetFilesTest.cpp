@@ -1,6 +1,8 @@
+#include "ChildProcess.h"
 #include "ExternalTool.h"
 #include "FakeController.h"
 #include "QtPrinters.h"
+#include "SpecialFiles.h"
 
 #include "import/Spreadsheet.h"
 
@@ -159,6 +161,30 @@ TEST_F(SpreadsheetFilesTest, UnreadableFilesAreRefused) {
     logic->ImportFile(Path("missing.xlsx"));
     EXPECT_EQ(ui.Errors().size(), 1);
     EXPECT_FALSE(AnyMarked());
+}
+
+// An import file that is something else than a file: one box naming it
+// and why, nothing marked; promptly (each import runs in a child with a
+// time limit, since a FIFO once held it for ever).
+TEST_F(SpreadsheetFilesTest, AnImportFileThatIsNoRegularFileIsRefusedByName) {
+    for (const TSpecialFileCase& c : kSpecialFiles) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(c.tag) + U(".xlsx");
+        ASSERT_TRUE(MakeSpecialFile(path, c.kind));
+        const TChildRun run = RunInChild(
+            [&] {
+                logic->ImportFile(path);
+                return ui.Lines() << (AnyMarked() ? U("marked") : U("nothing marked"));
+            },
+            {std::nullopt, 20000});
+        ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+        ASSERT_EQ(run.Lines.size(), 2) << run.Lines.join(u'\n').toStdString();
+        EXPECT_TRUE(run.Lines[0].startsWith(U("error: Не удаётся открыть файл «%1.xlsx».\rФайл не прочитан: это не "
+                                              "обычный файл")
+                                                .arg(QString::fromLatin1(c.tag))))
+            << run.Lines[0].toStdString();
+        EXPECT_EQ(run.Lines[1], U("nothing marked"));
+    }
 }
 
 TEST(XlsxReader, ReadsSharedInlineAndNumberCells) {

@@ -8,7 +8,9 @@
 #include "params/TimeZoneText.h"
 #include "params/ValueEditors.h"
 
+#include "ChildProcess.h"
 #include "ScriptedMessageBoxes.h"
+#include "SpecialFiles.h"
 #include "WidgetApplication.h"
 
 #include <QComboBox>
@@ -453,6 +455,37 @@ TEST_F(ValueEditors, EveryWayIntoTheTimeServerListRefusesTheSameEntries) {
         };
         dialog.AddClicked();
         EXPECT_EQ(dialog.List->topLevelItemCount(), 1);
+    }
+}
+
+// A catalogue that is no regular file once froze the editor for good (a
+// FIFO) or ate memory without end (/dev/zero): now one box names it and the
+// editor works without a catalogue. Each dialog is made in a child process
+// with a time limit, so a freeze fails the test.
+TEST_F(ValueEditors, TimeServerDialogRefusesACatalogueThatIsNoRegularFile) {
+    for (const TSpecialFileCase& c : kSpecialFiles) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString catalogue = dir.filePath(U("sntp-servers.xml"));
+        ASSERT_TRUE(MakeSpecialFile(catalogue, c.kind));
+        const TChildRun run = RunInChild(
+            [&] {
+                TScriptedMessageBoxes messages;
+                TTimeServersForm dialog(catalogue, messages);
+                dialog.SetText(U("sntp:one.example"));
+                QString text;
+                dialog.GetText(text);
+                return messages.Lines() << QString::number(dialog.Catalogue().Count()) << text;
+            },
+            {std::nullopt, 20000});
+        ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+        ASSERT_EQ(run.Lines.size(), 3);
+        EXPECT_TRUE(run.Lines[0].startsWith(
+            U("error: Список серверов точного времени «sntp-servers.xml» не загружен: это не обычный файл")))
+            << run.Lines[0].toStdString();
+        EXPECT_EQ(run.Lines[1], U("0"));
+        EXPECT_EQ(run.Lines[2], U("sntp:one.example"));
+        EXPECT_TRUE(IsStillSpecialFile(catalogue, c.kind));
     }
 }
 

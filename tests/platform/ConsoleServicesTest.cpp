@@ -3,6 +3,9 @@
 #include "MessageBoxes.h"
 #include "ScriptedMessageBoxes.h"
 
+#include "ChildProcess.h"
+#include "QtPrinters.h"
+
 #include "PlatformTestSupport.h"
 
 #include <QTemporaryDir>
@@ -58,6 +61,27 @@ TEST(Loger, TheFileKeepsBetween200And250LinesOfItsLevels) {
     ASSERT_EQ(lines.size(), 201);
     EXPECT_EQ(lines.first(), QStringLiteral("line 49"));
     EXPECT_FALSE(lines.contains(QStringLiteral("other level")));
+}
+
+TEST(Loger, ARewriteOnAFullDiskLeavesTheFileAsItWas) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("desk.log"));
+    QByteArray before;
+    for (int i = 1; i <= TLoger::kMaxLines + TLoger::kTrimCount; ++i)
+        before += "line " + QByteArray::number(i) + "\n";
+    WriteFile(path, before);
+    // The 251st line makes the log rewrite the file without its oldest 50.
+    const TChildRun run = RunInChild(
+        [&] {
+            TStringListLogLines pane;
+            TLoger log(path, &pane);
+            log.Add(QStringLiteral("one line too many"), 1);
+            return pane.Lines();
+        },
+        {1024});
+    ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+    EXPECT_EQ(run.Lines, QStringList{QStringLiteral("one line too many")}) << "the pane has it all the same";
+    EXPECT_TRUE(ReadFile(path) == before) << "the file changed";
 }
 
 TEST(Loger, AFileThatCannotBeOpenedLeavesThePaneWorking) {

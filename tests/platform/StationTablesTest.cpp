@@ -3,6 +3,9 @@
 
 #include "PlatformTestSupport.h"
 
+#include "ChildProcess.h"
+#include "SpecialFiles.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -116,6 +119,38 @@ TEST(StationFixtureTool, WritesTheTablesAJsonDescriptionGives) {
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitCode(), 1);
     EXPECT_TRUE(tool.readAllStandardError().contains("Name"));
+}
+
+// Something other than a regular file in the place of the station table is
+// refused at once, reading and writing, with a message naming it; a FIFO
+// once held the open for ever, so each try runs in a child with a time limit.
+TEST_F(StationTables, SomethingElseInATablesPlaceIsRefusedByName) {
+    const QString table = QDir(folder).filePath(QStringLiteral("Stanc.db"));
+    for (const TSpecialFileCase& c : kSpecialFiles) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::remove(table) || QDir(table).removeRecursively());
+        ASSERT_TRUE(MakeSpecialFile(table, c.kind));
+        const auto refusal = [](const std::function<void()>& use) {
+            try {
+                use();
+            } catch (const EParadoxError& error) {
+                return QString::fromUtf8(error.what());
+            }
+            return QStringLiteral("not refused");
+        };
+        const TChildRun run = RunInChild(
+            [&] {
+                return QStringList{refusal([&] { ReadStations(folder); }),
+                                   refusal([&] { MarkChosenStation(folder, 1); })};
+            },
+            {std::nullopt, 20000});
+        ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
+        for (const QString& line : run.Lines) {
+            EXPECT_TRUE(line.contains(table)) << line.toStdString();
+            EXPECT_TRUE(line.contains(QStringLiteral("это не обычный файл"))) << line.toStdString();
+        }
+        EXPECT_TRUE(IsStillSpecialFile(table, c.kind));
+    }
 }
 
 }  // namespace

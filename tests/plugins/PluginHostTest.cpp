@@ -329,19 +329,25 @@ TEST(PluginHost, DestroyingTheHostReleasesThePluginsStillHeld) {
 // is not loaded.
 TEST(PluginHost, FilesOtherAccountsMayWriteAreSkipped) {
     constexpr uid_t kStranger = 54321;
+    constexpr gid_t kNobodysGroup = 65534;
     struct TCase {
         const char* name;
         mode_t fileMode;
         uid_t fileOwner;
         mode_t folderMode;
         uid_t folderOwner;
-        bool trustStranger;  // the stranger owns the program
-        const char* logged;  // null: the plug-in loads
+        bool trustStranger;       // the stranger owns the program
+        const char* logged;       // null: the plug-in loads
+        gid_t group = gid_t(-1);  // of the file and the folder; -1: as made
     };
     const uid_t me = getuid();
     const TCase cases[] = {
         {"ordinary", 0755, me, 0755, me, false, nullptr},
-        {"group-writable file", 0775, me, 0755, me, false, nullptr},
+        {"group-writable file", 0775, me, 0755, me, false, "a.so пропущен: доступен для записи группе"},
+        {"group-writable folder", 0755, me, 0775, me, false, "TC65 пропущена: доступен для записи группе"},
+        {"file of root that another group may write", 0664, 0, 0755, 0, false,
+         "a.so пропущен: доступен для записи группе (gid 65534)", kNobodysGroup},
+        {"file of another group, not writable by it", 0755, me, 0755, me, false, nullptr, kNobodysGroup},
         {"world-writable file", 0757, me, 0755, me, false, "a.so пропущен: доступен для записи всем"},
         {"world-writable folder", 0755, me, 0777, me, false, "TC65 пропущена: доступен для записи всем"},
         {"file of another account", 0755, kStranger, 0755, me, false, "a.so пропущен: принадлежит другому"},
@@ -353,12 +359,13 @@ TEST(PluginHost, FilesOtherAccountsMayWriteAreSkipped) {
         TPluginFolder folder;
         const QByteArray file = QFile::encodeName(folder.Copy("a.so"));
         const QByteArray dir = QFile::encodeName(folder.Folder());
+        if ((c.fileOwner != me || c.folderOwner != me || c.group != gid_t(-1)) && geteuid() != 0)
+            GTEST_SKIP() << "giving a file to another account or group needs root";
+        ASSERT_EQ(chown(file.constData(), c.fileOwner, c.group), 0);
+        ASSERT_EQ(chown(dir.constData(), c.folderOwner, c.group), 0);
+        // After the owners: a change of owner may clear mode bits.
         ASSERT_EQ(chmod(file.constData(), c.fileMode), 0);
         ASSERT_EQ(chmod(dir.constData(), c.folderMode), 0);
-        if ((c.fileOwner != me || c.folderOwner != me) && geteuid() != 0)
-            GTEST_SKIP() << "giving a file to another account needs root";
-        ASSERT_EQ(chown(file.constData(), c.fileOwner, gid_t(-1)), 0);
-        ASSERT_EQ(chown(dir.constData(), c.folderOwner, gid_t(-1)), 0);
         TPluginTrust trust = DefaultPluginTrust();
         if (c.trustStranger)
             trust.Owners.push_back(kStranger);

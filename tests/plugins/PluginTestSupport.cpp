@@ -1,5 +1,7 @@
 #include "PluginTestSupport.h"
 
+#include "TestFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-TPluginFolder::TPluginFolder() : program_(dir_.path()) { QDir(program_).mkpath(QStringLiteral("TC65")); }
+TPluginFolder::TPluginFolder() : program_(dir_.path()) {
+    QDir(program_).mkpath(QStringLiteral("TC65"));
+    // The rights the host trusts, whatever the umask: a folder its group may
+    // write is refused.
+    QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                        QFileDevice::ExeOther);
+}
 
 TPluginFolder::~TPluginFolder() {
     for (const QByteArray& path : rawFiles_)
@@ -23,11 +32,7 @@ QString TPluginFolder::Copy(const QString& name, const QString& source) const {
     return CopyTestPlugin(program_, name, source);
 }
 
-void TPluginFolder::Write(const QString& name, const QByteArray& bytes) const {
-    QFile file(PathOf(name));
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-}
+void TPluginFolder::Write(const QString& name, const QByteArray& bytes) const { WriteFile(PathOf(name), bytes); }
 
 void TPluginFolder::WriteRaw(const QByteArray& name) {
     const QByteArray path = QFile::encodeName(Folder()) + '/' + name;
