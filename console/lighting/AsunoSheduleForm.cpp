@@ -1,7 +1,7 @@
 #include "lighting/AsunoSheduleForm.h"
 
 #include "Places.h"
-#include "lighting/ScrolledContent.h"
+#include "devices/ScrolledContent.h"
 #include "lighting/SpinEdit.h"
 #include "lighting/YearChartImage.h"
 
