@@ -1,6 +1,5 @@
 #include "StationSelectDialog.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -119,7 +118,7 @@ std::optional<TStancDescription> SelectStation(TStationChooser& chooser, IMessag
             return std::nullopt;
         return chooser.Choose(list.Stations[size_t(dialog.CurrentRow())]);
     } catch (const std::exception&) {
-        boxes.Show({QCoreApplication::applicationName(), kDatabaseErrorText});
+        boxes.ShowError(kDatabaseErrorText);
         return std::nullopt;
     }
 }

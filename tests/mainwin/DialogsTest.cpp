@@ -205,7 +205,7 @@ TEST_F(StationChoice, DialogOverMissingTablesReportsTheDatabase) {
     TStationChooser chooser(folder.Path() + "/nowhere", folder.Path(), boxes);
     EXPECT_FALSE(SelectStation(chooser, boxes, nullptr).has_value());
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].Text, kDatabaseErrorText);
+    EXPECT_EQ(boxes.Shown()[0], (TMessageBoxRequest{kErrorCaption, kDatabaseErrorText, TMessageIcon::Error}));
 }
 
 }  // namespace
