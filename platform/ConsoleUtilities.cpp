@@ -25,7 +25,7 @@ QString ExceptionDisplayText(const QString& message) {
     return message;
 }
 
-void ShowUncaughtException(const std::exception_ptr& error, IMessageBoxes& boxes, const QString& applicationTitle) {
+void ShowUncaughtException(const std::exception_ptr& error, IMessageBoxes& boxes) {
     QString message;
     try {
         std::rethrow_exception(error);
@@ -36,5 +36,5 @@ void ShowUncaughtException(const std::exception_ptr& error, IMessageBoxes& boxes
     } catch (...) {
         message = QStringLiteral("Исключение неизвестного вида");
     }
-    boxes.Show({applicationTitle, ExceptionDisplayText(message), TMessageIcon::Error, TMessageButtons::Ok});
+    boxes.ShowError(ExceptionDisplayText(message));
 }

@@ -30,5 +30,6 @@ bool FindFilesRecursive(const QString& mask, int levels, QStringList& list);
 QString ExceptionDisplayText(const QString& message);
 
 // Shows an exception that reached the top: nothing for EAbort, otherwise an
-// error box with OK under the application's title.
-void ShowUncaughtException(const std::exception_ptr& error, IMessageBoxes& boxes, const QString& applicationTitle);
+// error box ("Ошибка", the error icon, OK) like every other error of the
+// program; under the program's long title the window manager cut the caption.
+void ShowUncaughtException(const std::exception_ptr& error, IMessageBoxes& boxes);

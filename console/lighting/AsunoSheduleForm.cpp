@@ -1,7 +1,7 @@
 #include "lighting/AsunoSheduleForm.h"
 
 #include "Places.h"
-#include "lighting/ScrolledContent.h"
+#include "devices/ScrolledContent.h"
 #include "lighting/SpinEdit.h"
 #include "lighting/YearChartImage.h"
 
@@ -125,15 +125,27 @@ QAction* AddAction(QMenu* menu, const char* name, const char* text) {
     return action;
 }
 
-// A total as the labels show it: wrapped only between its parts (after
-// "|" and between the loads' brackets), never inside "4380ч. 40м.", which
-// left "40м." alone on a line.
-QString WrappedBetweenParts(const QString& text) {
+// Blanks the label never breaks a line at: a line breaking inside
+// "4380ч. 40м." left "40м." alone.
+QString Unbroken(const QString& text) {
     QString shown = text;
-    shown.replace(QLatin1Char(' '), QChar::Nbsp);
-    shown.replace(QStringLiteral("|") + QChar::Nbsp, QStringLiteral("| "));
-    shown.replace(QStringLiteral(")("), QStringLiteral(")\u200B("));
-    return shown;
+    return shown.replace(QLatin1Char(' '), QChar::Nbsp);
+}
+
+// The work time by load as the label shows it: wrapped only between the
+// loads' brackets.
+QString WrappedBetweenLoads(const QString& text) {
+    return Unbroken(text).replace(QStringLiteral(")("), QStringLiteral(")\u200B("));
+}
+
+// The total and its full-load equivalent on one line, " | " between them,
+// where the label has room; else each on a line of its own, without the bar,
+// which would stand alone at a line's end.
+QString TotalLines(const QLabel& label, const QString& text) {
+    QString line = Unbroken(text);
+    if (label.fontMetrics().horizontalAdvance(line) <= label.contentsRect().width())
+        return line;
+    return line.replace(Unbroken(QStringLiteral(" | ")), QStringLiteral("\n"));
 }
 
 }  // namespace
@@ -565,8 +577,8 @@ void TAsunoSheduleForm::SpeedButton7Click() {
     const TAsunoDayList& days = Model().DayList();
     image1_->setPixmap(QPixmap::fromImage(YearChartImage(days)));
     const TYearTotals totals = YearTotals(days);
-    label1_->setText(WrappedBetweenParts(WorkTimeText(totals)));
-    label43_->setText(WrappedBetweenParts(TotalTimeText(totals)));
+    label1_->setText(WrappedBetweenLoads(WorkTimeText(totals)));
+    label43_->setText(TotalLines(*label43_, TotalTimeText(totals)));
 }
 
 void TAsunoSheduleForm::ChoosePlace(const QString& text, const QString& zone) {

@@ -1,6 +1,6 @@
 #include "lighting/OutLighteningForm.h"
 
-#include "lighting/ScrolledContent.h"
+#include "devices/ScrolledContent.h"
 
 #include <QButtonGroup>
 #include <QDateTime>

@@ -38,7 +38,7 @@ bool TDeskApplication::notify(QObject* receiver, QEvent* event) {
         // No drag or mouse capture may stay active behind the box.
         if (QWidget* grabber = QWidget::mouseGrabber())
             grabber->releaseMouse();
-        ShowUncaughtException(std::current_exception(), boxes_, applicationName());
+        ShowUncaughtException(std::current_exception(), boxes_);
         return false;
     }
 }

@@ -25,6 +25,22 @@ TSizeLimits Limits(const QMdiSubWindow& child) {
     return limits;
 }
 
+// The height of a child's title bar: the step of a cascade, and what an
+// arrangement keeps in sight of every child.
+int TitleBarHeight(QMdiSubWindow& child) {
+    QStyleOptionTitleBar title;
+    title.initFrom(&child);
+    return child.style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, &child);
+}
+
+bool AnyOverlap(const std::vector<QRect>& places) {
+    for (size_t i = 0; i < places.size(); ++i)
+        for (size_t j = i + 1; j < places.size(); ++j)
+            if (places[i].intersects(places[j]))
+                return true;
+    return false;
+}
+
 }  // namespace
 
 TDeskMdiArea::TDeskMdiArea(QWidget* parent) : QMdiArea(parent) {
@@ -68,21 +84,33 @@ QList<QMdiSubWindow*> TDeskMdiArea::ChildrenToArrange(WindowOrder order, std::ve
 void TDeskMdiArea::Tile(TTileDirection direction) {
     std::vector<TSizeLimits> limits;
     const QList<QMdiSubWindow*> children = ChildrenToArrange(CreationOrder, limits);
+    if (children.isEmpty())
+        return;
+    const int title = TitleBarHeight(*children.front());
     QRect area = viewport()->rect();
-    std::vector<QRect> strips = TileStrips(area, limits, direction);
+    std::vector<QRect> strips = TileStrips(area, limits, direction, title);
     // Strips that run past the area bring a scroll bar, which takes its width
     // from the strips' breadth: tile again in what is left beside it.
     const bool vertical = direction == TTileDirection::TopToBottom;
-    if (!strips.empty() && (vertical ? strips.back().bottom() > area.bottom() : strips.back().right() > area.right())) {
+    const auto runsPast = [&area, vertical](const QRect& strip) {
+        return vertical ? strip.bottom() > area.bottom() : strip.right() > area.right();
+    };
+    if (std::any_of(strips.begin(), strips.end(), runsPast)) {
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
         if (vertical)
             area.setWidth(area.width() - bar);
         else
             area.setHeight(area.height() - bar);
-        strips = TileStrips(area, limits, direction);
+        strips = TileStrips(area, limits, direction, title);
     }
-    for (qsizetype i = 0; i < children.size(); ++i)
+    // Overlapping strips lie each on top of the one before, so that every
+    // title bar stays in sight.
+    const bool overlapping = AnyOverlap(strips);
+    for (qsizetype i = 0; i < children.size(); ++i) {
         children[i]->setGeometry(strips[size_t(i)]);
+        if (overlapping)
+            children[i]->raise();
+    }
 }
 
 void TDeskMdiArea::Cascade() {
@@ -90,10 +118,7 @@ void TDeskMdiArea::Cascade() {
     const QList<QMdiSubWindow*> children = ChildrenToArrange(StackingOrder, limits);
     if (children.isEmpty())
         return;
-    QStyleOptionTitleBar title;
-    title.initFrom(children.front());
-    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, children.front());
-    const std::vector<QRect> places = CascadeRects(viewport()->rect(), limits, step);
+    const std::vector<QRect> places = CascadeRects(viewport()->rect(), limits, TitleBarHeight(*children.front()));
     // The window on top stays on top, at the end of the cascade.
     for (qsizetype i = 0; i < children.size(); ++i) {
         children[i]->setGeometry(places[size_t(i)]);

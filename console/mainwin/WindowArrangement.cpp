@@ -70,43 +70,83 @@ std::vector<int> ShareLengths(int total, const std::vector<std::pair<int, int>>&
     return lengths;
 }
 
+// Where each strip starts along the area while they fit: one after the other.
+std::vector<int> ConsecutiveStarts(const std::vector<int>& lengths) {
+    std::vector<int> starts(lengths.size(), 0);
+    for (size_t i = 1; i < lengths.size(); ++i)
+        starts[i] = starts[i - 1] + lengths[i - 1];
+    return starts;
+}
+
+// Where each strip starts along the area when they are longer together than
+// the area: they overlap, each on top of the one before. What is left in
+// sight of each is shared alike, never less than a title bar's height, so
+// that every title bar stays in sight, and a long strip starts early enough
+// to end inside the area. Only when not even the title bars fit do the
+// strips run on past the area.
+std::vector<int> OverlappingStarts(int total, const std::vector<int>& lengths, int titleHeight) {
+    const size_t count = lengths.size();
+    std::vector<std::pair<int, int>> ranges;
+    for (size_t i = 0; i + 1 < count; ++i)
+        ranges.emplace_back(std::min(titleHeight, lengths[i]), lengths[i]);
+    std::vector<int> shown = ShareLengths(total - lengths.back(), ranges);
+    shown.push_back(lengths.back());
+    std::vector<int> starts = ConsecutiveStarts(shown);
+    for (size_t i = count; i-- > 0;) {
+        starts[i] = std::min(starts[i], total - lengths[i]);
+        if (i + 1 < count)
+            starts[i] = std::min(starts[i], starts[i + 1] - titleHeight);
+    }
+    starts[0] = std::max(starts[0], 0);
+    for (size_t i = 1; i < count; ++i)
+        starts[i] = std::max(starts[i], starts[i - 1] + titleHeight);
+    return starts;
+}
+
 }  // namespace
 
-std::vector<QRect> TileStrips(const QRect& area, const std::vector<TSizeLimits>& limits, TTileDirection direction) {
+std::vector<QRect> TileStrips(const QRect& area, const std::vector<TSizeLimits>& limits, TTileDirection direction,
+                              int titleHeight) {
     const bool vertical = direction == TTileDirection::TopToBottom;
     std::vector<std::pair<int, int>> ranges;
     for (const TSizeLimits& limit : limits)
         ranges.emplace_back(vertical ? limit.Minimum.height() : limit.Minimum.width(),
                             vertical ? limit.Maximum.height() : limit.Maximum.width());
-    const std::vector<int> lengths = ShareLengths(vertical ? area.height() : area.width(), ranges);
-    const int across = vertical ? area.width() : area.height();
+    const int total = vertical ? area.height() : area.width();
+    const std::vector<int> lengths = ShareLengths(total, ranges);
+    const bool overlapping = !lengths.empty() && std::accumulate(lengths.begin(), lengths.end(), int64_t(0)) > total;
+    titleHeight = std::max(titleHeight, 0);
+    const std::vector<int> starts =
+        overlapping ? OverlappingStarts(total, lengths, titleHeight) : ConsecutiveStarts(lengths);
+    // Side by side and overlapping, each strip starts a title bar lower than
+    // the one before, which would otherwise cover that one's title bar.
+    const int stagger = overlapping && !vertical ? titleHeight : 0;
+    const int across = (vertical ? area.width() : area.height()) - stagger * (int(limits.size()) - 1);
     std::vector<QRect> strips;
-    int start = 0;
     for (size_t i = 0; i < limits.size(); ++i) {
         const QSize wanted = vertical ? QSize(across, lengths[i]) : QSize(lengths[i], across);
         const QSize size = wanted.expandedTo(limits[i].Minimum).boundedTo(limits[i].Maximum);
-        strips.push_back(vertical ? QRect(area.left(), area.top() + start, size.width(), lengths[i])
-                                  : QRect(area.left() + start, area.top(), lengths[i], size.height()));
-        start += lengths[i];
+        strips.push_back(
+            vertical ? QRect(area.left(), area.top() + starts[i], size.width(), lengths[i])
+                     : QRect(area.left() + starts[i], area.top() + int(i) * stagger, lengths[i], size.height()));
     }
     return strips;
 }
 
 std::vector<QRect> CascadeRects(const QRect& area, const std::vector<TSizeLimits>& limits, int step) {
     const int count = int(limits.size());
-    if (count == 0)
-        return {};
     step = std::max(step, 1);
-    // A run down the diagonal ends while each window still gets two thirds
-    // of the area; the next run starts one step to the right of the last.
-    const int depth = std::clamp(std::min(area.width(), area.height()) / 3 / step + 1, 1, count);
-    const int runs = (count + depth - 1) / depth;
-    const QSize wanted(area.width() - (depth + runs - 2) * step, area.height() - (depth - 1) * step);
+    // One diagonal, never a second run from the top, which would cover the
+    // title bars of the first. The windows share a size that keeps the
+    // diagonal inside the area, but keep half the area at least: a longer
+    // cascade runs on past the area, which scrolls.
+    const int shift = (count - 1) * step;
+    const QSize wanted = QSize(area.width() - shift, area.height() - shift).expandedTo(area.size() / 2);
     std::vector<QRect> places;
     for (int i = 0; i < count; ++i) {
-        const QPoint offset(((i % depth) + i / depth) * step, (i % depth) * step);
         const TSizeLimits& limit = limits[size_t(i)];
-        places.emplace_back(area.topLeft() + offset, wanted.expandedTo(limit.Minimum).boundedTo(limit.Maximum));
+        places.emplace_back(area.topLeft() + QPoint(i * step, i * step),
+                            wanted.expandedTo(limit.Minimum).boundedTo(limit.Maximum));
     }
     return places;
 }

@@ -24,16 +24,21 @@ struct TSizeLimits {
 // One strip per child, side by side or one above the other, filling the
 // area: the strips share its length alike, except that none is shorter
 // than its child's minimum or longer than its maximum, and the others share
-// what those leave. When the minimums alone are longer than the area, every
-// strip takes its minimum and they run on past the area (which scrolls).
-// Across, each is as broad as the area within its child's limits.
-std::vector<QRect> TileStrips(const QRect& area, const std::vector<TSizeLimits>& limits, TTileDirection direction);
+// what those leave. Across, each is as broad as the area within its child's
+// limits. When the minimums alone are longer than the area, every strip
+// takes its minimum and they overlap, each on top of the one before, the
+// last ending with the area; side by side, each then starts a title bar
+// lower than the one before. Every title bar stays in sight, at least a
+// title bar's height of each strip showing; only more strips than that
+// allows run on past the area (which scrolls).
+std::vector<QRect> TileStrips(const QRect& area, const std::vector<TSizeLimits>& limits, TTileDirection direction,
+                              int titleHeight);
 
-// The children cascaded from the area's top-left corner, each one step (a
-// title bar's height) to the right of and below the one before, all of one
-// size that keeps the cascade inside the area, within each child's limits
-// (a window of fixed size keeps that size). A long cascade starts again at
-// the top, one step to the right.
+// The children cascaded from the area's top-left corner down one diagonal,
+// each one step (a title bar's height) to the right of and below the one
+// before, all of one size that keeps the cascade inside the area but no
+// less than half the area, within each child's limits (a window of fixed
+// size keeps that size). No window covers the title bar of one before it.
 std::vector<QRect> CascadeRects(const QRect& area, const std::vector<TSizeLimits>& limits, int step);
 
 // The main window's place as "Configurators.ini" keeps it: its frame's

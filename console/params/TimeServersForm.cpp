@@ -247,6 +247,8 @@ void TAddTimeServerForm::accept() {
     const QString problem = TimeServerEntryProblem({cbProtocol->currentText(), eServer->text()});
     if (!problem.isEmpty()) {
         messages_.ShowError(problem);
+        // The name is what the operator corrects next.
+        eServer->setFocus();
         return;
     }
     QDialog::accept();

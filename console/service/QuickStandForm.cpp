@@ -1,5 +1,7 @@
 #include "service/QuickStandForm.h"
 
+#include "devices/ScrolledContent.h"
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -26,6 +28,9 @@ QLabel* NewHeading(const QString& text, Qt::Alignment alignment) {
 TQuickStandForm::TQuickStandForm(const TDeviceWindowContext& context, const TSelectedState& state, QWidget* parent)
     : TDeviceWindow(context, parent), logic_(context.link, context.messages, state) {
     setWindowTitle(QStringLiteral("Экспресс-параметрирование для стенда"));
+    // Thirty positions are wider than the frame on a small screen: the
+    // window then scrolls the grid inside.
+    content_ = new QWidget(this);
     auto* grid = new QGridLayout;
     grid->setSpacing(0);
     for (int position = 1; position <= kStandPositions; ++position) {
@@ -49,10 +54,13 @@ TQuickStandForm::TQuickStandForm(const TDeviceWindowContext& context, const TSel
         grid->addWidget(button, stand.Port, stand.Position);
         buttons_.push_back(button);
     }
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(content_);
     layout->addWidget(NewStationPanel(state.Station.Name));
     layout->addLayout(grid);
+    PutInScrollArea(this, content_);
 }
+
+QSize TQuickStandForm::sizeHint() const { return FixedScrolledSize(this, content_); }
 
 QToolButton* TQuickStandForm::Button(int port, int position) const {
     return buttons_.at(size_t((port - 1) * kStandPositions + position - 1));

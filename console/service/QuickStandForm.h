@@ -15,6 +15,8 @@ public:
 
     // port 1..8, position 1..30
     QToolButton* Button(int port, int position) const;
+    // The grid's size, or what the frame can show of it.
+    QSize sizeHint() const override;
 
 protected:
     // Closes at any time except while its own write runs.
@@ -24,6 +26,7 @@ private:
     void ButtonClick(uint32_t address);
 
     TQuickStandLogic logic_;
+    QWidget* content_;
     std::vector<QToolButton*> buttons_;
 };
 

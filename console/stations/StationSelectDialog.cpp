@@ -2,7 +2,6 @@
 
 #include "devices/ConsoleTrace.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -122,7 +121,7 @@ std::optional<TStancDescription> SelectStation(TStationChooser& chooser, IMessag
         return chooser.Choose(list.Stations[size_t(dialog.CurrentRow())]);
     } catch (const std::exception& error) {
         qCDebug(lcDeskConsole) << "stations not read:" << error.what();
-        boxes.Show({QCoreApplication::applicationName(), kDatabaseErrorText});
+        boxes.ShowError(kDatabaseErrorText);
         return std::nullopt;
     }
 }

@@ -1,9 +1,13 @@
 #include "QtMessageBoxes.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -21,6 +25,12 @@ QMessageBox::Icon ToQt(TMessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// As wide as wanted, as far as the screen allows.
+int Room(const QMessageBox& box, int wanted) {
+    const QScreen* screen = box.screen();
+    return screen ? std::min(wanted, screen->availableGeometry().width() * 3 / 4) : wanted;
+}
+
 // Texts broken into lines by hand (the program's texts end lines with a
 // carriage return) keep their lines: the box widens to the longest one, as
 // far as the screen allows, instead of wrapping them again at its own width.
@@ -32,9 +42,27 @@ void KeepHardLineBreaks(QMessageBox& box, const QString& text) {
     int widest = 0;
     for (const QString& line : lines)
         widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
-    const QScreen* screen = box.screen();
-    const int room = screen ? screen->availableGeometry().width() * 3 / 4 : widest;
-    label->setMinimumWidth(std::min(widest + 2, room));
+    label->setMinimumWidth(Room(box, widest + 2));
+}
+
+// The window manager writes the caption in bold across the title bar, beside
+// the frame's icon and its three buttons, and cuts a caption wider than the
+// room left in the middle ("Инфо… ация" over "Данные записаны."): the box is
+// made wide enough for its caption. The icon, the buttons and the gaps
+// beside them take about five title bars' heights.
+void MakeRoomForCaption(QMessageBox& box, const QString& caption) {
+    auto* buttons = box.findChild<QDialogButtonBox*>(QStringLiteral("qt_msgbox_buttonbox"));
+    if (caption.isEmpty() || !buttons || !box.layout())
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    QStyleOptionTitleBar title;
+    title.initFrom(&box);
+    const int frame = 5 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, &box);
+    const int wanted = QFontMetrics(bold).horizontalAdvance(caption) + frame;
+    const QMargins margins = box.layout()->contentsMargins();
+    // The buttons' row spans the box: its least width widens the box.
+    buttons->setMinimumWidth(Room(box, wanted) - margins.left() - margins.right());
 }
 
 }  // namespace
@@ -47,6 +75,7 @@ TMessageAnswer TQtMessageBoxes::Show(const TMessageBoxRequest& request) {
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent_);
     box.setTextFormat(Qt::PlainText);
     KeepHardLineBreaks(box, text);
+    MakeRoomForCaption(box, request.Caption);
     int pressed = box.exec();
     if (!yesNo)
         return TMessageAnswer::Ok;

@@ -1,6 +1,7 @@
-// Readable QString values in GoogleTest failure messages.
+// Readable Qt values in GoogleTest failure messages.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -13,4 +14,8 @@ inline void PrintTo(const QStringList& texts, std::ostream* out) {
     for (const QString& text : texts)
         *out << '"' << text.toStdString() << "\" ";
     *out << ']';
+}
+
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+    *out << rect.width() << 'x' << rect.height() << " at " << rect.x() << ',' << rect.y();
 }

@@ -4,6 +4,7 @@
 #include "FakeLink.h"
 #include "ScriptedMessageBoxes.h"
 #include "WidgetApplication.h"
+#include "YearChart.h"
 #include "lighting/AsunoSheduleForm.h"
 
 #include <QAction>
@@ -192,14 +193,34 @@ TEST_F(WindowFixture, TheChartButtonDrawsTheYearAndItsTotals) {
     Child<QPushButton>(form, "SpeedButton7")->click();
     const auto read = [](QString text) { return text.replace(QChar::Nbsp, QLatin1Char(' ')).remove(QChar(0x200B)); };
     EXPECT_EQ(read(Child<QLabel>(form, "Label1")->text()), QStringLiteral("Время работы : "));
-    const QString total = Child<QLabel>(form, "Label43")->text();
-    EXPECT_EQ(read(total), QStringLiteral("Всего : 0ч. 0м. | Эквивалентно 100% нагрузке : 0ч. 0м."));
-    // It wraps after "|" only, never inside a time such as "4380ч. 40м.".
-    EXPECT_EQ(total.count(QLatin1Char(' ')), 1);
-    EXPECT_TRUE(total.contains(QStringLiteral("| ")));
+    EXPECT_EQ(read(Child<QLabel>(form, "Label43")->text()),
+              QStringLiteral("Всего : 0ч. 0м. | Эквивалентно 100% нагрузке : 0ч. 0м."));
     const QImage image = Child<QLabel>(form, "Image1")->pixmap().toImage();
     ASSERT_EQ(image.size(), QSize(380, 305));
     EXPECT_EQ(image.pixelColor(1, 1), QColor(130, 190, 100));
+}
+
+// The total and its full-load equivalent share a line where the label has
+// room, else each takes a line of its own: the bar between them never ends
+// or starts a line, and no line breaks inside a time such as "4039ч. 40м.".
+TEST_F(WindowFixture, TheTotalBreaksOnlyBetweenItsParts) {
+    const auto read = [](QString text) { return text.replace(QChar::Nbsp, QLatin1Char(' ')); };
+    for (const bool generated : {false, true}) {
+        SCOPED_TRACE(generated);
+        if (generated)
+            Child<QPushButton>(form, "SpeedButton2")->click();  // "Расписание на год"
+        Child<QPushButton>(form, "SpeedButton7")->click();
+        const QLabel* label = Child<QLabel>(form, "Label43");
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            SCOPED_TRACE(read(line).toStdString());
+            EXPECT_FALSE(line.contains(QLatin1Char(' ')));  // the label wraps at none
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width());
+            EXPECT_FALSE(line.startsWith(QLatin1Char('|')) || line.endsWith(QLatin1Char('|')));
+        }
+        const TYearTotals totals = YearTotals(form->Model().DayList());
+        EXPECT_EQ(read(lines.join(QStringLiteral(" | "))), TotalTimeText(totals));
+    }
 }
 
 TEST_F(WindowFixture, WriteDaysRewritesACountOutOfRange) {

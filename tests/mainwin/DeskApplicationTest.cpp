@@ -57,14 +57,13 @@ QStringList ButtonTextsOfTheNextDialog(const std::function<void()>& open) {
 TEST(DeskApplication, EscapedExceptionsAreShownAndTheAbortIsSilent) {
     TScriptedMessageBoxes boxes;
     TDeskApplication app(argc, argv, boxes);
-    app.setApplicationName("Заголовок");
     TThrowing target;
 
     target.raise = [] { throw std::runtime_error("Сбой обмена"); };
     QEvent event(QEvent::User);
     EXPECT_FALSE(QCoreApplication::sendEvent(&target, &event));
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0], (TMessageBoxRequest{"Заголовок", "Сбой обмена.", TMessageIcon::Error}));
+    EXPECT_EQ(boxes.Shown()[0], (TMessageBoxRequest{kErrorCaption, "Сбой обмена.", TMessageIcon::Error}));
 
     target.raise = [] { throw EAbort(); };
     QCoreApplication::sendEvent(&target, &event);

@@ -4,9 +4,13 @@
 // maximised parameter window, the packet log, the station dialog, the
 // windows tiled both ways and cascaded, the events' interval dialog, a
 // question box, the menu "Инструменты" open with the test plug-in's
-// buttons, and a start with a saved size larger than the screen. Each step
-// is a picture of the whole screen, frames included, in the folder given
-// (default /tmp/desk-shots):
+// buttons; then, the main window maximised, five windows tiled both ways,
+// ten cascaded, the quick stand with its "Данные записаны." box, the
+// schedule maximised with the year chart, the time-server name refused,
+// the station dialog's database error and an exception box; and a start
+// with a saved size larger than the screen. Each step is a picture of the
+// whole screen, frames included, in the folder given (default
+// /tmp/desk-shots); a small screen is "-screen 0 1024x768x24":
 //   xvfb-run -a -s "-screen 0 1400x1050x24" sh -c 'openbox & build/tests/mainwin/mainwin-screenshot DIR'
 // The station tables reach tc65sim, started here in its own process.
 #include "MainWinTestSupport.h"
@@ -15,18 +19,25 @@
 #include "SimProcess.h"
 #include "TestPlugin.h"
 
+#include "lighting/AsunoSheduleForm.h"
 #include "params/ParamsForm.h"
 #include "params/TimeServersForm.h"
+#include "service/QuickStandForm.h"
+#include "widgets/QtMessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
+#include <QToolButton>
+
+#include <stdexcept>
 
 #include <cstdio>
 
@@ -96,14 +107,128 @@ void ShotTimeServerError(TDeskMainForm& window) {
     params->Delegate().Factory(TValueEditorKind::TimeServers)->Execute();
 }
 
+void Run(TDeskMainForm& window, const char* command) { window.Command(QString::fromLatin1(command))->trigger(); }
+
+// The window of the active child, when it is of the type given (the frame
+// may still hold closed windows not yet deleted).
+template <typename T>
+T* ActiveWindow(TDeskMainForm& window) {
+    QMdiSubWindow* child = window.MdiArea()->activeSubWindow();
+    return child ? qobject_cast<T*>(child->widget()) : nullptr;
+}
+
+// Opens a window and maximises it in the frame.
+void ShotMaximised(TDeskMainForm& window, const char* command, const QString& name) {
+    Run(window, command);
+    if (QMdiSubWindow* child = window.MdiArea()->activeSubWindow())
+        child->showMaximized();
+    Shot(name);
+}
+
+// The main window maximised, as on a small screen: five ordinary windows
+// tiled both ways, ten cascaded, the quick stand, the schedule maximised,
+// the stand's "Данные записаны." box and the year chart.
+void ShotTheWindowsMaximised(TDeskMainForm& window) {
+    window.showMaximized();
+    Run(window, "N34");
+    const char* five[] = {"N10", "dxBarButtonParams", "dxBarButtonRegAll", "dxbChannelsState", "dxBarButtonDiscretsIn"};
+    for (const char* command : five) {
+        if (QByteArray(command) == "dxBarButtonRegAll")
+            ShotNextDialog(QStringLiteral("15-interval"));  // the events' interval, accepted
+        Run(window, command);
+    }
+    Run(window, "N30");
+    Shot(QStringLiteral("15-five-top-to-bottom"));
+    Run(window, "dxBarButton35");
+    Shot(QStringLiteral("16-five-left-to-right"));
+    const char* fiveMore[] = {"dxBarButtonDiscretsOut", "dxBarButtonAtCommand", "dxBarButtonAsunoShedule",
+                              "dxBarButtonChangePassword", "dxBarButtonTrend29"};
+    for (const char* command : fiveMore)
+        Run(window, command);
+    Run(window, "N29");
+    Shot(QStringLiteral("17-ten-cascaded"));
+    Run(window, "N34");
+
+    // A window of fixed size: no maximise button, it fits the frame itself.
+    Run(window, "dxbQuickStand");
+    Shot(QStringLiteral("18-quick-stand"));
+    if (auto* stand = ActiveWindow<TQuickStandForm>(window)) {
+        ShotNextDialog(QStringLiteral("19-data-written"));
+        stand->Button(2, 1)->click();
+    }
+    Run(window, "N34");
+    ShotMaximised(window, "dxBarButtonAsunoShedule", QStringLiteral("20-schedule-maximised"));
+    if (auto* schedule = ActiveWindow<TAsunoSheduleForm>(window)) {
+        schedule->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"))->click();  // "Расписание на год"
+        schedule->findChild<QAbstractButton*>(QStringLiteral("SpeedButton7"))->click();  // "Состояние АСУНО за год"
+        Shot(QStringLiteral("21-year-chart"));
+    }
+    Run(window, "N34");
+}
+
+// The time-server editor's "Новый сервер" dialog once the error box for a
+// name with ";" is closed: the name field has the focus again.
+void ShotTimeServerNameRefused(TDeskMainForm& window) {
+    Run(window, "dxBarButtonParams");
+    auto* params = ActiveWindow<TParamsForm2>(window);
+    if (!params)
+        return;
+    QTimer::singleShot(500, [] {
+        auto* editor = Modal<TTimeServersForm>();
+        if (!editor)
+            return;
+        QTimer::singleShot(500, [editor] {
+            auto* add = Modal<TAddTimeServerForm>();
+            if (!add)
+                return;
+            add->eServer->setText(QStringLiteral("ntp;1"));
+            // OK has the focus, as when the operator clicks it.
+            auto* ok = add->findChild<QAbstractButton*>(QStringLiteral("OkButton"));
+            if (!ok)
+                return;
+            ok->setFocus();
+            QTimer::singleShot(800, [add, editor] {
+                Shot(QStringLiteral("22-time-server-name-refused"));
+                if (auto* box = Modal<QMessageBox>())
+                    box->accept();
+                QTimer::singleShot(300, [add, editor] {
+                    Shot(QStringLiteral("22b-time-server-name-field-again"));
+                    add->reject();
+                    QTimer::singleShot(100, [editor] { editor->reject(); });
+                });
+            });
+            ok->click();  // refused with the error box
+        });
+        editor->AddClicked();
+    });
+    params->Delegate().Factory(TValueEditorKind::TimeServers)->Execute();
+    Run(window, "N34");
+}
+
+// The station dialog over tables it cannot read, and an exception that
+// reaches the event loop: both boxes are captioned "Ошибка".
+void ShotErrorBoxes(TDeskMainForm& window, const TProgramFolder& folder) {
+    const QString tables = folder.Data();
+    const QString away = tables + QStringLiteral(".away");
+    if (QDir().rename(tables, away)) {
+        ShotNextDialog(QStringLiteral("23-station-database-error"));
+        Run(window, "dxBarButton63");
+        QDir().rename(away, tables);
+    }
+    ShotNextDialog(QStringLiteral("24-uncaught-exception"));
+    QTimer::singleShot(0, [] { throw std::runtime_error("Нарушение доступа по адресу 0000"); });
+    WaitUntil([] { return false; }, 1500);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     shotFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/desk-shots");
     QDir().mkpath(shotFolder);
-    TScriptedMessageBoxes unused;
+    // The program's own box for an exception that reaches the event loop.
+    TQtMessageBoxes exceptionBoxes;
     int fakeArgc = 1;
-    TDeskApplication app(fakeArgc, argv, unused);
+    TDeskApplication app(fakeArgc, argv, exceptionBoxes);
 
     TSimProcess sim;
     QString error;
@@ -183,6 +308,10 @@ int main(int argc, char** argv) {
     tools->popup(window.menuBar()->mapToGlobal(toolsItem.bottomLeft()));
     Shot(QStringLiteral("13-tools-menu"));
     tools->hide();
+
+    ShotTheWindowsMaximised(window);
+    ShotTimeServerNameRefused(window);
+    ShotErrorBoxes(window, folder);
     window.close();
 
     // A saved size larger than any screen, as a damaged file may hold it:

@@ -204,11 +204,19 @@ TEST(WindowArrangement, StripsShareTheAreaWithinEachChildsLimits) {
          {{QSize(50, 250)}, none},
          TTileDirection::TopToBottom,
          {QRect(0, 0, 100, 250), QRect(0, 250, 100, 50)}},
+        // Children longer together than the area overlap, each on top of
+        // the one before and the last ending with the area; side by side,
+        // each starts a title bar (here 20) lower.
+        {"tall children",
+         QRect(0, 0, 100, 300),
+         {{QSize(50, 250)}, {QSize(50, 100)}},
+         TTileDirection::TopToBottom,
+         {QRect(0, 0, 100, 250), QRect(0, 200, 100, 100)}},
         {"wide child",
          QRect(0, 0, 200, 100),
          {{QSize(150, 120)}, {QSize(80, 0)}},
          TTileDirection::LeftToRight,
-         {QRect(0, 0, 150, 120), QRect(150, 0, 80, 100)}},
+         {QRect(0, 0, 150, 120), QRect(120, 20, 80, 80)}},
         // A window of fixed size keeps it; the next strip starts below it.
         {"fixed child",
          QRect(0, 0, 400, 300),
@@ -225,7 +233,7 @@ TEST(WindowArrangement, StripsShareTheAreaWithinEachChildsLimits) {
         {"none", QRect(0, 0, 100, 100), {}, TTileDirection::LeftToRight, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TileStrips(c.area, c.limits, c.direction), c.strips) << c.name;
+        EXPECT_EQ(TileStrips(c.area, c.limits, c.direction, 20), c.strips) << c.name;
 }
 
 TEST(WindowArrangement, MainWindowStartsOnAScreen) {

@@ -489,6 +489,23 @@ TEST_F(ValueEditors, TimeServerDialogRefusesACatalogueThatIsNoRegularFile) {
     }
 }
 
+// After the box that refuses a typed name, the operator corrects the name:
+// the focus is back in its field, not on OK, which the click left it on.
+TEST_F(ValueEditors, ARefusedServerNameTakesTheFocusBackToItsField) {
+    for (const char* host : {"ntp;1", "a:b", "two words"}) {
+        SCOPED_TRACE(host);
+        TAddTimeServerForm add(boxes);
+        add.eServer->setText(U(host));
+        auto* ok = add.findChild<QPushButton*>(QStringLiteral("OkButton"));
+        ASSERT_NE(ok, nullptr);
+        ok->setFocus();
+        ok->click();
+        EXPECT_NE(add.result(), QDialog::Accepted);
+        EXPECT_EQ(add.focusWidget(), add.eServer);
+    }
+    EXPECT_EQ(boxes.Shown().size(), 3u);
+}
+
 TEST_F(ValueEditors, TimeServerDialog) {
     QTemporaryDir dir;
     const QString catalogue = dir.filePath(U("sntp-servers.xml"));

@@ -134,17 +134,17 @@ TEST(ExceptionDisplay, AFullStopFollowsALastCharacterAboveIt) {
         EXPECT_EQ(ExceptionDisplayText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown)) << c.message;
 }
 
-TEST(ExceptionDisplay, AnAbortShowsNothingAndOthersShowUnderTheTitle) {
+TEST(ExceptionDisplay, AnAbortShowsNothingAndOthersShowAsErrors) {
     TScriptedMessageBoxes boxes;
-    const QString title = QStringLiteral("Desk");
-    ShowUncaughtException(std::make_exception_ptr(EAbort()), boxes, title);
+    ShowUncaughtException(std::make_exception_ptr(EAbort()), boxes);
     EXPECT_TRUE(boxes.Shown().empty());
-    ShowUncaughtException(std::make_exception_ptr(std::runtime_error("Нет связи")), boxes, title);
-    ShowUncaughtException(std::make_exception_ptr(42), boxes, title);
+    ShowUncaughtException(std::make_exception_ptr(std::runtime_error("Нет связи")), boxes);
+    ShowUncaughtException(std::make_exception_ptr(42), boxes);
     ASSERT_EQ(boxes.Shown().size(), 2u);
-    EXPECT_EQ(boxes.Shown()[0],
-              (TMessageBoxRequest{title, QStringLiteral("Нет связи."), TMessageIcon::Error, TMessageButtons::Ok}));
-    EXPECT_EQ(boxes.Shown()[1].Caption, title);
+    EXPECT_EQ(boxes.Shown()[0], (TMessageBoxRequest{kErrorCaption, QStringLiteral("Нет связи."), TMessageIcon::Error,
+                                                    TMessageButtons::Ok}));
+    EXPECT_EQ(boxes.Shown()[1].Caption, kErrorCaption);
+    EXPECT_EQ(boxes.Shown()[1].Icon, TMessageIcon::Error);
     EXPECT_FALSE(boxes.Shown()[1].Text.isEmpty());
 }
 

@@ -105,7 +105,7 @@ TEST_F(StationChoice, DialogOverMissingTablesReportsTheDatabase) {
     TTraceCapture trace;
     EXPECT_FALSE(SelectStation(chooser, boxes, nullptr).has_value());
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].Text, kDatabaseErrorText);
+    EXPECT_EQ(boxes.Shown()[0], (TMessageBoxRequest{kErrorCaption, kDatabaseErrorText, TMessageIcon::Error}));
     EXPECT_TRUE(trace.Says(QStringLiteral("desk.console"), folder.Path() + "/nowhere")) << "the table's reason";
 }
 

@@ -1,4 +1,4 @@
-// The content of a lighting window inside a scroll area that fills the
+// The content of a device window inside a scroll area that fills the
 // window: the content keeps the size at which none of its controls lies over
 // another, and a window made smaller (tiled, cascaded, or on a small screen)
 // scrolls it instead of squeezing it.
@@ -16,3 +16,8 @@ QScrollArea* PutInScrollArea(QWidget* window, QWidget* content);
 // multiple-document frame around the window can show, so that arranging the
 // windows never puts a part of one out of reach.
 QSize ScrolledSizeHint(const QWidget* window, const QWidget* content);
+
+// The size of a window of fixed size over such content: the content's own
+// size where the frame shows it whole, else what the frame can show, with
+// room for the scroll bar across a side cut short.
+QSize FixedScrolledSize(const QWidget* window, const QWidget* content);
