@@ -2,34 +2,27 @@
 // engineer opens stay inside the frame, and every title bar stays in sight,
 // not covered by a window above it, so that each window can be taken hold
 // of.
+#include "ArrangedChildren.h"
 #include "QtPrinters.h"
 #include "WidgetApplication.h"
-
-#include "mainwin/DeskMdiArea.h"
 
 #include <QMdiSubWindow>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct TChild {
-    QSize minimum;
-    bool fixed = false;
-};
-
 // The windows an engineer opens most, at their sizes in the program: the
 // date and time, the parameters, the events, the channels and the inputs.
-const std::vector<TChild> kOrdinary = {
+const std::vector<TChildSize> kOrdinary = {
     {QSize(268, 172), true}, {QSize(520, 140)}, {QSize(400, 88)}, {QSize(738, 246), true}, {QSize(432, 112), true}};
 
 // Five more: the outputs, the AT console, the schedule, the password change
 // and a trend.
-const std::vector<TChild> kFiveMore = {
+const std::vector<TChildSize> kFiveMore = {
     {QSize(300, 160), true}, {QSize(400, 200)}, {QSize(68, 68)}, {QSize(320, 160), true}, {QSize(560, 300), true}};
 
 // The title bar of a child, in the frame's coordinates: the child's top
@@ -40,18 +33,13 @@ QRect TitleBar(const QMdiSubWindow& child) {
 
 TEST(DeskMdiArea, EveryTitleBarStaysInSightAfterEveryArrangement) {
     App();
-    std::vector<TChild> ten = kOrdinary;
+    std::vector<TChildSize> ten = kOrdinary;
     ten.insert(ten.end(), kFiveMore.begin(), kFiveMore.end());
-    const std::pair<const char*, std::function<void(TDeskMdiArea&)>> arrangements[] = {
-        {"cascade", [](TDeskMdiArea& area) { area.Cascade(); }},
-        {"top to bottom", [](TDeskMdiArea& area) { area.Tile(TTileDirection::TopToBottom); }},
-        {"left to right", [](TDeskMdiArea& area) { area.Tile(TTileDirection::LeftToRight); }},
-    };
     // The frame of the maximised main window on each screen.
     const struct {
         const char* name;
         QSize frame;
-        const std::vector<TChild>& children;
+        const std::vector<TChildSize>& children;
     } sets[] = {
         {"five on 1400 x 1050", QSize(1210, 858), kOrdinary},
         {"five on 1024 x 768", QSize(835, 592), kOrdinary},
@@ -59,19 +47,13 @@ TEST(DeskMdiArea, EveryTitleBarStaysInSightAfterEveryArrangement) {
         {"ten on 1400 x 1050", QSize(1210, 858), ten},
     };
     for (const auto& set : sets) {
-        for (const auto& [arrangement, arrange] : arrangements) {
+        for (const auto& [arrangement, arrange] : kArrangements) {
             SCOPED_TRACE(std::string(set.name) + ", " + arrangement);
             TDeskMdiArea area;
             area.resize(set.frame);
             area.show();
-            for (const TChild& c : set.children) {
-                auto* content = new QWidget;
-                if (c.fixed)
-                    content->setFixedSize(c.minimum);
-                else
-                    content->setMinimumSize(c.minimum);
-                area.addSubWindow(content)->show();
-            }
+            for (const TChildSize& c : set.children)
+                AddChild(area, c)->show();
             arrange(area);
             QApplication::processEvents();
             const QRect view = area.viewport()->rect();

@@ -2,6 +2,7 @@
 // children open, tiling beside a scroll bar, a window of fixed size beside
 // a maximised one, and every arrangement keeping each child whole and
 // reachable.
+#include "ArrangedChildren.h"
 #include "SampleWindowTest.h"
 
 #include "devices/DeviceWindow.h"
@@ -113,38 +114,24 @@ TEST_F(ChildWindowFrame, FixedWindowKeepsItsSizeBesideAMaximisedOne) {
 // area: it is not shrunk to its size hint.
 TEST(DeskMdiArea, ArrangementsKeepEveryChildWholeAndReachable) {
     App();
-    struct TChild {
-        QSize minimum;
-        bool fixed = false;
-    };
     struct TSet {
         const char* name;
-        std::vector<TChild> children;
+        std::vector<TChildSize> children;
     } sets[] = {
         {"a parameter window and four small ones",
          {{QSize(460, 300)}, {QSize(140, 100)}, {QSize(140, 100)}, {QSize(140, 100)}, {QSize(140, 100)}}},
         {"fixed among sizeable", {{QSize(300, 180), true}, {QSize(200, 150)}, {QSize(200, 150)}}},
         {"more than fit", {{QSize(300, 250)}, {QSize(300, 250)}, {QSize(300, 250)}, {QSize(300, 250)}}},
     };
-    const std::pair<const char*, std::function<void(TDeskMdiArea&)>> arrangements[] = {
-        {"cascade", [](TDeskMdiArea& area) { area.Cascade(); }},
-        {"top to bottom", [](TDeskMdiArea& area) { area.Tile(TTileDirection::TopToBottom); }},
-        {"left to right", [](TDeskMdiArea& area) { area.Tile(TTileDirection::LeftToRight); }},
-    };
     for (const TSet& set : sets) {
-        for (const auto& [arrangement, arrange] : arrangements) {
+        for (const auto& [arrangement, arrange] : kArrangements) {
             SCOPED_TRACE(std::string(set.name) + ", " + arrangement);
             TDeskMdiArea area;
             area.resize(900, 560);
             area.show();
             std::vector<QMdiSubWindow*> children;
-            for (const TChild& c : set.children) {
-                auto* content = new QWidget;
-                if (c.fixed)
-                    content->setFixedSize(c.minimum);
-                else
-                    content->setMinimumSize(c.minimum);
-                QMdiSubWindow* child = area.addSubWindow(content);
+            for (const TChildSize& c : set.children) {
+                QMdiSubWindow* child = AddChild(area, c);
                 child->showMaximized();  // as the parameter window opens
                 children.push_back(child);
             }

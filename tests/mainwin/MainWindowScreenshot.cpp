@@ -75,36 +75,40 @@ T* Modal() {
     return qobject_cast<T*>(QApplication::activeModalWidget());
 }
 
-// The parameter window's time-server editor, its "Новый сервер" dialog over
-// it and the error box for a host with a blank: all three stay above the
-// main window.
-void ShotTimeServerError(TDeskMainForm& window) {
-    TParamsForm2* params = window.MdiArea()->findChild<TParamsForm2*>();
-    if (!params)
-        return;
-    QTimer::singleShot(500, [] {
+// The parameter window's time-server editor with its "Новый сервер" dialog
+// over it and the name typed there refused by OK (which has the focus, as
+// when the operator clicks it): a picture of the error box over the two,
+// which stay above the main window, and, when named, one of the dialog once
+// the box is closed; then all three are closed.
+void ShotRefusedServerName(TParamsForm2& params, const QString& name, const QString& boxShot,
+                           const QString& afterBoxShot = QString()) {
+    QTimer::singleShot(500, [=] {
         auto* editor = Modal<TTimeServersForm>();
         if (!editor)
             return;
-        QTimer::singleShot(500, [editor] {
+        QTimer::singleShot(500, [=] {
             auto* add = Modal<TAddTimeServerForm>();
-            if (!add)
+            auto* ok = add ? add->findChild<QAbstractButton*>(QStringLiteral("OkButton")) : nullptr;
+            if (!ok)
                 return;
-            add->eServer->setText(QStringLiteral("two words"));
-            QTimer::singleShot(800, [add, editor] {
-                Shot(QStringLiteral("04i-time-server-error"));
+            add->eServer->setText(name);
+            ok->setFocus();
+            QTimer::singleShot(800, [=] {
+                Shot(boxShot);
                 if (auto* box = Modal<QMessageBox>())
                     box->accept();
-                QTimer::singleShot(100, [add, editor] {
+                QTimer::singleShot(300, [=] {
+                    if (!afterBoxShot.isEmpty())
+                        Shot(afterBoxShot);
                     add->reject();
                     QTimer::singleShot(100, [editor] { editor->reject(); });
                 });
             });
-            add->accept();  // refused with the error box
+            ok->click();  // refused with the error box
         });
         editor->AddClicked();
     });
-    params->Delegate().Factory(TValueEditorKind::TimeServers)->Execute();
+    params.Delegate().Factory(TValueEditorKind::TimeServers)->Execute();
 }
 
 void Run(TDeskMainForm& window, const char* command) { window.Command(QString::fromLatin1(command))->trigger(); }
@@ -166,42 +170,13 @@ void ShotTheWindowsMaximised(TDeskMainForm& window) {
     Run(window, "N34");
 }
 
-// The time-server editor's "Новый сервер" dialog once the error box for a
-// name with ";" is closed: the name field has the focus again.
+// The time-server name with ";" refused: once its error box is closed, the
+// name field has the focus again.
 void ShotTimeServerNameRefused(TDeskMainForm& window) {
     Run(window, "dxBarButtonParams");
-    auto* params = ActiveWindow<TParamsForm2>(window);
-    if (!params)
-        return;
-    QTimer::singleShot(500, [] {
-        auto* editor = Modal<TTimeServersForm>();
-        if (!editor)
-            return;
-        QTimer::singleShot(500, [editor] {
-            auto* add = Modal<TAddTimeServerForm>();
-            if (!add)
-                return;
-            add->eServer->setText(QStringLiteral("ntp;1"));
-            // OK has the focus, as when the operator clicks it.
-            auto* ok = add->findChild<QAbstractButton*>(QStringLiteral("OkButton"));
-            if (!ok)
-                return;
-            ok->setFocus();
-            QTimer::singleShot(800, [add, editor] {
-                Shot(QStringLiteral("22-time-server-name-refused"));
-                if (auto* box = Modal<QMessageBox>())
-                    box->accept();
-                QTimer::singleShot(300, [add, editor] {
-                    Shot(QStringLiteral("22b-time-server-name-field-again"));
-                    add->reject();
-                    QTimer::singleShot(100, [editor] { editor->reject(); });
-                });
-            });
-            ok->click();  // refused with the error box
-        });
-        editor->AddClicked();
-    });
-    params->Delegate().Factory(TValueEditorKind::TimeServers)->Execute();
+    if (auto* params = ActiveWindow<TParamsForm2>(window))
+        ShotRefusedServerName(*params, QStringLiteral("ntp;1"), QStringLiteral("22-time-server-name-refused"),
+                              QStringLiteral("22b-time-server-name-field-again"));
     Run(window, "N34");
 }
 
@@ -281,7 +256,10 @@ int main(int argc, char** argv) {
     window.findChild<QWidget*>(QStringLiteral("DebugForm"))->close();
     ShotNextDialog(QStringLiteral("04h-station-dialog"), QStringLiteral("Отмена"));
     window.Command(QStringLiteral("dxBarButton63"))->trigger();
-    ShotTimeServerError(window);
+    // A host with a blank refused: the editor, its dialog and the box stay
+    // above the main window.
+    if (auto* params = window.MdiArea()->findChild<TParamsForm2*>())
+        ShotRefusedServerName(*params, QStringLiteral("two words"), QStringLiteral("04i-time-server-error"));
     ShotNextDialog(QStringLiteral("05-events-interval"));
     window.Command(QStringLiteral("dxBarButtonRegAll"))->trigger();
     Shot(QStringLiteral("06-events"));
