@@ -72,12 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += length;
         if ((head & 0xC0) == 0xC0 && chunk.size() >= 2) {
             // One whole request in one packet, so that the model stores it.
-            chunk = BuildRequestFrame(scenario.station.address, uint8_t(0x81 + chunk[0] % 0x7F), 0x81, 0x80,
-                                      FileBlockRequest(chunk), scenario.station.type);
+            const int requestNumbers = framing::kLastRequestNo - framing::kFirstRequestNo + 1;
+            const auto requestNo = static_cast<uint8_t>(framing::kFirstRequestNo + chunk[0] % requestNumbers);
+            chunk = BuildRequestFrame(scenario.station.address, requestNo, framing::PacketCode(1, true),
+                                      framing::NetIdByte(scenario.station.netId), FileBlockRequest(chunk),
+                                      scenario.station.type);
         } else if ((head & 0x80) && chunk.size() >= 2) {
             const TBytes payload(chunk.begin() + 2, chunk.end());
-            chunk =
-                BuildRequestFrame(scenario.station.address, chunk[0], chunk[1], 0x80, payload, scenario.station.type);
+            chunk = BuildRequestFrame(scenario.station.address, chunk[0], chunk[1],
+                                      framing::NetIdByte(scenario.station.netId), payload, scenario.station.type);
         }
         session.Receive(chunk, static_cast<qint64>(at));
     }

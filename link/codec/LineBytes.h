@@ -1,7 +1,8 @@
 // The bytes that shape the line itself, outside any frame's content: the
 // frame ends, the receipt, and the device-online marker with the program's
 // answer to it. The protocol, the transports, the dial-out device's frames
-// and the simulator all read them from here.
+// and the simulator all read them from here; the numbers inside a frame are
+// in FrameFields.h.
 #pragma once
 
 #include <array>

@@ -17,11 +17,11 @@ using TDinamicByteArray = std::vector<uint8_t>;
 
 struct TStancDescription {
     int32_t Id = -1;       // column Id of "Stanc.db"; -1 while none is chosen
-    uint8_t NetId = 0;     // every request frame carries NetId + 0x80
+    uint8_t NetId = 0;     // every request frame carries it as its NetId byte (framing::NetIdByte)
     int32_t Num = -1;      // column Num; -1 while none is chosen
     QString Name;          // shown in captions and time-out texts
     uint16_t Address = 0;  // route word: four hex digits 1..9, A; padded with A
-    uint8_t Typ = 0;       // 10: this program's type; 4: additive frame check
+    uint8_t Typ = 0;       // 10: this program's type; framing::kSumCheckedStationType: additive frame check
     int32_t Counters = 0;  // carried, not used by the link
     int32_t Groups = 0;    // carried, not used by the link
     QString Program;       // configurator program of the station type

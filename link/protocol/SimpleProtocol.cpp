@@ -1,6 +1,7 @@
 #include "SimpleProtocol.h"
 
 #include "FrameCodec.h"
+#include "FrameFields.h"
 #include "LineBytes.h"
 #include "ProtocolTrace.h"
 
@@ -11,25 +12,19 @@ Q_LOGGING_CATEGORY(lcDeskProtocol, "desk.protocol", QtWarningMsg)
 
 namespace {
 
-constexpr int kMoreFollowCode = 6;  // packet code = number + 6 while more packets follow
-constexpr int kLastCode = 0x80;     // packet code = number + 0x80 on the last packet
-constexpr uint8_t kAdditiveCheckTyp = 4;
-
 // Stored positions of an answer frame: route 1-2, request number 3, packet
 // code 4, packed data from 5, check in the last two.
 constexpr int kMinAnswerFrame = 8;
 constexpr int kAnswerDataStart = 5;
 
-uint8_t NextPacketNo(uint8_t packetNo) {
-    return packetNo >= TSimpleProtocolObject::kLastPacketNo ? 1 : static_cast<uint8_t>(packetNo + 1);
-}
+uint8_t NextPacketNo(uint8_t packetNo) { return static_cast<uint8_t>(framing::NextPacketNo(packetNo)); }
 
 int CeilDiv(int value, int divisor) { return (value + divisor - 1) / divisor; }
 
 QString Hex2(uint8_t value) { return BytesToHexText(&value, 1, QChar(0)); }
 
 // A stored frame (positions 1..length) as hex, for the trace.
-QString FrameText(const std::array<uint8_t, 256>& frame, int length) {
+QString FrameText(const std::array<uint8_t, framing::kMaxFrameContent + 1>& frame, int length) {
     return BytesToHexText(frame.data() + 1, length, QLatin1Char(' '));
 }
 
@@ -43,10 +38,10 @@ struct TErrorAnswer {
 
 // One-byte answers of the controller's link layer.
 constexpr TErrorAnswer kErrorAnswers[] = {
-    {0xE1, "Нехватает памяти для выполнения запроса", true},
-    {0xE2, "Ошибка контрольной суммы запроса", false},
-    {0xE5, "Неверный номер пакета", true},
-    {0xE8, "Контроллер занят другим абонентом.", false},
+    {framing::kNoMemoryError, "Нехватает памяти для выполнения запроса", true},
+    {framing::kChecksumError, "Ошибка контрольной суммы запроса", false},
+    {framing::kPacketNumberError, "Неверный номер пакета", true},
+    {framing::kBusyError, "Контроллер занят другим абонентом.", false},
 };
 
 }  // namespace
@@ -103,17 +98,15 @@ QString TSimpleProtocolObject::RefusalReason(const TStancDescription& station,
                                              const TSimpleOrbelineQuery& query) const {
     if (query.Data.empty())
         return QStringLiteral(": Пустой запрос не передаётся");
-    if (station.NetId > kMaxNetId)
+    if (station.NetId > framing::kMaxNetId)
         return QStringLiteral(": Сетевой номер станции %1 больше %2, запрос не передаётся")
             .arg(station.NetId)
-            .arg(kMaxNetId);
+            .arg(framing::kMaxNetId);
     return {};
 }
 
-// Every exchange, retries included, carries a new number in 0x81..0xFF.
-void TSimpleProtocolObject::AdvanceRequestNo() {
-    requestNo_ = (requestNo_ == 0xFF || requestNo_ < 0x81) ? 0x81 : static_cast<uint8_t>(requestNo_ + 1);
-}
+// Every exchange, retries included, carries a new number.
+void TSimpleProtocolObject::AdvanceRequestNo() { requestNo_ = framing::NextRequestNo(requestNo_); }
 
 void TSimpleProtocolObject::BuildPackets(const TDinamicByteArray& data) {
     packets_.clear();
@@ -126,7 +119,7 @@ void TSimpleProtocolObject::BuildPackets(const TDinamicByteArray& data) {
     }
 }
 
-// STX, route high and low, request number, packet code, NetId + 0x80, packed
+// STX, route high and low, request number, packet code, NetId byte, packed
 // data, check low and high, ETX. The check covers request number to data.
 TLinkPacket TSimpleProtocolObject::MakeRequestPacket(const uint8_t* data, int count, bool last) const {
     TLinkPacket packet;
@@ -140,13 +133,13 @@ TLinkPacket TSimpleProtocolObject::MakeRequestPacket(const uint8_t* data, int co
     frame[1] = static_cast<uint8_t>(station_.Address >> 8);
     frame[2] = static_cast<uint8_t>(station_.Address);
     frame[3] = requestNo_;
-    frame[4] = static_cast<uint8_t>(packetNo_ + (last ? kLastCode : kMoreFollowCode));
-    frame[5] = static_cast<uint8_t>(station_.NetId + 0x80);
+    frame[4] = framing::PacketCode(packetNo_, last);
+    frame[5] = framing::NetIdByte(station_.NetId);
     std::copy(data, data + count, frame.begin() + 6);
     int packed = count;
     PackSevenBit(frame.data() + 6, packed);
-    const uint16_t check = station_.Typ == kAdditiveCheckTyp ? FrameSum(frame.data() + 3, packed + 3)
-                                                             : FrameCrc(frame.data() + 3, packed + 3);
+    const uint16_t check = station_.Typ == framing::kSumCheckedStationType ? FrameSum(frame.data() + 3, packed + 3)
+                                                                           : FrameCrc(frame.data() + 3, packed + 3);
     frame[6 + packed] = static_cast<uint8_t>(check);
     frame[7 + packed] = static_cast<uint8_t>(check >> 8);
     frame[8 + packed] = line::kEtx;
@@ -331,8 +324,8 @@ void TSimpleProtocolObject::StoreFrameByte(uint8_t byte) {
         ++strayBytes_;
         return;
     }
-    if (rxCount_ >= kMaxFrameBytes) {
-        qCDebug(lcDeskProtocol).noquote() << "frame dropped: longer than" << kMaxFrameBytes << "bytes";
+    if (rxCount_ >= framing::kMaxFrameContent) {
+        qCDebug(lcDeskProtocol).noquote() << "frame dropped: longer than" << framing::kMaxFrameContent << "bytes";
         Log(QStringLiteral("Размер пакета больше 255 байт!!!"));
         inFrame_ = false;
         rxCount_ = 0;
@@ -412,7 +405,7 @@ bool TSimpleProtocolObject::AddressedToExchange(const TFrameBuffer& frame) const
 
 void TSimpleProtocolObject::AcceptAnswerFrame(const TFrameBuffer& frame, int length) {
     const int code = frame[4];
-    if (code == packetNo_ + kMoreFollowCode) {
+    if (code == framing::PacketCode(packetNo_, false)) {
         if (!AppendAnswerData(frame, length))
             return;
         deadline_ = env_.Clock().Deadline(DataTimeout());
@@ -420,7 +413,7 @@ void TSimpleProtocolObject::AcceptAnswerFrame(const TFrameBuffer& frame, int len
         ++donePackets_;
         packetNo_ = NextPacketNo(packetNo_);
         ReportProgress();
-    } else if (code == packetNo_ + kLastCode) {
+    } else if (code == framing::PacketCode(packetNo_, true)) {
         if (!AppendAnswerData(frame, length))
             return;
         link_.SetProgress(100);
@@ -430,8 +423,8 @@ void TSimpleProtocolObject::AcceptAnswerFrame(const TFrameBuffer& frame, int len
     } else {
         qCDebug(lcDeskProtocol).noquote() << "exchange ends: packet code" << Hex2(uint8_t(code)) << "out of order";
         Log(QStringLiteral(": Нарушен порядок пакетов в ответе (макет %1, ожидается пакет %2 или %3, пришёл пакет %4)")
-                .arg(Hex2(requestNo_), Hex2(uint8_t(packetNo_ + kMoreFollowCode)), Hex2(uint8_t(packetNo_ + kLastCode)),
-                     Hex2(uint8_t(code))));
+                .arg(Hex2(requestNo_), Hex2(framing::PacketCode(packetNo_, false)),
+                     Hex2(framing::PacketCode(packetNo_, true)), Hex2(uint8_t(code))));
         SetResult(0);
         state_ = psStopped;
     }

@@ -5,6 +5,7 @@
 // the answer packets through its receiver.
 #pragma once
 
+#include "FrameFields.h"
 #include "core/ControllerLink.h"
 #include "core/LinkEnvironment.h"
 
@@ -24,8 +25,6 @@ class TSimpleProtocolObject {
 public:
     static constexpr int kMinPacketData = 1;
     static constexpr int kMaxPacketData = 216;  // 216 bytes pack into 247: a frame of exactly 256
-    static constexpr int kLastPacketNo = 121;
-    static constexpr int kMaxNetId = 127;  // NetId + 0x80 must keep bit 7 set
     static constexpr int kMaxAnswerBytes = 1 << 20;
 
     TSimpleProtocolObject(IControllerLink& link, ILinkEnvironment& environment);
@@ -50,8 +49,7 @@ public:
 private:
     // Frame bytes by their position on the line: index 0 (STX) is not stored,
     // so a frame occupies positions 1..255.
-    using TFrameBuffer = std::array<uint8_t, 256>;
-    static constexpr int kMaxFrameBytes = 255;
+    using TFrameBuffer = std::array<uint8_t, framing::kMaxFrameContent + 1>;
 
     QString RefusalReason(const TStancDescription& station, const TSimpleOrbelineQuery& query) const;
     void AdvanceRequestNo();
@@ -85,7 +83,7 @@ private:
     IControllerLink& link_;
     ILinkEnvironment& env_;
     int maxPacketData_ = 26;
-    uint8_t requestNo_ = 0x81;
+    uint8_t requestNo_ = framing::kFirstRequestNo;
     TProtocolState state_ = psIdle;
 
     uint8_t packetNo_ = 1;  // next packet to build, then the answer packet awaited

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "FrameCodec.h"
+#include "FrameFields.h"
 #include "core/ControllerLink.h"
 #include "core/LinkEnvironment.h"
 
@@ -141,8 +142,8 @@ private:
 // Packet code of answer packet index (0-based) out of count: numbers run
 // 1..121 and start again at 1.
 inline uint8_t AnswerPacketCode(size_t index, size_t count) {
-    const int number = static_cast<int>(index % 121) + 1;
-    return static_cast<uint8_t>(number + (index + 1 == count ? 0x80 : 6));
+    const int number = static_cast<int>(index % framing::kLastPacketNo) + 1;
+    return framing::PacketCode(number, index + 1 == count);
 }
 
 // A frame around already packed data, with the CRC the controller computes.

@@ -90,9 +90,9 @@ TEST(RequestFrame, DecodedAndCheckedByStationType) {
     EXPECT_EQ(frame->data, Hex("010203"));
     EXPECT_TRUE(frame->checkOk);
     // A station of type 4 expects the additive sum there instead.
-    EXPECT_FALSE(DecodeRequestFrame(crcFrame, kSumCheckedStationType)->checkOk);
+    EXPECT_FALSE(DecodeRequestFrame(crcFrame, framing::kSumCheckedStationType)->checkOk);
 
-    for (uint8_t type : {uint8_t{10}, kSumCheckedStationType}) {
+    for (uint8_t type : {uint8_t{10}, framing::kSumCheckedStationType}) {
         const TBytes built = BuildRequestFrame(0x1AAA, 0x90, 0x07, 0x85, Hex("00FF7F80"), type);
         const TBytes content(built.begin() + 1, built.end() - 1);
         frame = DecodeRequestFrame(content, type);
@@ -126,7 +126,8 @@ TEST(AnswerFraming, MatchesTheWireExampleAndWrapsPacketNumbers) {
 TEST(RequestAssembler, JoinsPacketsInOrderAndDropsRepetitions) {
     TRequestAssembler assembler;
     const auto take = [&](uint8_t requestNo, int packetNo, bool last, const TBytes& data) {
-        const TBytes built = BuildRequestFrame(0x1AAA, requestNo, line::PacketCode(packetNo, last), 0x80, data, 10);
+        const TBytes built =
+            BuildRequestFrame(0x1AAA, requestNo, framing::PacketCode(packetNo, last), framing::NetIdByte(0), data, 10);
         const TBytes content(built.begin() + 1, built.end() - 1);
         return assembler.Take(*DecodeRequestFrame(content, 10), content);
     };

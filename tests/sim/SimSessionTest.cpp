@@ -39,16 +39,16 @@ protected:
 
     // The request frames the program sends for one message.
     std::vector<TBytes> RequestFrames(uint8_t requestNo, const TBytes& message, int packetData = 26,
-                                      uint16_t route = kAddress, uint8_t netIdByte = 0x80) {
+                                      uint16_t route = kAddress, uint8_t netIdByte = framing::NetIdByte(0)) {
         std::vector<TBytes> frames;
         int packetNo = 1;
         for (size_t at = 0; at < message.size(); at += packetData) {
             const size_t take = std::min<size_t>(packetData, message.size() - at);
             const bool last = at + take == message.size();
-            frames.push_back(BuildRequestFrame(route, requestNo, line::PacketCode(packetNo, last), netIdByte,
+            frames.push_back(BuildRequestFrame(route, requestNo, framing::PacketCode(packetNo, last), netIdByte,
                                                TBytes(message.begin() + at, message.begin() + at + take),
                                                scenario_.station.type));
-            packetNo = line::NextPacketNo(packetNo);
+            packetNo = framing::NextPacketNo(packetNo);
         }
         return frames;
     }

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -34,7 +35,9 @@ std::optional<TFaultKind> KindByName(const QString& name) {
     return std::nullopt;
 }
 
-bool IsLinkErrorCode(uint8_t code) { return code == 0xE1 || code == 0xE2 || code == 0xE5 || code == 0xE8; }
+bool IsLinkErrorCode(uint8_t code) {
+    return std::ranges::find(framing::kLinkErrors, code) != framing::kLinkErrors.end();
+}
 
 std::optional<TFault> FaultFromJson(const QJsonObject& entry, QString& error) {
     TFault fault;

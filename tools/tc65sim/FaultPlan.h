@@ -41,14 +41,14 @@ struct TFault {
     int times = 1;               // hits left; below 0: every time
     int delayMs = 0;
     int gapMs = 1;
-    int packet = 1;                  // BadCrc: which answer packet (from 1)
-    int packets = 125;               // LongAnswer
-    uint8_t code = 0xE8;             // LinkError
-    TBytes bytes{0x55, 0x7E, 0x11};  // Junk
-    bool replace = false;            // WrongRoute, WrongRequestNo: no genuine answer after the stray one
-    int64_t size = 1 << 20;          // Garbage: bytes of noise
-    bool close = true;               // Garbage: close the connection after the noise
-    bool refuse = false;             // Garbage: then take no more connections
+    int packet = 1;                      // BadCrc: which answer packet (from 1)
+    int packets = 125;                   // LongAnswer
+    uint8_t code = framing::kBusyError;  // LinkError
+    TBytes bytes{0x55, 0x7E, 0x11};      // Junk
+    bool replace = false;                // WrongRoute, WrongRequestNo: no genuine answer after the stray one
+    int64_t size = 1 << 20;              // Garbage: bytes of noise
+    bool close = true;                   // Garbage: close the connection after the noise
+    bool refuse = false;                 // Garbage: then take no more connections
 
     bool OnReceipt() const { return kind == TFaultKind::NoReceipt || kind == TFaultKind::LateReceipt; }
 };

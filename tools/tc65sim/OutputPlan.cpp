@@ -11,19 +11,21 @@ const TFault* Find(const std::vector<TFault>& faults, TFaultKind kind) {
 
 // A route and a request number that the program is not waiting for.
 uint16_t OtherRoute(uint16_t route) { return route == 0x9999 ? 0x8888 : 0x9999; }
-uint8_t OtherRequestNo(uint8_t requestNo) { return requestNo == 0xFF ? 0x81 : static_cast<uint8_t>(requestNo + 1); }
+uint8_t OtherRequestNo(uint8_t requestNo) { return framing::NextRequestNo(requestNo); }
 
-// Over 255 bytes between STX and ETX: the receiver abandons it.
+// More bytes between STX and ETX than a receiver takes: it abandons the frame.
 TBytes OversizeFrame() {
-    TBytes frame(line::kMaxFrameContent + 45, 0x80);
+    TBytes frame(framing::kMaxFrameContent + 45, 0x80);
     frame.front() = line::kStx;
     frame.back() = line::kEtx;
     return frame;
 }
 
-// Complete, but under the 8 bytes an answer frame needs.
+// Complete, but under the 8 bytes an answer frame needs: the header of a
+// one-packet answer and a single byte after it.
 TBytes ShortFrame(uint16_t route, uint8_t requestNo) {
-    return {line::kStx, static_cast<uint8_t>(route >> 8), static_cast<uint8_t>(route), requestNo, 0x81, 0x80,
+    const uint8_t code = framing::PacketCode(1, true);
+    return {line::kStx, static_cast<uint8_t>(route >> 8), static_cast<uint8_t>(route), requestNo, code, 0x80,
             line::kEtx};
 }
 
@@ -93,7 +95,7 @@ std::vector<TBytes> TAnswerPlanner::FramesAfterFaults(uint8_t requestNo, const T
         if (frames.size() >= 2)
             std::swap(frames[0], frames[1]);
         else
-            frames[0] = BuildAnswerFrame(route_, requestNo, line::PacketCode(2, true), message);
+            frames[0] = BuildAnswerFrame(route_, requestNo, framing::PacketCode(2, true), message);
     }
     const auto misdirect = [&](TFaultKind kind, uint16_t route, uint8_t number) {
         const TFault* fault = Find(faults, kind);

@@ -18,7 +18,7 @@ TRequestAssembler::TResult TRequestAssembler::Take(const TRequestFrame& frame, c
         return {Outcome::OutOfOrder, {}};
     }
     message_.insert(message_.end(), frame.data.begin(), frame.data.end());
-    nextPacketNo_ = line::NextPacketNo(packetNo);
+    nextPacketNo_ = framing::NextPacketNo(packetNo);
     if (!frame.Last())
         return {Outcome::Accepted, {}, started};
     assembling_ = false;

@@ -16,8 +16,8 @@
 
 struct TSimStation {
     uint16_t address = 0x1AAA;  // route word the requests carry
-    uint8_t netId = 0;          // requests carry netId + 0x80
-    uint8_t type = 10;          // 4: requests are checked with the additive sum
+    uint8_t netId = 0;          // requests carry it as their NetId byte
+    uint8_t type = 10;          // framing::kSumCheckedStationType: requests checked with the additive sum
 };
 
 struct TSimLinkSettings {

@@ -19,7 +19,7 @@ std::vector<TLineToken> TFrameTokenizer::Feed(const uint8_t* data, size_t size) 
             inFrame_ = false;
             tokens.push_back({TLineToken::Frame, std::move(content_)});
             content_.clear();
-        } else if (static_cast<int>(content_.size()) == line::kMaxFrameContent) {
+        } else if (static_cast<int>(content_.size()) == framing::kMaxFrameContent) {
             inFrame_ = false;
             tokens.push_back({TLineToken::Oversize, std::move(content_)});
             content_.clear();
@@ -35,14 +35,6 @@ void TFrameTokenizer::Reset() {
     content_.clear();
 }
 
-int TRequestFrame::PacketNo() const {
-    if (code >= 0x81 && code <= 0x80 + line::kLastPacketNo)
-        return code - 0x80;
-    if (code >= 7 && code <= 6 + line::kLastPacketNo)
-        return code - 6;
-    return 0;
-}
-
 namespace {
 
 // Route (2), request number, code, NetId byte: what precedes a request's data.
@@ -53,7 +45,7 @@ constexpr size_t kCheckedFrom = 2;
 
 uint16_t Check(const uint8_t* from, size_t count, uint8_t stationType) {
     const int n = static_cast<int>(count);
-    return stationType == kSumCheckedStationType ? FrameSum(from, n) : FrameCrc(from, n);
+    return stationType == framing::kSumCheckedStationType ? FrameSum(from, n) : FrameCrc(from, n);
 }
 
 TBytes Packed(const TBytes& data) {
@@ -121,9 +113,9 @@ std::vector<TBytes> FrameAnswer(const TBytes& message, uint16_t answerRoute, uin
         const size_t take = std::min(step, message.size() - offset);
         const bool last = offset + take >= message.size();
         const TBytes data(message.begin() + offset, message.begin() + offset + take);
-        frames.push_back(BuildAnswerFrame(answerRoute, requestNo, line::PacketCode(packetNo, last), data));
+        frames.push_back(BuildAnswerFrame(answerRoute, requestNo, framing::PacketCode(packetNo, last), data));
         offset += take;
-        packetNo = line::NextPacketNo(packetNo);
+        packetNo = framing::NextPacketNo(packetNo);
     } while (offset < message.size());
     return frames;
 }

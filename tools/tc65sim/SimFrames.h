@@ -3,6 +3,7 @@
 // checked, and answer messages framed into packets.
 #pragma once
 
+#include "FrameFields.h"
 #include "LineBytes.h"
 
 #include <QString>
@@ -12,20 +13,6 @@
 #include <vector>
 
 using TBytes = std::vector<uint8_t>;
-
-// Adds to the line bytes of the link (LineBytes.h) what the simulator needs.
-namespace line {
-// Bytes stored between STX and ETX that a receiver accepts at most.
-constexpr int kMaxFrameContent = 255;
-// Packet numbers run 1..121 and then start again at 1.
-constexpr int kLastPacketNo = 121;
-
-inline int NextPacketNo(int packetNo) { return packetNo >= kLastPacketNo ? 1 : packetNo + 1; }
-// Packet code: number + 6 while more packets follow, number + 0x80 on the last.
-inline uint8_t PacketCode(int packetNo, bool last) {
-    return static_cast<uint8_t>(last ? packetNo + 0x80 : packetNo + 6);
-}
-}  // namespace line
 
 // One item of the incoming stream: a complete frame (the bytes between STX
 // and ETX), a receipt byte, or a frame abandoned for being too long.
@@ -59,12 +46,9 @@ struct TRequestFrame {
     bool checkOk = false;
 
     // The packet number the code carries, or 0 when the code is none.
-    int PacketNo() const;
-    bool Last() const { return code >= 0x81; }
+    int PacketNo() const { return framing::PacketNoOfCode(code); }
+    bool Last() const { return code > framing::kLastOffset; }
 };
-
-// Stations of type 4 check request frames with the additive sum.
-constexpr uint8_t kSumCheckedStationType = 4;
 
 // Nothing when the content is too short to be a request frame.
 std::optional<TRequestFrame> DecodeRequestFrame(const TBytes& content, uint8_t stationType);

@@ -8,12 +8,6 @@
 
 namespace {
 
-// One-byte link errors of the controller.
-constexpr uint8_t kChecksumError = 0xE2;
-constexpr uint8_t kPacketNumberError = 0xE5;
-// Request numbers run 0x81..0xFF.
-constexpr uint8_t kFirstRequestNo = 0x81;
-
 QString Hex2(int value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
 QString Hex4(int value) { return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper(); }
 
@@ -91,7 +85,7 @@ TOutPlan TSimSession::OnFrame(const TBytes& content, qint64 nowMs) {
         return {};
     }
     if (!frame->checkOk)
-        return LinkError(frame->requestNo, kChecksumError);
+        return LinkError(frame->requestNo, framing::kChecksumError);
     return OnRequestFrame(*frame, content, nowMs);
 }
 
@@ -106,7 +100,7 @@ TOutPlan TSimSession::OnRequestFrame(const TRequestFrame& frame, const TBytes& c
     case TRequestAssembler::Outcome::Accepted: return Receipt(assembler_.Gathered());
     case TRequestAssembler::Outcome::OutOfOrder: {
         TOutPlan plan = Receipt(assembler_.Gathered());
-        Append(plan, LinkError(frame.requestNo, kPacketNumberError));
+        Append(plan, LinkError(frame.requestNo, framing::kPacketNumberError));
         return plan;
     }
     case TRequestAssembler::Outcome::Complete: break;
@@ -155,9 +149,9 @@ TOutPlan TSimSession::LinkError(uint8_t requestNo, uint8_t code) {
 }
 
 QString TSimSession::Refusal(const TRequestFrame& frame) const {
-    if (frame.route != station_.address || frame.netIdByte != static_cast<uint8_t>(station_.netId + 0x80))
+    if (frame.route != station_.address || frame.netIdByte != framing::NetIdByte(station_.netId))
         return QStringLiteral("another station");
-    if (frame.requestNo < kFirstRequestNo)
+    if (frame.requestNo < framing::kFirstRequestNo)
         return QStringLiteral("request number");
     if (frame.PacketNo() == 0)
         return QStringLiteral("packet code");
