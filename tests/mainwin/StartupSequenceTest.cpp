@@ -45,12 +45,8 @@ public:
     void CloseWindow() override { closed = true; }
 };
 
-struct TApplicationFirst {
-    TApplicationFirst() { EnsureApplication(); }
-};
-
 // The start-up of a program folder with its settings applied to the host.
-struct TStartupRig : TApplicationFirst {
+struct TStartupRig : TCoreApplicationFirst {
     TStartupRig(const TProgramFolder& folder, QStringList arguments)
         : logic(host, ui, boxes, starter, {folder.Path(), std::move(arguments)}) {
         TIniFile ini;

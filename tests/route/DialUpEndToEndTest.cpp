@@ -33,10 +33,9 @@ constexpr char kTables[] = R"({
              {"StancId": 4, "Num": 10, "Path": "1", "Telefon": "1020", "DGI": "12", "Label": true}]
 })";
 
-class DialUpEndToEnd : public ::testing::Test {
+class DialUpEndToEnd : public ::testing::Test, private TCoreApplicationFirst {
 protected:
     void SetUp() override {
-        EnsureApplication();
         WriteStationFixture(tables.path(), StationFixtureFromJson(kTables));
         host.CreateProtocolObject().SetMaxPacketData(26);
         host.State().ProtocolSettings = {1500, 3000, 2, 4};
