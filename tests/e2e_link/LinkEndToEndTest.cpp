@@ -138,7 +138,7 @@ TEST_P(LinkOnEachLine, OnlineMarkerIsAnsweredWhenAsked) {
     if (GetParam() == TLine::Tcp) {
         ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "connect") == 1; }));
     }
-    sim.Command("online");
+    ASSERT_TRUE(sim.Command("online"));
     ExpectOnlineMarkerAnswered();
 }
 

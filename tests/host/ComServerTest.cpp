@@ -288,6 +288,29 @@ TEST_F(ComServer, ALibraryThatIsNoRegularFileIsRefusedAtOnce) {
     }
 }
 
+// The tests judge the stand-in by its log: one it cannot keep stops the
+// program there and then, rather than leave calls out of the log. Each open
+// runs in a child, which the stop ends.
+TEST_F(ComServer, AStandInThatCannotKeepItsLogStopsTheProgram) {
+    struct TCase {
+        const char* name;
+        QString log;
+        std::optional<rlim_t> fileSizeBytes;
+    };
+    const TCase cases[] = {
+        {"no folder for the log", dir.filePath(QStringLiteral("missing/standin.jsonl")), std::nullopt},
+        {"a full disk", dir.filePath(QStringLiteral("full.jsonl")), 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("COMSERVER_STANDIN_LOG", QFile::encodeName(c.log));
+        const TChildRun run = RunInChild([&] { return QStringList{host.OpenPort() ? "opened" : "not opened"}; },
+                                         {c.fileSizeBytes, 20000});
+        EXPECT_FALSE(run.Ended) << run.Lines.join(' ').toStdString();
+        EXPECT_TRUE(run.Failure.startsWith(QStringLiteral("the child ended with status"))) << run.Failure.toStdString();
+    }
+}
+
 TEST_F(ComServer, AnEntryPointMissingFailsOnlyItsCalls) {
     host.PortSettings().ComServer.ClientLibrary = kStandInWithoutSend;
     Connect();

@@ -185,7 +185,7 @@ TEST_F(DialUpEndToEnd, ACarrierDropMidAnswerIsALostLineAndTheNextRequestRedials)
     ASSERT_NO_FATAL_FAILURE(
         Start({"--pty", "--modem"}, R"({"faults": [{"fault": "delayAnswer", "delayMs": 2000, "request": 1}]})"));
     Once([](const TSimProcess::TEvents& events) { return Has(events, "request"); },
-         [this] { sim.Command("nocarrier"); });
+         [this] { EXPECT_TRUE(sim.Command("nocarrier")); });
     EXPECT_EQ(Request(1), ocLineLost);
     EXPECT_EQ(host.State().ModemSettings.ModemState, msIdle);
     duringWaits = nullptr;
@@ -294,7 +294,7 @@ TEST_F(DialUpEndToEnd, AWFromTheDeviceWhileConnectedIsALostLineAndTheNextRequest
     ASSERT_NO_FATAL_FAILURE(Start({"--pty", "--dialout", "12AA"},
                                   R"({"faults": [{"fault": "delayAnswer", "delayMs": 2000, "request": 1}]})"));
     Once([](const TSimProcess::TEvents& events) { return Has(events, "request"); },
-         [this] { sim.Command("nocarrier"); });
+         [this] { EXPECT_TRUE(sim.Command("nocarrier")); });
     EXPECT_EQ(Request(4), ocLineLost);
     duringWaits = nullptr;
     EXPECT_EQ(Request(4), ocAnswered);
@@ -326,7 +326,7 @@ TEST_F(DialUpEndToEnd, ThroughTheComServerTheDeviceDialsAndALostLineRedials) {
             return std::count_if(events.begin(), events.end(),
                                  [](const QJsonObject& e) { return e.value("ev") == "request"; }) >= 2;
         },
-        [this] { sim.Command("nocarrier"); });
+        [this] { EXPECT_TRUE(sim.Command("nocarrier")); });
     EXPECT_EQ(Request(4), ocLineLost);
     duringWaits = nullptr;
     EXPECT_EQ(Request(4), ocAnswered);
