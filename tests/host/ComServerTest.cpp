@@ -219,7 +219,8 @@ TEST_F(ComServer, ReconnectAskedOnceRecoversTwiceFails) {
 TEST_F(ComServer, SubscribedAnswersReachTheReceiverOnTheMainThread) {
     Connect();
     ASSERT_TRUE(Send(0x1357));
-    line->write(FrameOn(0x2222) + Bytes({0x06}) + FrameOn(0x7531, 600));
+    const QByteArray answers = FrameOn(0x2222) + Bytes({0x06}) + FrameOn(0x7531, 600);
+    ASSERT_EQ(line->write(answers), answers.size());
     line->flush();
     ASSERT_TRUE(WaitUntil([&] { return received.size() >= 3; }));
     std::vector<int> counts;

@@ -3,6 +3,7 @@
 // host, with the station dialog, the boxes and the program starter scripted.
 #include "MainWinTestSupport.h"
 #include "RecordingLinkUi.h"
+#include "TestFiles.h"
 #include "TraceCapture.h"
 
 #include "mainwin/LinkSettings.h"
@@ -73,8 +74,7 @@ protected:
         // Port type 4: nothing is opened at start.
         folder.WriteIni("[Others]\nGlobalPortTyp=4\n");
         QDir(folder.Path()).mkpath("Doc");
-        QFile doc(QDir(folder.Path()).filePath("Doc/manual.pdf"));
-        doc.open(QIODevice::WriteOnly);
+        WriteFile(QDir(folder.Path()).filePath("Doc/manual.pdf"), {});
     }
     TProgramFolder folder;
 };
