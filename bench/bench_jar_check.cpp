@@ -4,6 +4,7 @@
 // declaring 4 GiB, a "JAR" of 1 GiB of zeros, and entries unpacking to the
 // 64 MB limit (the longest check a sound package can take; the window shows
 // its progress meanwhile).
+#include "BenchFiles.h"
 #include "CraftedZip.h"
 
 #include "userware/UserwarePackage.h"
@@ -68,13 +69,16 @@ BENCHMARK(BM_EntriesUnpackingToTheLimit)->Unit(benchmark::kMillisecond);
 void BM_AJarOf1GiBOfZeros(benchmark::State& state) {
     QTemporaryDir folder;
     QFile jar(folder.filePath("KW.jar"));
-    if (!jar.open(QIODevice::WriteOnly) || !jar.resize(kGiB))
+    if (!jar.open(QIODevice::WriteOnly) || !jar.resize(kGiB)) {
         state.SkipWithError("no sparse file");
+        return;
+    }
     jar.close();
-    QFile jad(folder.filePath("KW.jad"));
-    jad.open(QIODevice::WriteOnly);
-    jad.write("MIDlet-Version: 3.10.2R2\nMIDlet-Jar-Size: 1073741824\nBuild-Time: 20240305140709\n");
-    jad.close();
+    if (!WriteBenchFile(folder.filePath("KW.jad"),
+                        "MIDlet-Version: 3.10.2R2\nMIDlet-Jar-Size: 1073741824\nBuild-Time: 20240305140709\n")) {
+        state.SkipWithError("no descriptor");
+        return;
+    }
     for (auto _ : state) {
         const TPackageChoice choice = LoadUserwarePackage(folder.filePath("KW.jad"));
         if (choice.Package)

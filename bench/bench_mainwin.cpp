@@ -3,6 +3,7 @@
 // (password scripted) and the event queue drained, against a bare
 // QMainWindow with the same menus and tool bars made in the same run; and
 // what loading Qt's Russian catalogue costs.
+#include "BenchFiles.h"
 #include "StationFixtures.h"
 #include "mainwin/DeskApplication.h"
 #include "mainwin/DeskMainForm.h"
@@ -18,26 +19,26 @@
 #include <QToolBar>
 #include <QTranslator>
 
+#include <cstdlib>
+
 namespace {
 
 // A program folder with sample tables and settings, made once.
 struct TProgramFolder {
     TProgramFolder() {
         WriteStationFixture(QDir(dir.path()).filePath("Data"), SampleStationFixture({}));
-        QFile ini(DeskSettingsPath(dir.path()));
-        ini.open(QIODevice::WriteOnly);
-        ini.write("[Others]\nGlobalPortTyp=4\nAsunoMode=1\n");
+        bool made = WriteBenchFile(DeskSettingsPath(dir.path()), "[Others]\nGlobalPortTyp=4\nAsunoMode=1\n");
         const QDir folder(dir.path());
-        folder.mkpath("Doc/TC65");
-        for (const char* document : {"Doc/TC65/Руководство.pdf", "Doc/Схема.pdf", "Doc/Протокол.txt"}) {
-            QFile file(folder.filePath(QString::fromUtf8(document)));
-            file.open(QIODevice::WriteOnly);
-        }
+        made = made && folder.mkpath("Doc/TC65");
+        for (const char* document : {"Doc/TC65/Руководство.pdf", "Doc/Схема.pdf", "Doc/Протокол.txt"})
+            made = made && WriteBenchFile(folder.filePath(QString::fromUtf8(document)), {});
         // Twenty plug-ins of three actions each in "Инструменты".
-        folder.mkpath("TC65");
+        made = made && folder.mkpath("TC65");
         for (int i = 0; i < kPlugins; ++i)
-            QFile::copy(QStringLiteral(TEST_PLUGIN),
-                        folder.filePath(QStringLiteral("TC65/tool%1.so").arg(i, 2, 10, QChar('0'))));
+            made = made && QFile::copy(QStringLiteral(TEST_PLUGIN),
+                                       folder.filePath(QStringLiteral("TC65/tool%1.so").arg(i, 2, 10, QChar('0'))));
+        if (!made)
+            std::abort();  // a start-up over less of the folder would measure another one
     }
     static constexpr int kPlugins = 20;
     QTemporaryDir dir;

@@ -4,6 +4,7 @@
 // the last of n values in the family's branch: at 8,000 values it should
 // cost no more than 3 times the plain read. The port and driver lists of n
 // entries show that a list costs one read too, not one per entry.
+#include "BenchFiles.h"
 #include "IniFile.h"
 #include "OrbTools.h"
 
@@ -46,10 +47,8 @@ class TBenchStore {
 public:
     TBenchStore(TStoreKind kind, int n) : path_(folder_.filePath(QStringLiteral("machine.ini"))) {
         const QByteArray text = StoreText(kind, n);
-        QFile file(path_);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        if (!WriteBenchFile(path_, text))
             std::abort();
-        file.close();
         setenv("DESK_MACHINE_REGISTRY", QFile::encodeName(path_).constData(), 1);
     }
     ~TBenchStore() { unsetenv("DESK_MACHINE_REGISTRY"); }

@@ -18,6 +18,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -36,10 +37,12 @@ void EnsureApplication() {
 class TCopies {
 public:
     TCopies() {
-        QDir(dir_.path()).mkpath(QStringLiteral("TC65"));
+        if (!QDir(dir_.path()).mkpath(QStringLiteral("TC65")))
+            std::abort();
         for (int i = 0; i < kCopies; ++i) {
             paths_.push_back(QDir(dir_.path()).filePath(QStringLiteral("TC65/plugin-%1.so").arg(i, 2, 10, QChar('0'))));
-            QFile::copy(QStringLiteral(TEST_PLUGIN), paths_.back());
+            if (!QFile::copy(QStringLiteral(TEST_PLUGIN), paths_.back()))
+                std::abort();  // fewer copies would measure fewer loads
         }
     }
     QString ProgramFolder() const { return dir_.path(); }

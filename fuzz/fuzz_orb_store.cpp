@@ -58,8 +58,8 @@ std::vector<std::string> Lines(const TOrbStringList* list) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* file = std::fopen(StorePath().c_str(), "wb");
     Require(file != nullptr);
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    Require(std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0);
+    Require(std::fclose(file) == 0);
 
     TFuzzInput in(data, size);
     TCanaryBuffer parameter(in.Small());

@@ -6,6 +6,8 @@
 // that reads back with one row more (fewer).
 #include "ParadoxTable.h"
 
+#include "FuzzFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -55,12 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArray bytes = (data[0] & 1)
                            ? Patched(scratch.valid, data + 1, size - 1)
                            : QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
-    {
-        QFile file(scratch.table);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
-        file.write(bytes);
-    }
+    WriteScratchFile(scratch.table, bytes);
     size_t rows = 0;
     try {
         auto table = TParadoxTable::Open(scratch.table);

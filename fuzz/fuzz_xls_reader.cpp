@@ -2,8 +2,9 @@
 // only, so each input goes through one temporary file.
 #include "import/Spreadsheet.h"
 
+#include "FuzzFiles.h"
+
 #include <QDir>
-#include <QFile>
 
 #include <unistd.h>
 
@@ -11,11 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QString path = QDir::temp().filePath(QStringLiteral("fuzz_xls_reader_%1.xls").arg(getpid()));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
-    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    file.close();
+    WriteScratchFile(path, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     QString error;
     (void)ReadXlsSheet(path, error);
     return 0;

@@ -45,7 +45,8 @@ record (a record from the program with all its fields), sent (a record to
 it), event (a line event to it), fault, lost, pause, back. "READY" goes to standard output once the
 server listens or the client is connected (a line owner client: at once; a
 refused client prints "REFUSED" and ends with status 1). The end of standard
-input ends the peer.
+input ends the peer; a line that cannot be written (to the log or standard
+output) ends it with status 3.
 """
 
 import argparse
@@ -101,13 +102,26 @@ class Log:
         record = {"ms": int((time.monotonic() - self.started) * 1000), "ev": ev}
         record.update(fields)
         with self.lock:
-            self.out.write(json.dumps(record) + "\n")
-            self.out.flush()
+            write_line(self.out, json.dumps(record))
+
+
+def write_line(out, text):
+    """Writes one line the test reads. The test judges the run by these lines,
+    so one that does not go in ends the peer, from whichever thread wrote it,
+    rather than read as something that never happened."""
+    try:
+        out.write(text + "\n")
+        out.flush()
+    except OSError as error:
+        try:
+            sys.stderr.write(f"pipe_peer: cannot write {out.name}: {error}\n")
+            sys.stderr.flush()
+        finally:
+            os._exit(3)
 
 
 def say(text):
-    sys.stdout.write(text + "\n")
-    sys.stdout.flush()
+    write_line(sys.stdout, text)
 
 
 def receive(sock, size):

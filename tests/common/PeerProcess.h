@@ -5,6 +5,7 @@
 
 #include "TestApplication.h"
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -82,10 +83,17 @@ public:
     }
     QString ErrorOutput() { return QString::fromUtf8(process_.readAllStandardError()); }
 
-    // One command line on the peer's standard input.
-    void Command(const QByteArray& command) {
-        process_.write(command + '\n');
-        process_.waitForBytesWritten(1000);
+    // One command line on the peer's standard input; false when it did not
+    // all go out within the time.
+    [[nodiscard]] bool Command(const QByteArray& command) {
+        const QByteArray line = command + '\n';
+        if (process_.write(line) != line.size())
+            return false;
+        const QDeadlineTimer deadline(5000);
+        while (process_.bytesToWrite() > 0)
+            if (!process_.waitForBytesWritten(int(deadline.remainingTime())))
+                return false;
+        return true;
     }
 
     // Ends the peer by ending its input, as a finished test does.

@@ -17,6 +17,13 @@ inline void EnsureApplication() {
         new QCoreApplication(argc, argv);
 }
 
+// A first base for a fixture whose members start timers or open sockets as
+// they are made (a link host starts its clock): Qt needs the application
+// object by then, and bases are made before members.
+struct TCoreApplicationFirst {
+    TCoreApplicationFirst() { EnsureApplication(); }
+};
+
 // Serves events until the condition holds or the time is up; true when it held.
 inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
     QElapsedTimer timer;

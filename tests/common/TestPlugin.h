@@ -16,18 +16,19 @@
 
 // Copies the test plug-in (or the file given) into the folder "TC65" of the
 // program folder; the path of the copy. Both get the rights the host trusts
-// (writable by their owner only), whatever the umask.
+// (writable by their owner only), whatever the umask. Shared with the
+// screenshot tools, which have no test framework to fail: a copy that does
+// not come about stops the program.
 inline QString CopyTestPlugin(const QString& programFolder, const QString& name,
                               const QString& source = QStringLiteral(TEST_PLUGIN)) {
     constexpr auto kTrusted = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                               QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                               QFileDevice::ExeOther;
     const QString folder = QDir(programFolder).filePath(QStringLiteral("TC65"));
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, kTrusted);
     const QString path = QDir(folder).filePath(name);
-    QFile::copy(source, path);
-    QFile::setPermissions(path, kTrusted);
+    if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, kTrusted) || !QFile::copy(source, path) ||
+        !QFile::setPermissions(path, kTrusted))
+        qFatal("cannot copy %s to %s", qPrintable(source), qPrintable(path));
     return path;
 }
 

@@ -249,10 +249,7 @@ TEST(ExportFileNames, ExtensionIsReplacedOrAppended) {
 TEST(DialogFolder, TheFolderChosenLastIsReadBackByTheNextRun) {
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("Configurators.ini"));
-    QFile file(settings);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("; the site's own\r\n[View]\r\nLeft=5\r\n");
-    file.close();
+    WriteFile(settings, "; the site's own\r\n[View]\r\nLeft=5\r\n");
     const QString chosen = dir.filePath(QStringLiteral("Отчёты за год"));
     ASSERT_TRUE(QDir().mkpath(chosen));
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -312,7 +312,7 @@ TEST_F(FormsTest, FileDialogsListFilesInRussian) {
     for (const auto& [name, size] : files) {
         QFile file(dir.filePath(QString::fromUtf8(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(size, 'x'));
+        ASSERT_EQ(file.write(QByteArray(size, 'x')), size);
         ASSERT_TRUE(file.flush());
         ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
     }

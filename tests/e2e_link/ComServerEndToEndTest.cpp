@@ -17,11 +17,7 @@
 
 namespace {
 
-struct TApplicationFirst {
-    TApplicationFirst() { EnsureApplication(); }
-};
-
-class ComServerEndToEnd : public ::testing::Test, TApplicationFirst, public THostFixture {
+class ComServerEndToEnd : public ::testing::Test, public THostFixture {
 protected:
     ComServerEndToEnd() {
         qputenv("COMSERVER_STANDIN_LOG", dir.filePath("standin.jsonl").toUtf8());

@@ -46,15 +46,10 @@ int Count(const TSimProcess::TEvents& events, const QString& ev, const QString& 
     return count;
 }
 
-// The application object must exist before the host's sockets and timers.
-struct TApplicationFirst {
-    TApplicationFirst() { EnsureApplication(); }
-};
-
 // The program's side: the link host with a recording window, the Qt
 // environment and the protocol engine, with time-outs short enough for fast
 // tests and long enough for a loaded machine.
-class LinkEndToEnd : public ::testing::Test, TApplicationFirst, public THostFixture {
+class LinkEndToEnd : public ::testing::Test, public THostFixture {
 protected:
     LinkEndToEnd() {
         host.SetSerialPort(std::make_unique<TQtSerialPort>());
@@ -143,7 +138,7 @@ TEST_P(LinkOnEachLine, OnlineMarkerIsAnsweredWhenAsked) {
     if (GetParam() == TLine::Tcp) {
         ASSERT_TRUE(sim.WaitForLog([](const auto& log) { return Count(log, "connect") == 1; }));
     }
-    sim.Command("online");
+    ASSERT_TRUE(sim.Command("online"));
     ExpectOnlineMarkerAnswered();
 }
 

@@ -219,7 +219,8 @@ TEST_F(ComServer, ReconnectAskedOnceRecoversTwiceFails) {
 TEST_F(ComServer, SubscribedAnswersReachTheReceiverOnTheMainThread) {
     Connect();
     ASSERT_TRUE(Send(0x1357));
-    line->write(FrameOn(0x2222) + Bytes({0x06}) + FrameOn(0x7531, 600));
+    const QByteArray answers = FrameOn(0x2222) + Bytes({0x06}) + FrameOn(0x7531, 600);
+    ASSERT_EQ(line->write(answers), answers.size());
     line->flush();
     ASSERT_TRUE(WaitUntil([&] { return received.size() >= 3; }));
     std::vector<int> counts;
@@ -285,6 +286,29 @@ TEST_F(ComServer, ALibraryThatIsNoRegularFileIsRefusedAtOnce) {
         ASSERT_EQ(run.Lines.size(), 2);
         EXPECT_EQ(run.Lines[0], "not opened");
         EXPECT_TRUE(run.Lines[1].contains(QStringLiteral("\"%1\"").arg(path))) << run.Lines[1].toStdString();
+    }
+}
+
+// The tests judge the stand-in by its log: one it cannot keep stops the
+// program there and then, rather than leave calls out of the log. Each open
+// runs in a child, which the stop ends.
+TEST_F(ComServer, AStandInThatCannotKeepItsLogStopsTheProgram) {
+    struct TCase {
+        const char* name;
+        QString log;
+        std::optional<rlim_t> fileSizeBytes;
+    };
+    const TCase cases[] = {
+        {"no folder for the log", dir.filePath(QStringLiteral("missing/standin.jsonl")), std::nullopt},
+        {"a full disk", dir.filePath(QStringLiteral("full.jsonl")), 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("COMSERVER_STANDIN_LOG", QFile::encodeName(c.log));
+        const TChildRun run = RunInChild([&] { return QStringList{host.OpenPort() ? "opened" : "not opened"}; },
+                                         {c.fileSizeBytes, 20000});
+        EXPECT_FALSE(run.Ended) << run.Lines.join(' ').toStdString();
+        EXPECT_TRUE(run.Failure.startsWith(QStringLiteral("the child ended with status"))) << run.Failure.toStdString();
     }
 }
 

@@ -103,9 +103,8 @@ private:
 
 // A host with a recording window and a fake serial line (the default for
 // tests that need no real port).
-struct THostFixture {
+struct THostFixture : private TCoreApplicationFirst {
     THostFixture() {
-        EnsureApplication();
         auto port = std::make_unique<TFakeSerialPort>();
         serial = port.get();
         host.SetSerialPort(std::move(port));

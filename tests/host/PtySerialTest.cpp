@@ -11,10 +11,9 @@
 
 namespace {
 
-class PtySerialTest : public ::testing::Test {
+class PtySerialTest : public ::testing::Test, private TCoreApplicationFirst {
 protected:
     void SetUp() override {
-        EnsureApplication();
         char name[256] = {};
         ASSERT_EQ(openpty(&master_, &terminal_, name, nullptr, nullptr), 0);
         ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);

@@ -69,7 +69,7 @@ TEST_F(TcpHostTest, ReceivedBytesReachTheReceiverInOrderInChunksOfAtMost255) {
     QByteArray block;
     for (int i = 0; i < 600; ++i)
         block.append(static_cast<char>(i % 251));
-    line->write(block);
+    ASSERT_EQ(line->write(block), block.size());
 
     ASSERT_TRUE(WaitUntil([&] { return ReceivedBytes().size() >= block.size(); }));
     EXPECT_EQ(ReceivedBytes(), block);
@@ -89,9 +89,9 @@ TEST_F(TcpHostTest, ReceivedBytesReachTheReceiverInOrderInChunksOfAtMost255) {
 TEST_F(TcpHostTest, OnlineMarkerOverTwoReadsIsAnsweredOnTheSocket) {
     QTcpSocket* line = Connect();
     ASSERT_NE(line, nullptr);
-    line->write(Bytes({0x02, 0xEE}));
+    ASSERT_EQ(line->write(Bytes({0x02, 0xEE})), 2);
     ASSERT_TRUE(WaitUntil([&] { return ui.Raw(QStringLiteral("RX")).size() == 2; }));
-    line->write(Bytes({0x38, 0x03, 0x02, 0x33, 0x03}));
+    ASSERT_EQ(line->write(Bytes({0x38, 0x03, 0x02, 0x33, 0x03})), 5);
     ASSERT_TRUE(WaitUntil([&] { return !ui.countdowns.empty(); }));
 
     EXPECT_EQ(PeerBytesUpToMarker(line), Bytes({0x06, 0x02, 0xEE, 0x39, 0x03}) + "M");
@@ -103,7 +103,7 @@ TEST_F(TcpHostTest, WithoutReceiverEachEndOfFrameGetsOneReceipt) {
     host.SetReceiver(nullptr);
     QTcpSocket* line = Connect();
     ASSERT_NE(line, nullptr);
-    line->write(Bytes({0x02, 0x1A, 0x03, 0x02, 0x2B, 0x03}));
+    ASSERT_EQ(line->write(Bytes({0x02, 0x1A, 0x03, 0x02, 0x2B, 0x03})), 6);
     ASSERT_TRUE(WaitUntil([&] { return ui.Raw(QStringLiteral("RX")).size() == 6; }));
     EXPECT_EQ(PeerBytesUpToMarker(line), Bytes({0x06, 0x06}) + "M");
 }

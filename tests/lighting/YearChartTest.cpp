@@ -3,6 +3,7 @@
 // at the drawn image.
 #include "ExternalTool.h"
 #include "ScheduleGenerator.h"
+#include "TestFiles.h"
 #include "WidgetApplication.h"
 #include "asuno/AsunoWire.h"
 #include "lighting/YearChartImage.h"
@@ -154,14 +155,12 @@ TEST(YearChart, AgreesWithAnIndependentReading) {
         SCOPED_TRACE(name);
         TDinamicByteArray payload;
         AppendDayList(payload, days);
-        QFile hex(dir.filePath(QStringLiteral("schedule.hex")));
-        ASSERT_TRUE(hex.open(QIODevice::WriteOnly));
-        hex.write(QByteArray(reinterpret_cast<const char*>(payload.data()), qsizetype(payload.size())).toHex());
-        hex.close();
+        const QString hex = dir.filePath(QStringLiteral("schedule.hex"));
+        WriteFile(hex, QByteArray(reinterpret_cast<const char*>(payload.data()), qsizetype(payload.size())).toHex());
         const QString image = dir.filePath(QStringLiteral("chart.ppm"));
         ASSERT_TRUE(YearChartImage(days).save(image, "PPM"));
 
-        const TToolRun run = RunTool(QStringLiteral("/usr/bin/python3"), {oracle, hex.fileName(), "--ppm", image});
+        const TToolRun run = RunTool(QStringLiteral("/usr/bin/python3"), {oracle, hex, "--ppm", image});
         EXPECT_EQ(run.exitCode, 0) << run.out.right(300).toStdString() << run.err.toStdString();
         const TYearTotals totals = YearTotals(days);
         EXPECT_EQ(OracleLine(run.out, QStringLiteral("totals")), QStringLiteral("%1 %2 %3 %4")

@@ -105,7 +105,7 @@ TEST_F(DebugFormTest, SavedLogIsTheLinesAndOnlyTheOwnerMayReadIt) {
     const QString path = dir.filePath("log.txt");
     QFile existing(path);
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-    existing.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    ASSERT_TRUE(existing.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
     existing.close();
     form->LogRawData("\x02\x03", TRawDirection::Sent);
     TLinkPacket packet;

@@ -11,12 +11,19 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+
 namespace {
 
-void Save(QWidget& widget, const QDir& folder, const QString& name) {
+// Says on standard output whether the picture was saved, as the other
+// screenshot tools do.
+bool Save(QWidget& widget, const QDir& folder, const QString& name) {
     widget.show();
     QApplication::processEvents();
-    widget.grab().save(folder.filePath(name + ".png"));
+    const QString path = folder.filePath(name + ".png");
+    const bool saved = widget.grab().save(path);
+    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
+    return saved;
 }
 
 }  // namespace
@@ -24,6 +31,7 @@ void Save(QWidget& widget, const QDir& folder, const QString& name) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    bool ok = true;
 
     TScriptedMessageBoxes boxes;
     TPortSettingsForm dialog(nullptr, boxes);
@@ -35,7 +43,7 @@ int main(int argc, char** argv) {
     for (int page = 0; page < 4; ++page) {
         values.Transport = page;
         dialog.SetValues(values);
-        Save(dialog, folder, pages[page]);
+        ok &= Save(dialog, folder, pages[page]);
     }
 
     QDateTime now(QDate(2026, 12, 17), QTime(11, 30, 0));
@@ -60,7 +68,7 @@ int main(int argc, char** argv) {
     std::copy(answer.begin(), answer.end(), packet.Bytes.begin());
     log.LogPacket(packet, TPacketDirection::Received);
     log.Repaint();
-    Save(log, folder, "packet-log");
+    ok &= Save(log, folder, "packet-log");
 
     TCountdownBox countdown(nullptr,
                             QStringLiteral("Устройство вышло на связь и вскоре будет готово к конфигурированию."),
@@ -68,9 +76,9 @@ int main(int argc, char** argv) {
     countdown.Logic().Start();
     for (int i = 0; i < 3; ++i)
         countdown.Logic().Tick();
-    Save(countdown, folder, "countdown-counting");
+    ok &= Save(countdown, folder, "countdown-counting");
     for (int i = 0; i < 12; ++i)
         countdown.Logic().Tick();
-    Save(countdown, folder, "countdown-ready");
-    return 0;
+    ok &= Save(countdown, folder, "countdown-ready");
+    return ok ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "HostTestSupport.h"
 #include "ModalDialogs.h"
 #include "ScriptedMessageBoxes.h"
+#include "TestFiles.h"
 #include "WidgetApplication.h"
 #include "mainwin/LinkSettings.h"
 
@@ -245,11 +246,7 @@ TEST(PortSettingsRoundTrip, TheDialogsValuesAreWrittenBackAndEveryOtherLineStays
         "ModemIni=ATZ\r\nbCarrierDetect=1\r\nCommTicketOff=0\r\nCDTimeout=1,5\r\n"
         "[COMSERVER]\r\nClientLibrary=/opt/client.so\r\nCOMPortNum=0\r\nMashineName=old\r\n"
         "[Others]\r\nGlobalPortTyp=0\r\nDefaultPassword=1234\r\nUnknownKey=kept as is\r\n";
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(before);
-    }
+    WriteFile(path, before);
     TIniFile ini;
     ini.Load(path);
     TDeskSettings settings = ReadDeskSettings(ini, dir.path());

@@ -1,18 +1,27 @@
 #include "MainWinTestSupport.h"
 
+#include "WholeFile.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+// Shared with the screenshot tools, which have no test framework to fail: a
+// file that does not go in whole stops the program.
+void WriteOrStop(const QString& path, const QByteArray& bytes) {
+    QString problem;
+    if (!SaveWholeFile(path, bytes, problem))
+        qFatal("cannot write %s: %s", qPrintable(path), qPrintable(problem));
+}
+
+}  // namespace
 
 TProgramFolder::TProgramFolder() : path_(dir_.path()) {}
 
 QString TProgramFolder::Data() const { return QDir(path_).filePath(QStringLiteral("Data")); }
 
-void TProgramFolder::WriteIni(const QByteArray& text) const {
-    QFile file(DeskSettingsPath(path_));
-    // Shared with the screenshot tools, which have no test framework to fail.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
-        qFatal("cannot write %s: %s", qPrintable(file.fileName()), qPrintable(file.errorString()));
-}
+void TProgramFolder::WriteIni(const QByteArray& text) const { WriteOrStop(DeskSettingsPath(path_), text); }
 
 void TProgramFolder::WriteSampleTables(const QString& host, int port) const {
     TSampleOptions options;
@@ -26,11 +35,11 @@ void TProgramFolder::WriteTables(const TStationFixture& fixture) const { WriteSt
 
 void TProgramFolder::WriteProgram(const QString& relativePath, const QByteArray& script) const {
     const QString path = QDir(path_).filePath(relativePath);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(script);
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        qFatal("cannot make the folder of %s", qPrintable(path));
+    WriteOrStop(path, script);
+    if (!QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser))
+        qFatal("cannot make %s executable", qPrintable(path));
 }
 
 TMainWindowRig::TMainWindowRig(const TProgramFolder& folder, QStringList arguments) {

@@ -3,6 +3,7 @@
 // window shows of the station and its documents, the hand-over to another
 // configurator, and the settings that switch its features.
 #include "SampleWindowTest.h"
+#include "TestFiles.h"
 
 #include "messages/TC65Consts.h"
 
@@ -27,8 +28,7 @@ protected:
     void SetUp() override {
         TSampleWindowTest::SetUp();
         ASSERT_TRUE(QDir(folder.Path()).mkpath("Doc"));
-        QFile doc(QDir(folder.Path()).filePath("Doc/manual.pdf"));
-        ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+        WriteFile(QDir(folder.Path()).filePath("Doc/manual.pdf"), {});
     }
 };
 

@@ -78,7 +78,7 @@ protected:
         dir = QDir(folder.Path());
         program = dir.filePath("desktc65");
         ASSERT_TRUE(QFile::copy(QStringLiteral(DESKTC65), program));
-        QFile(program).setPermissions(QFile(program).permissions() | QFileDevice::ExeOwner);
+        ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
         // Runs "Дата и время" once the station is loaded.
         closeSignal = QFileInfo(CopyTestPlugin(folder.Path(), "close-N10.so")).path() + "/close-N10.close";
     }

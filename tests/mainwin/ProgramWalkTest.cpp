@@ -70,8 +70,11 @@ TWalk Walk(const QByteArray& settings, const QString& plugin) {
     walk.folder = folder.Path();
     const QDir dir(folder.Path());
     const QString program = dir.filePath("desktc65");
-    QFile::copy(QStringLiteral(DESKTC65), program);
-    QFile(program).setPermissions(QFile(program).permissions() | QFileDevice::ExeOwner);
+    if (!QFile::copy(QStringLiteral(DESKTC65), program) ||
+        !QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner)) {
+        ADD_FAILURE() << "cannot copy the program to " << program.toStdString();
+        return walk;
+    }
     folder.WriteSampleTables(QStringLiteral("127.0.0.1"), sim.Port());
     folder.WriteIni("[Others]\nGlobalPortTyp=4\nDefaultPassword=24681357\n" + settings);
     for (const QString& document : {kSubFolderDocument, kDocument}) {

@@ -3,6 +3,7 @@
 // configparser reads the result.
 #include "DebianPython.h"
 #include "ExternalTool.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,14 +22,10 @@ TEST(SampleSetup, SetsTheSamplesKeysAndKeepsTheOperatorsSettings) {
     QTemporaryDir dir;
     const QString ini = dir.filePath("Configurators.ini");
     const QString tables = dir.filePath("Data");
-    {
-        QFile file(ini);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            "; written by the program\r\n[View]\r\nLeft=20\r\nTop=30\r\nHeight=700\r\nWidth=900\r\n"
-            "Maximize=0\r\n[Others]\r\nGlobalPortTyp=0\r\nLogListBox=0\r\nNRefreshSave=0\r\n"
-            "UnknownKey=keep me\r\n[COMPORT]\r\nCDTimeout=1,5\r\n");
-    }
+    WriteFile(ini,
+              "; written by the program\r\n[View]\r\nLeft=20\r\nTop=30\r\nHeight=700\r\nWidth=900\r\n"
+              "Maximize=0\r\n[Others]\r\nGlobalPortTyp=0\r\nLogListBox=0\r\nNRefreshSave=0\r\n"
+              "UnknownKey=keep me\r\n[COMPORT]\r\nCDTimeout=1,5\r\n");
     for (int run = 0; run < 2; ++run) {  // a second start changes nothing more
         SCOPED_TRACE(run);
         const TToolRun fixtures =

@@ -5,6 +5,8 @@
 #include "mainwin/StartupArguments.h"
 #include "mainwin/WindowArrangement.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,12 +42,10 @@ TEST(StationIdArgument, ReadsDecimalAndDollarHexOnly) {
 
 TDeskSettings FromIni(const QByteArray& text) {
     QTemporaryDir dir;
-    QFile file(dir.filePath("Configurators.ini"));
-    file.open(QIODevice::WriteOnly);
-    file.write(text);
-    file.close();
+    const QString path = dir.filePath("Configurators.ini");
+    WriteFile(path, text);
     TIniFile ini;
-    ini.Load(file.fileName());
+    ini.Load(path);
     return ReadDeskSettings(ini, dir.path());
 }
 
@@ -162,10 +162,8 @@ TEST(Documentation, SubFolderFirstEachGroupAfterASeparator) {
     QTemporaryDir dir;
     EXPECT_TRUE(DocumentationItems(dir.path()).empty());  // no "Doc"
     QDir(dir.path()).mkpath("Doc/TC65");
-    for (const char* name : {"Doc/TC65/a.pdf", "Doc/b.txt", "Doc/TC65/b.txt"}) {
-        QFile file(QDir(dir.path()).filePath(name));
-        file.open(QIODevice::WriteOnly);
-    }
+    for (const char* name : {"Doc/TC65/a.pdf", "Doc/b.txt", "Doc/TC65/b.txt"})
+        WriteFile(QDir(dir.path()).filePath(name), {});
     const auto items = DocumentationItems(dir.path());
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].Caption, "a.pdf");

@@ -3,6 +3,7 @@
 // host, with the station dialog, the boxes and the program starter scripted.
 #include "MainWinTestSupport.h"
 #include "RecordingLinkUi.h"
+#include "TestFiles.h"
 #include "TraceCapture.h"
 
 #include "mainwin/LinkSettings.h"
@@ -45,12 +46,8 @@ public:
     void CloseWindow() override { closed = true; }
 };
 
-struct TApplicationFirst {
-    TApplicationFirst() { EnsureApplication(); }
-};
-
 // The start-up of a program folder with its settings applied to the host.
-struct TStartupRig : TApplicationFirst {
+struct TStartupRig : TCoreApplicationFirst {
     TStartupRig(const TProgramFolder& folder, QStringList arguments)
         : logic(host, ui, boxes, starter, {folder.Path(), std::move(arguments)}) {
         TIniFile ini;
@@ -77,8 +74,7 @@ protected:
         // Port type 4: nothing is opened at start.
         folder.WriteIni("[Others]\nGlobalPortTyp=4\n");
         QDir(folder.Path()).mkpath("Doc");
-        QFile doc(QDir(folder.Path()).filePath("Doc/manual.pdf"));
-        doc.open(QIODevice::WriteOnly);
+        WriteFile(QDir(folder.Path()).filePath("Doc/manual.pdf"), {});
     }
     TProgramFolder folder;
 };

@@ -126,7 +126,7 @@ TEST_P(VirtualPortEndToEnd, ADialUpRouteFollowsTheLineOwnersEvents) {
     // to 0A 0B is late).
     QTimer drop;
     drop.setSingleShot(true);
-    QObject::connect(&drop, &QTimer::timeout, [this] { owner.Command("linedrop"); });
+    QObject::connect(&drop, &QTimer::timeout, [this] { EXPECT_TRUE(owner.Command("linedrop")); });
     drop.start(300);
     TSimpleOrbelineQuery late;
     late.Data = {0x0A, 0x0B, 0, 0, 0, 0};
@@ -232,7 +232,7 @@ TEST_P(VirtualPortEndToEnd, ADroppedPipeAndAPeerAwayForAWhileCostOnlyTime) {
     EXPECT_FALSE(owner.Events("fault").empty());
 
     // Away for 1.5 s: the next send waits for the peer and goes out when it is back.
-    owner.Command("pause 1500");
+    ASSERT_TRUE(owner.Command("pause 1500"));
     ASSERT_TRUE(owner.WaitForEvents("pause", 1));
     EXPECT_TRUE(ReadParameters());
     EXPECT_FALSE(owner.Events("back").empty());
@@ -245,7 +245,7 @@ TEST_P(VirtualPortEndToEnd, ThePortClosesWithRecordsStillQueuedAndOpensAgain) {
     StartWindow();
     EXPECT_TRUE(ReadVersion());
     // Records arrive while this thread serves no events; then the port goes.
-    owner.Command("burst 40");
+    ASSERT_TRUE(owner.Command("burst 40"));
     for (QDeadlineTimer limit(20000); owner.Events("command").empty() && !limit.hasExpired();)
         QThread::msleep(5);
     ASSERT_FALSE(owner.Events("command").empty()) << "the burst went out";

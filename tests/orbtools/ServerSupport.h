@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
         ASSERT_TRUE(QDir().mkpath(Path("run")));
-        QFile::setPermissions(Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QFile::setPermissions(Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("XDG_RUNTIME_DIR", Path("run").toUtf8());
         qputenv("DESK_MACHINE_REGISTRY", Path("machine.ini").toUtf8());
         qputenv("DESK_USER_REGISTRY", Path("user.ini").toUtf8());
@@ -46,9 +46,9 @@ protected:
 
     // A link to the stand-in under the given name, its folder made.
     QString StandIn(const QString& folder, const QString& name) const {
-        QDir().mkpath(folder);
         const QString link = folder + u'/' + name;
-        QFile::link(QStringLiteral(ORB_SERVER_STANDIN), link);
+        EXPECT_TRUE(QDir().mkpath(folder) && QFile::link(QStringLiteral(ORB_SERVER_STANDIN), link))
+            << link.toStdString();
         return link;
     }
 

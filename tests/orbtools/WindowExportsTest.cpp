@@ -296,7 +296,7 @@ protected:
         const QString opener = folder_->filePath(QStringLiteral("bin/xdg-open"));
         QDir().mkpath(folder_->filePath(QStringLiteral("bin")));
         WriteFile(opener, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(Opened()).toUtf8());
-        QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("PATH", folder_->filePath(QStringLiteral("bin")).toUtf8() + ":" + qgetenv("PATH"));
     }
     static void TearDownTestSuite() { delete folder_; }

@@ -8,6 +8,7 @@
 #include "TimeZoneCatalogue.h"
 
 #include "DebianPython.h"
+#include "TestFiles.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -148,9 +149,7 @@ class ServerCatalogue : public ::testing::Test {
 protected:
     QString Write(const QByteArray& bytes) {
         const QString path = dir.filePath(QStringLiteral("sntp-servers.xml"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
+        WriteFile(path, bytes);
         return path;
     }
     QTemporaryDir dir;
@@ -193,10 +192,7 @@ TEST_F(ServerCatalogue, ReadsAsPythonsXmlEtreeDoes) {
 
 TEST_F(ServerCatalogue, RefusedFilesSayWhyAndLeaveNothing) {
     const QString secret = dir.filePath(QStringLiteral("secret.txt"));
-    QFile file(secret);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("TOP-SECRET-CONTENT");
-    file.close();
+    WriteFile(secret, "TOP-SECRET-CONTENT");
     QByteArray huge = "<serverlist><region name=\"r\">";
     while (huge.size() <= kLargestServerCatalogue)
         huge += "<server name=\"n\" host=\"h\"/>\n";

@@ -16,6 +16,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "StationFixtures.h"
 #include "TestApplication.h"
+#include "WholeFile.h"
 #include "WidgetApplication.h"
 
 #include <QDir>
@@ -100,9 +101,12 @@ int main(int argc, char** argv) {
     QDir(files.path()).mkdir(QStringLiteral("Архив"));
     for (const auto& [name, size] :
          {std::pair{"Параметры КП-17.xlsx", 3000}, {"Пусто.xls", 3}, {"Год.xlsx", 1572864}}) {
-        QFile sample(QDir(files.path()).filePath(QString::fromUtf8(name)));
-        if (sample.open(QIODevice::WriteOnly))
-            sample.write(QByteArray(size, 'x'));
+        const QString path = QDir(files.path()).filePath(QString::fromUtf8(name));
+        QString problem;
+        if (!SaveWholeFile(path, QByteArray(size, 'x'), problem)) {
+            std::printf("could not write %s: %s\n", qPrintable(path), qPrintable(problem));
+            ok = false;
+        }
     }
     QFileDialog import(nullptr, QStringLiteral("Импорт конфигурации из файла"), files.path(),
                        QStringLiteral("Таблица Excel (*.xls *.xlsx);;Все файлы (*.*)"));

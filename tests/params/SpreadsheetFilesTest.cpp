@@ -3,6 +3,7 @@
 #include "FakeController.h"
 #include "QtPrinters.h"
 #include "SpecialFiles.h"
+#include "TestFiles.h"
 
 #include "import/Spreadsheet.h"
 
@@ -147,10 +148,7 @@ TEST_F(SpreadsheetFilesTest, UnreadableFilesAreRefused) {
         {"empty.xls", QByteArray()},
     };
     for (const auto& [name, bytes] : files) {
-        QFile file(Path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        WriteFile(Path(name), bytes);
         ui.Clear();
         logic->ImportFile(Path(name));
         ASSERT_EQ(ui.Errors().size(), 1) << name;

@@ -11,6 +11,7 @@
 #include "ChildProcess.h"
 #include "ScriptedMessageBoxes.h"
 #include "SpecialFiles.h"
+#include "TestFiles.h"
 #include "WidgetApplication.h"
 
 #include <QComboBox>
@@ -421,14 +422,11 @@ TEST_F(ValueEditors, EveryWayIntoTheTimeServerListRefusesTheSameEntries) {
 
         // a region and the recommended list of the catalogue
         const QString catalogue = dir.filePath(U("sntp-servers.xml"));
-        QFile file(catalogue);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("<serverlist recommended=\"%1;sntp:good.example\"><region name=\"Р\">"
-                                  "<server name=\"плохой\" host=\"%2\"/>"
-                                  "<server name=\"хороший\" host=\"good.example\"/></region></serverlist>")
-                       .arg(XmlAttribute(bad.Protocol + u':' + bad.Host), XmlAttribute(bad.Host))
-                       .toUtf8());
-        file.close();
+        WriteFile(catalogue, QStringLiteral("<serverlist recommended=\"%1;sntp:good.example\"><region name=\"Р\">"
+                                            "<server name=\"плохой\" host=\"%2\"/>"
+                                            "<server name=\"хороший\" host=\"good.example\"/></region></serverlist>")
+                                 .arg(XmlAttribute(bad.Protocol + u':' + bad.Host), XmlAttribute(bad.Host))
+                                 .toUtf8());
         TTimeServersForm dialog(catalogue, messages);
         ASSERT_EQ(dialog.Catalogue().Count(), 1);
         EXPECT_EQ(dialog.Catalogue().Items(0)->Count(), c.hostRefused ? 1 : 2);
@@ -509,15 +507,12 @@ TEST_F(ValueEditors, ARefusedServerNameTakesTheFocusBackToItsField) {
 TEST_F(ValueEditors, TimeServerDialog) {
     QTemporaryDir dir;
     const QString catalogue = dir.filePath(U("sntp-servers.xml"));
-    QFile file(catalogue);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(U("<serverlist recommended=\"sntp:one.example;time-tcp:two.example\">"
-                 "<region name=\"Первый\"><server name=\"Сервер один\" host=\"One.Example\"/>"
-                 "<server name=\"Второй в первом\" host=\"two.example\"/></region>"
-                 "<region name=\"Второй\"><server name=\"Дубль\" host=\"one.example\"/></region>"
-                 "</serverlist>")
-                   .toUtf8());
-    file.close();
+    WriteFile(catalogue, U("<serverlist recommended=\"sntp:one.example;time-tcp:two.example\">"
+                           "<region name=\"Первый\"><server name=\"Сервер один\" host=\"One.Example\"/>"
+                           "<server name=\"Второй в первом\" host=\"two.example\"/></region>"
+                           "<region name=\"Второй\"><server name=\"Дубль\" host=\"one.example\"/></region>"
+                           "</serverlist>")
+                             .toUtf8());
     TScriptedMessageBoxes messages;
     TTimeServersForm dialog(catalogue, messages);
     EXPECT_TRUE(messages.Shown().empty());

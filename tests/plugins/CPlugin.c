@@ -13,12 +13,17 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+/* A test takes a missing marker for "never loaded": a marker that cannot be
+ * written stops the loading process instead. */
 __attribute__((constructor)) static void LeaveMarker(void) {
     const char* path = getenv("DESK_TEST_PLUGIN_MARKER");
-    FILE* marker = path ? fopen(path, "a") : NULL;
-    if (marker) {
-        fputs("loaded\n", marker);
-        fclose(marker);
+    if (!path)
+        return;
+    FILE* marker = fopen(path, "a");
+    const int written = marker && fputs("loaded\n", marker) >= 0 && fflush(marker) == 0;
+    if ((marker && fclose(marker) != 0) || !written) {
+        fputs("test plug-in: cannot write its marker\n", stderr);
+        abort();
     }
 }
 #endif

@@ -130,7 +130,7 @@ TEST(PluginHost, FolderCases) {
          [](TPluginFolder& f) {
              f.Write("text.so", "no shared object");
              QDir(f.Folder()).mkdir("folder.so");
-             QFile::link(f.PathOf("nowhere"), f.PathOf("dangling.so"));
+             ASSERT_TRUE(QFile::link(f.PathOf("nowhere"), f.PathOf("dangling.so")));
              f.Write("arm.SO", OtherArchitecture());
              f.Copy("unresolved.so", C_PLUGIN_WITH_UNRESOLVED);
              f.Copy("noentry.so", C_PLUGIN_WITHOUT_ENTRY);
@@ -149,10 +149,10 @@ TEST(PluginHost, FolderCases) {
              QDir program(f.ProgramFolder());
              program.mkdir("open");
              chmod(QFile::encodeName(program.filePath("open")).constData(), 0777);
-             QFile::copy(QStringLiteral(TEST_PLUGIN), program.filePath("open/x.so"));
-             QFile::link(program.filePath("open/x.so"), f.PathOf("x.so"));
-             QFile::copy(QStringLiteral(TEST_PLUGIN), program.filePath("y.so"));
-             QFile::link(program.filePath("y.so"), f.PathOf("y.so"));
+             ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_PLUGIN), program.filePath("open/x.so")));
+             ASSERT_TRUE(QFile::link(program.filePath("open/x.so"), f.PathOf("x.so")));
+             ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_PLUGIN), program.filePath("y.so")));
+             ASSERT_TRUE(QFile::link(program.filePath("y.so"), f.PathOf("y.so")));
          },
          {},
          0,

@@ -14,9 +14,9 @@ TPluginFolder::TPluginFolder() : program_(dir_.path()) {
     QDir(program_).mkpath(QStringLiteral("TC65"));
     // The rights the host trusts, whatever the umask: a folder its group may
     // write is refused.
-    QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                        QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                        QFileDevice::ExeOther);
+    EXPECT_TRUE(QFile::setPermissions(
+        Folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                      QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
 }
 
 TPluginFolder::~TPluginFolder() {
@@ -36,8 +36,10 @@ void TPluginFolder::Write(const QString& name, const QByteArray& bytes) const { 
 
 void TPluginFolder::WriteRaw(const QByteArray& name) {
     const QByteArray path = QFile::encodeName(Folder()) + '/' + name;
-    close(open(path.constData(), O_CREAT | O_WRONLY, 0644));
+    const int fd = open(path.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
     rawFiles_.push_back(path);
+    ASSERT_EQ(close(fd), 0) << path.constData();
 }
 
 void TRecordingPluginUi::SetHostEnabled(bool value) {

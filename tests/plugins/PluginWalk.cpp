@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSet>
 #include <QTimer>
 #include <QToolBar>
@@ -289,10 +290,14 @@ private:
                 if (auto* memo = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
                     record_.append(QJsonDocument(QJsonObject{{"name", "packetLog"}, {"text", memo->toPlainText()}})
                                        .toJson(QJsonDocument::Compact));
-        QFile file(recordPath_);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(record_.join('\n') + '\n');
-        file.close();
+        // The test takes the record for the whole walk: one that does not go
+        // in whole is said on standard error, which the test shows, and none
+        // is left behind.
+        const QByteArray record = record_.join('\n') + '\n';
+        QSaveFile file(recordPath_);
+        if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size() || !file.flush() || !file.commit())
+            qCritical("the walk's record %s was not written: %s", qPrintable(recordPath_),
+                      qPrintable(file.errorString()));
         if (QMainWindow* main = MainWindow())
             main->close();
     }

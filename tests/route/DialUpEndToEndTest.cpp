@@ -33,10 +33,9 @@ constexpr char kTables[] = R"({
              {"StancId": 4, "Num": 10, "Path": "1", "Telefon": "1020", "DGI": "12", "Label": true}]
 })";
 
-class DialUpEndToEnd : public ::testing::Test {
+class DialUpEndToEnd : public ::testing::Test, private TCoreApplicationFirst {
 protected:
     void SetUp() override {
-        EnsureApplication();
         WriteStationFixture(tables.path(), StationFixtureFromJson(kTables));
         host.CreateProtocolObject().SetMaxPacketData(26);
         host.State().ProtocolSettings = {1500, 3000, 2, 4};
@@ -186,7 +185,7 @@ TEST_F(DialUpEndToEnd, ACarrierDropMidAnswerIsALostLineAndTheNextRequestRedials)
     ASSERT_NO_FATAL_FAILURE(
         Start({"--pty", "--modem"}, R"({"faults": [{"fault": "delayAnswer", "delayMs": 2000, "request": 1}]})"));
     Once([](const TSimProcess::TEvents& events) { return Has(events, "request"); },
-         [this] { sim.Command("nocarrier"); });
+         [this] { EXPECT_TRUE(sim.Command("nocarrier")); });
     EXPECT_EQ(Request(1), ocLineLost);
     EXPECT_EQ(host.State().ModemSettings.ModemState, msIdle);
     duringWaits = nullptr;
@@ -295,7 +294,7 @@ TEST_F(DialUpEndToEnd, AWFromTheDeviceWhileConnectedIsALostLineAndTheNextRequest
     ASSERT_NO_FATAL_FAILURE(Start({"--pty", "--dialout", "12AA"},
                                   R"({"faults": [{"fault": "delayAnswer", "delayMs": 2000, "request": 1}]})"));
     Once([](const TSimProcess::TEvents& events) { return Has(events, "request"); },
-         [this] { sim.Command("nocarrier"); });
+         [this] { EXPECT_TRUE(sim.Command("nocarrier")); });
     EXPECT_EQ(Request(4), ocLineLost);
     duringWaits = nullptr;
     EXPECT_EQ(Request(4), ocAnswered);
@@ -327,7 +326,7 @@ TEST_F(DialUpEndToEnd, ThroughTheComServerTheDeviceDialsAndALostLineRedials) {
             return std::count_if(events.begin(), events.end(),
                                  [](const QJsonObject& e) { return e.value("ev") == "request"; }) >= 2;
         },
-        [this] { sim.Command("nocarrier"); });
+        [this] { EXPECT_TRUE(sim.Command("nocarrier")); });
     EXPECT_EQ(Request(4), ocLineLost);
     duringWaits = nullptr;
     EXPECT_EQ(Request(4), ocAnswered);

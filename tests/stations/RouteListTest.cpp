@@ -8,6 +8,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "StationFixtures.h"
 #include "TableOracles.h"
+#include "TestFiles.h"
 #include "TraceCapture.h"
 #include "WidgetApplication.h"
 #include "core/LinkEnvironment.h"
@@ -246,10 +247,7 @@ TEST_P(RouteList, ATableThatFailsShowsTheBoxAndTracesWhy) {
                 ASSERT_TRUE(QFile::remove(table));
                 return;
             }
-            QFile file(table);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(file.write(QByteArray(2048, 'x')), 2048);
-            ASSERT_TRUE(file.flush());
+            WriteFile(table, QByteArray(2048, 'x'));
         };
         TTraceCapture trace;
         c.operation(dir.path(), boxes, damage);

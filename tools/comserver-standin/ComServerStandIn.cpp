@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,9 +91,10 @@ public:
         if (!log_)
             return;
         const auto us = std::chrono::duration_cast<std::chrono::microseconds>(TClock::now().time_since_epoch()).count();
-        std::fprintf(log_, "{\"call\":%s,\"us\":%lld%s%s}\n", Quoted(call).c_str(), static_cast<long long>(us),
-                     fields.empty() ? "" : ",", fields.c_str());
-        std::fflush(log_);
+        if (std::fprintf(log_, "{\"call\":%s,\"us\":%lld%s%s}\n", Quoted(call).c_str(), static_cast<long long>(us),
+                         fields.empty() ? "" : ",", fields.c_str()) < 0 ||
+            std::fflush(log_) != 0)
+            LogLost();
     }
 
     int32_t Open(const char* machine) {
@@ -209,6 +211,16 @@ private:
             std::fclose(log_);
         logPath_ = path;
         log_ = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+        if (!path.empty() && !log_)
+            LogLost();
+    }
+
+    // The tests judge a run by the log: a call left out of it would read as
+    // one never made, so a log that cannot be kept stops the program here.
+    [[noreturn]] void LogLost() const {
+        std::fprintf(stderr, "comserver-standin: cannot write the log %s: %s\n", logPath_.c_str(),
+                     std::strerror(errno));
+        std::abort();
     }
 
     static int ConnectTo(const std::string& machine) {

@@ -13,9 +13,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -40,14 +42,21 @@ std::string Json(const char* text) {
     return out + "\"";
 }
 
-void Record(const std::string& line) {
+// Appends one line to the record; false, said on standard error, when it
+// did not go in. The stand-in then ends with status 1: the tests judge a run
+// by the record, and a missing line would read as a start or a SIGTERM that
+// never happened.
+bool Record(const std::string& line) {
     const char* path = std::getenv("ORB_STANDIN_RECORD");
     if (!path)
-        return;
-    if (FILE* file = std::fopen(path, "a")) {
-        std::fprintf(file, "%s\n", line.c_str());
-        std::fclose(file);
-    }
+        return true;
+    FILE* file = std::fopen(path, "a");
+    const bool written = file && std::fprintf(file, "%s\n", line.c_str()) >= 0 && std::fflush(file) == 0;
+    if (!written)
+        std::fprintf(stderr, "orb-server-standin: cannot write %s: %s\n", path, std::strerror(errno));
+    if (file)
+        std::fclose(file);  // flushed already: nothing is left to write
+    return written;
 }
 
 bool HoldLock(const char* path) {
@@ -92,9 +101,9 @@ int main(int argc, char** argv) {
     const char* lockPath = std::getenv("ORB_STANDIN_LOCK");
     const char* port = std::getenv("ORB_STANDIN_PORT");
     const bool ready = (!lockPath || HoldLock(lockPath)) && (!port || Listen(std::atoi(port)));
-    Record("{\"event\":\"start\",\"pid\":" + std::to_string(getpid()) + ",\"cwd\":" + Json(cwd) +
-           ",\"program\":" + Json(argv[0]) + ",\"args\":[" + args + "],\"ready\":" + (ready ? "true" : "false") + "}");
-    if (!ready)
+    if (!Record("{\"event\":\"start\",\"pid\":" + std::to_string(getpid()) + ",\"cwd\":" + Json(cwd) + ",\"program\":" +
+                Json(argv[0]) + ",\"args\":[" + args + "],\"ready\":" + (ready ? "true" : "false") + "}") ||
+        !ready)
         return 1;
 
     const bool ignoreTerm = std::getenv("ORB_STANDIN_IGNORE_TERM") != nullptr;
@@ -104,7 +113,8 @@ int main(int argc, char** argv) {
         sigsuspend(&waiting);
         if (termSeen) {
             termSeen = 0;
-            Record("{\"event\":\"term\",\"pid\":" + std::to_string(getpid()) + "}");
+            if (!Record("{\"event\":\"term\",\"pid\":" + std::to_string(getpid()) + "}"))
+                return 1;
             if (!ignoreTerm)
                 return 0;
         }

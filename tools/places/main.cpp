@@ -155,5 +155,7 @@ int main(int argc, char** argv) {
             stream << PlaceLine(place) << '\t' << place.Zone << '\n';
     }
     stream.flush();
-    return out.error() == QFileDevice::NoError ? 0 : Fail(QStringLiteral("cannot write ") + out.fileName());
+    if (stream.status() != QTextStream::Ok || !out.flush())
+        return Fail(QStringLiteral("cannot write ") + out.fileName());
+    return 0;
 }

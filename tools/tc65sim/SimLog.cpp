@@ -1,5 +1,7 @@
 #include "SimLog.h"
 
+#include "SimFailure.h"
+
 #include <QJsonDocument>
 
 bool TSimLog::Open(const QString& path, QString& error) {
@@ -19,6 +21,7 @@ void TSimLog::Write(const QString& event, QJsonObject fields) {
         return;
     fields.insert("ms", static_cast<qint64>(started_.elapsed()));
     fields.insert("ev", event);
-    file_.write(QJsonDocument(fields).toJson(QJsonDocument::Compact) + '\n');
-    file_.flush();
+    const QByteArray line = QJsonDocument(fields).toJson(QJsonDocument::Compact) + '\n';
+    if (file_.write(line) != line.size() || !file_.flush())
+        FailSimulator(QStringLiteral("log %1: %2").arg(file_.fileName(), file_.errorString()));
 }

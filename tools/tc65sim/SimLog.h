@@ -1,6 +1,9 @@
 // The simulator's JSON-lines log: one object per line, written and flushed
 // at once, so a test can read what happened while the simulator still runs.
 // Every line has "ms" (milliseconds since start) and "ev" (what happened).
+// The tests judge a run by this log, so a line that does not go in (a full
+// disk) ends the simulator as any fatal error does: a missing line must not
+// read as something that never happened.
 #pragma once
 
 #include <QElapsedTimer>

@@ -55,10 +55,17 @@ public:
     QString LogPath() const { return dir_.filePath("log.jsonl"); }
     QString TempPath(const QString& name) const { return dir_.filePath(name); }
 
-    // One command line on the simulator's standard input.
-    void Command(const QByteArray& command) {
-        process_.write(command + '\n');
-        process_.waitForBytesWritten(1000);
+    // One command line on the simulator's standard input; false when it did
+    // not all go out within the time.
+    [[nodiscard]] bool Command(const QByteArray& command) {
+        const QByteArray line = command + '\n';
+        if (process_.write(line) != line.size())
+            return false;
+        const QDeadlineTimer deadline(5000);
+        while (process_.bytesToWrite() > 0)
+            if (!process_.waitForBytesWritten(int(deadline.remainingTime())))
+                return false;
+        return true;
     }
 
     // The log so far; with ev given only the lines of that event.
@@ -102,7 +109,8 @@ public:
 private:
     static bool WriteFile(const QString& path, const QByteArray& bytes) {
         QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
+               file.flush();
     }
 
     bool ReadAddress(QString& error) {

@@ -5,6 +5,7 @@
 #include "OutputQueue.h"
 #include "PacedTransport.h"
 #include "Scenario.h"
+#include "SimFailure.h"
 #include "SimSession.h"
 #include "Transports.h"
 
@@ -35,28 +36,23 @@ struct TOptions {
     std::optional<uint16_t> dialout;  // a dial-out device with this route in front of it
 };
 
-[[noreturn]] void Fail(const QString& text) {
-    std::fprintf(stderr, "tc65sim: %s\n", qPrintable(text));
-    std::exit(2);
-}
-
 // The scenario file, then the command line's station and link settings over it.
 TScenario LoadScenario(const QCommandLineParser& args) {
     QByteArray json;
     if (args.isSet("scenario")) {
         QFile file(args.value("scenario"));
         if (!file.open(QIODevice::ReadOnly))
-            Fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+            FailSimulator(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
         json = file.readAll();
     }
     QString error;
     auto scenario = TScenario::FromJson(json, error);
     if (!scenario)
-        Fail(QStringLiteral("scenario: %1").arg(error));
+        FailSimulator(QStringLiteral("scenario: %1").arg(error));
     if (args.isSet("address")) {
         const auto address = ParseHex(args.value("address"));
         if (!address || address->size() != 2)
-            Fail(QStringLiteral("--address must be four hex digits"));
+            FailSimulator(QStringLiteral("--address must be four hex digits"));
         scenario->station.address = static_cast<uint16_t>((*address)[0] << 8 | (*address)[1]);
     }
     if (args.isSet("netid"))
@@ -66,7 +62,7 @@ TScenario LoadScenario(const QCommandLineParser& args) {
     if (args.isSet("packet-data")) {
         const int packetData = args.value("packet-data").toInt();
         if (packetData < 1 || packetData > 216)
-            Fail(QStringLiteral("--packet-data must lie in 1..216"));
+            FailSimulator(QStringLiteral("--packet-data must lie in 1..216"));
         scenario->link.packetData = packetData;
     }
     if (args.isSet("no-receipts"))
@@ -76,7 +72,7 @@ TScenario LoadScenario(const QCommandLineParser& args) {
     if (args.isSet("file-store")) {
         scenario->fileStore = args.value("file-store");
         if (!QFileInfo(scenario->fileStore).isDir())
-            Fail(QStringLiteral("--file-store must name an existing folder"));
+            FailSimulator(QStringLiteral("--file-store must name an existing folder"));
     }
     return std::move(*scenario);
 }
@@ -106,29 +102,29 @@ TOptions ParseArguments(QCommandLineParser& args, const QCoreApplication& app) {
     TOptions options;
     options.pty = args.isSet("pty");
     if (options.pty == args.isSet("tcp"))
-        Fail(QStringLiteral("give either --tcp <port> or --pty"));
+        FailSimulator(QStringLiteral("give either --tcp <port> or --pty"));
     bool ok = true;
     if (args.isSet("tcp"))
         options.tcpPort = static_cast<quint16>(args.value("tcp").toUInt(&ok));
     if (!ok)
-        Fail(QStringLiteral("--tcp needs a port number"));
+        FailSimulator(QStringLiteral("--tcp needs a port number"));
     options.ptyLink = args.value("pty-link");
     options.logPath = args.value("log");
     options.watchStdin = !args.isSet("ignore-stdin");
     if (args.isSet("baud")) {
         options.baud = args.value("baud").toInt(&ok);
         if (!ok || options.baud < 1)
-            Fail(QStringLiteral("--baud needs a rate in bits a second"));
+            FailSimulator(QStringLiteral("--baud needs a rate in bits a second"));
     }
     options.modem = args.isSet("modem");
     if (args.isSet("dialout")) {
         const auto route = ParseHex(args.value("dialout"));
         if (!route || route->size() != 2)
-            Fail(QStringLiteral("--dialout must be four hex digits"));
+            FailSimulator(QStringLiteral("--dialout must be four hex digits"));
         options.dialout = static_cast<uint16_t>((*route)[0] << 8 | (*route)[1]);
     }
     if (options.modem && options.dialout)
-        Fail(QStringLiteral("give --modem or --dialout, not both"));
+        FailSimulator(QStringLiteral("give --modem or --dialout, not both"));
     return options;
 }
 
@@ -142,13 +138,13 @@ std::unique_ptr<ISimLineFront> MakeLineFront(const TOptions& options, const TSce
     if (options.modem) {
         auto script = TModemScript::FromJson(scenario.modem, error);
         if (!script)
-            Fail(QStringLiteral("scenario: %1").arg(error));
+            FailSimulator(QStringLiteral("scenario: %1").arg(error));
         return std::make_unique<TModemFront>(std::move(*script), controller, reset, log);
     }
     if (options.dialout) {
         auto script = TDialoutScript::FromJson(scenario.dialout, error);
         if (!script)
-            Fail(QStringLiteral("scenario: %1").arg(error));
+            FailSimulator(QStringLiteral("scenario: %1").arg(error));
         return std::make_unique<TDialoutFront>(*options.dialout, std::move(*script), controller, reset, log);
     }
     return nullptr;
@@ -160,17 +156,18 @@ std::unique_ptr<TSimTransport> OpenTransport(const TOptions& options) {
     if (options.pty) {
         auto pty = std::make_unique<TPtyTransport>();
         if (!pty->Open(options.ptyLink, error))
-            Fail(QStringLiteral("pseudo-terminal: %1").arg(error));
+            FailSimulator(QStringLiteral("pseudo-terminal: %1").arg(error));
         transport = std::move(pty);
     } else {
         auto tcp = std::make_unique<TTcpTransport>();
         if (!tcp->Listen(options.tcpPort, error))
-            Fail(QStringLiteral("listen: %1").arg(error));
+            FailSimulator(QStringLiteral("listen: %1").arg(error));
         transport = std::move(tcp);
     }
     // The first line of output tells the starter where to reach us.
-    std::printf("%s=%s\n", options.pty ? "PTY" : "PORT", qPrintable(transport->Address()));
-    std::fflush(stdout);
+    if (std::printf("%s=%s\n", options.pty ? "PTY" : "PORT", qPrintable(transport->Address())) < 0 ||
+        std::fflush(stdout) != 0)
+        FailSimulator(QStringLiteral("cannot write the address on standard output"));
     if (options.baud > 0)
         return std::make_unique<TPacedTransport>(std::move(transport), options.baud);
     return transport;
@@ -245,7 +242,7 @@ int main(int argc, char* argv[]) {
     TSimLog log;
     QString error;
     if (!log.Open(options.logPath, error))
-        Fail(QStringLiteral("log %1: %2").arg(options.logPath, error));
+        FailSimulator(QStringLiteral("log %1: %2").arg(options.logPath, error));
     QString note;
     std::unique_ptr<ISimController> controller = MakeSimController(scenario, note, &log);
     if (!note.isEmpty())

@@ -12,7 +12,8 @@
  * (server) or N channels (client). Output: "READY channels=<n> threads=<t>"
  * once every channel is open (t: threads of the process then), "CAME <h>",
  * "LEFT <h>", and in count mode "READ <h> <len>" per message; at the end
- * "TOTAL <h> <messages> <bytes>" per channel in count mode and "CLOSED". */
+ * "TOTAL <h> <messages> <bytes>" per channel in count mode and "CLOSED".
+ * A line that cannot be written ends the peer with status 3. */
 #include "tubelink.h"
 
 #include <dirent.h>
@@ -21,6 +22,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 enum { kMaxChannels = 4096 };
 
@@ -34,10 +36,15 @@ static TSlot slots[kMaxChannels];
 static int echo = 1;
 static pthread_mutex_t outputLock = PTHREAD_MUTEX_INITIALIZER;
 
+/* The test judges the run by these lines, so one that does not go out ends
+ * the peer at once, from whichever thread wrote it, rather than read as
+ * something that never happened. */
 static void Say(const char* format, long long a, long long b, long long c) {
     pthread_mutex_lock(&outputLock);
-    printf(format, a, b, c);
-    fflush(stdout);
+    if (printf(format, a, b, c) < 0 || fflush(stdout) != 0) {
+        fputs("tubelink-peer: cannot write to standard output\n", stderr);
+        _exit(3);
+    }
     pthread_mutex_unlock(&outputLock);
 }
 

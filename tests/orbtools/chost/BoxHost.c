@@ -16,13 +16,11 @@
 #include <unistd.h>
 
 static int ShowAnswered(void) {
-    for (int i = 0; i < 3; ++i) {
-        printf("%d\n", (int)ORXConfirmBox(0, "Сохранить изменения?", 1));
-        fflush(stdout);
-    }
-    printf("%d\n", (int)ORXErrorBox(0, "Запись не удалась"));
-    fflush(stdout);
-    return 0;
+    /* Whoever answers the boxes reads each result at once. */
+    for (int i = 0; i < 3; ++i)
+        if (printf("%d\n", (int)ORXConfirmBox(0, "Сохранить изменения?", 1)) < 0 || fflush(stdout) != 0)
+            return 1;
+    return printf("%d\n", (int)ORXErrorBox(0, "Запись не удалась")) < 0 || fflush(stdout) != 0;
 }
 
 static int ShowWithoutDisplay(void) {
@@ -34,7 +32,7 @@ static int ShowWithoutDisplay(void) {
     TTextBox box;
     BoxInit(&box, 64);
     CHECK(!SelectComp("Компьютер", box.bytes, box.size, NULL), "picker without a display");
-    fflush(stderr);
+    CHECK(fflush(stderr) == 0, "standard error flushed into its capture");
     char text[1024] = "";
     if (captured) {
         rewind(captured);

@@ -306,7 +306,8 @@ static int RestartOverFixture(char** argv) {
         return 1;
     setenv("DESK_MACHINE_REGISTRY", store, 1);
     setenv(kFixtureRound, folder, 1);
-    fflush(stdout);
+    if (fflush(stdout) != 0) /* the first round's line, before the process is replaced */
+        return 1;
     execv("/proc/self/exe", argv);
     return 1;
 }

@@ -18,6 +18,14 @@ void Fail(const char* file, int line, const char* format, ...) {
     fputc('\n', stderr);
 }
 
+bool WriteWholeFile(const char* path, const void* bytes, size_t size) {
+    FILE* file = fopen(path, "wb");
+    if (!file)
+        return false;
+    const bool written = fwrite(bytes, 1, size, file) == size && fflush(file) == 0;
+    return fclose(file) == 0 && written;
+}
+
 void BoxInit(TTextBox* box, int32_t size) {
     memset(box->bytes, kCanaryByte, sizeof box->bytes);
     box->size = size;

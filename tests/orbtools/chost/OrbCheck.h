@@ -7,6 +7,7 @@
 #include "OrbTools.h"
 
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 extern int gFailures;
@@ -31,6 +32,10 @@ bool BoxIntact(const TTextBox* box);
 void ExpectText(const char* what, int32_t returned, const TTextBox* box, const char* expected);
 /* A refused call: -1 and an empty text (when the box has room for one). */
 void ExpectRefused(const char* what, int32_t returned, const TTextBox* box);
+
+/* A file of exactly these bytes; false when any of them, or the flush, did
+ * not go in. */
+bool WriteWholeFile(const char* path, const void* bytes, size_t size);
 
 /* Each section checks one family of exports. */
 void CheckTextConventions(void);

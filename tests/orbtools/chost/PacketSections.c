@@ -194,8 +194,8 @@ void CheckPacketCodec(void) {
     uint8_t bytes[300];
     for (int i = 0; i < 300; ++i)
         bytes[i] = (uint8_t)(i * 7);
-    fwrite(bytes, 1, sizeof bytes, file);
-    fflush(file);
+    CHECK(file != NULL && fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes && fflush(file) == 0,
+          "300 bytes in a temporary file");
     lseek(fileno(file), 0, SEEK_SET);
     packet = PatternRecord(0);
     CHECK(ReadFromFileToPacket(fileno(file), &packet) && packet.Len == 255 && memcmp(packet.Data, bytes, 255) == 0,

@@ -179,13 +179,9 @@ void CheckFilesAndVersion(void) {
     CHECK(mkdtemp(folder) != NULL, "a temporary folder");
     char path[256];
     snprintf(path, sizeof path, "%s/five", folder);
-    FILE* file = fopen(path, "wb");
-    fputs("12345", file);
-    fclose(file);
-    CHECK(GetFileSize(path) == 5, "a file of five bytes");
+    CHECK(WriteWholeFile(path, "12345", 5) && GetFileSize(path) == 5, "a file of five bytes");
     snprintf(path, sizeof path, "%s/empty", folder);
-    fclose(fopen(path, "wb"));
-    CHECK(GetFileSize(path) == 0, "an empty file");
+    CHECK(WriteWholeFile(path, "", 0) && GetFileSize(path) == 0, "an empty file");
     snprintf(path, sizeof path, "%s/fifo", folder);
     CHECK(mkfifo(path, 0600) == 0 && GetFileSize(path) == -1, "a FIFO (not opened, so nothing blocks)");
     CHECK(GetFileSize(folder) == -1 && GetFileSize("/dev/null") == -1 && GetFileSize("/no/such/file") == -1 &&
@@ -220,23 +216,20 @@ void CheckFilesAndVersion(void) {
     CHECK(!GetAppVersion(&info) && strcmp(info.ProductVersion, "1.0.0.0") == 0 &&
               strcmp(info.FileVersion, "1.0.0.0") == 0 && info.CompanyName[0] == '\0' && info.Comments[0] == '\0',
           "without a version file: the defaults");
-    file = fopen(versionPath, "wb");
-    fputs(
+    char version[1024] =
         "[StringFileInfo\\040904E4]\r\nCompanyName=Другая\r\n"
         "[StringFileInfo\\041904E3]\r\nCompanyName=Завод \"Прибор\"\r\nFileVersion=2.3.4.5\r\n"
-        "Comments=",
-        file);
-    for (int i = 0; i < 300; ++i)
-        fputc('x', file);
-    fputs("\r\n", file);
-    fclose(file);
+        "Comments=";
+    const size_t comments = strlen(version);
+    memset(version + comments, 'x', 300);
+    strcpy(version + comments + 300, "\r\n");
+    CHECK(WriteWholeFile(versionPath, version, strlen(version)), "the version file written");
     CHECK(GetAppVersion(&info) && strcmp(info.CompanyName, "Завод \"Прибор\"") == 0 &&
               strcmp(info.FileVersion, "2.3.4.5") == 0 && strcmp(info.ProductVersion, "1.0.0.0") == 0 &&
               info.ProductName[0] == '\0' && info.Comments[0] == '\0',
           "with a version file: its entries of language 0419, defaults for the rest and for a text too long");
-    file = fopen(versionPath, "wb");
-    fputs("[StringFileInfo\\041904E3]\nCompanyName=\xFF\xFE\n", file);
-    fclose(file);
+    static const char kDamaged[] = "[StringFileInfo\\041904E3]\nCompanyName=\xFF\xFE\n";
+    CHECK(WriteWholeFile(versionPath, kDamaged, sizeof kDamaged - 1), "the damaged version file written");
     CHECK(!GetAppVersion(&info) && info.CompanyName[0] == '\0', "a damaged version file gives the defaults");
     unlink(versionPath);
     CHECK(!GetAppVersion(NULL), "GetAppVersion needs a record");
