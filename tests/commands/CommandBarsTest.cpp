@@ -23,10 +23,6 @@ QStringList Captions(const QList<QAction*>& actions) {
     return captions;
 }
 
-struct TApplicationFirst {
-    TApplicationFirst() { App(); }
-};
-
 class CommandBarsTest : public ::testing::Test, TApplicationFirst {
 protected:
     void Build(std::vector<TCommandRow> rows, TFeatureSwitches features = {}) {

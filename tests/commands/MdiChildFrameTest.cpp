@@ -17,10 +17,6 @@
 namespace {
 
 // Made before any widget of the fixture.
-struct TApplicationFirst {
-    TApplicationFirst() { App(); }
-};
-
 class MdiChildFrame : public ::testing::Test, private TApplicationFirst {
 protected:
     TDeviceWindowContext Context() { return {link_, messages_}; }

@@ -18,3 +18,10 @@ inline QApplication& App() {
     }();
     return *app;
 }
+
+// A first base for a widget fixture whose members are windows or start
+// timers as they are made: bases are made before members, so the
+// application object is there by then.
+struct TApplicationFirst {
+    TApplicationFirst() { App(); }
+};

@@ -29,10 +29,6 @@
 
 namespace {
 
-struct TApplicationFirst {
-    TApplicationFirst() { App(); }
-};
-
 void ServeEventsFor(int ms) {
     QElapsedTimer timer;
     timer.start();

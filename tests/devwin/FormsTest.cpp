@@ -39,10 +39,6 @@ namespace {
 const int64_t k2026 = 1767225600000;  // 2026-01-01 00:00 on the wire
 
 // Made before any widget of the fixture.
-struct TApplicationFirst {
-    TApplicationFirst() { App(); }
-};
-
 class FormsTest : public ::testing::Test, private TApplicationFirst {
 protected:
     void SetUp() override {

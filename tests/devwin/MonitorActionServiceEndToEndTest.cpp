@@ -41,10 +41,6 @@
 
 namespace {
 
-struct TApplicationFirst {
-    TApplicationFirst() { App(); }
-};
-
 // The main window's side of the host, with a hook into the link's status
 // texts: it runs while a request waits.
 class THookedLinkUi : public TMainLinkUi {

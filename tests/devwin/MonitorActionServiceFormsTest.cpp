@@ -48,10 +48,6 @@
 
 namespace {
 
-struct TApplicationFirst {
-    TApplicationFirst() { App(); }
-};
-
 class MonitorActionServiceForms : public ::testing::Test, private TApplicationFirst {
 protected:
     MonitorActionServiceForms() {

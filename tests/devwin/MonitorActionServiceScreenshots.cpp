@@ -5,6 +5,7 @@
 // xvfb-run -a build/tests/devwin/monitor-action-service-screenshots.
 #include "FakeClock.h"
 #include "FakeLink.h"
+#include "ScreenPictures.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestApplication.h"
 #include "WidgetApplication.h"
@@ -62,7 +63,7 @@ public:
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
         const QString path = QDir(folder_).filePath(name + QStringLiteral(".png"));
-        std::printf("%s %s\n", area.grab().save(path) ? "saved" : "could not save", qPrintable(path));
+        SavePicture(area.grab(), path);
     }
 
 private:
@@ -202,5 +203,5 @@ int main(int argc, char** argv) {
         form->WriteToDevice();
         link.duringRequest = nullptr;
     }
-    return 0;
+    return ScreenPicturesStatus();
 }

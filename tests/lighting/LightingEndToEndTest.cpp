@@ -31,10 +31,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct TApplicationFirst {
-    TApplicationFirst() { App(); }
-};
-
 QString Hex(const Bytes& bytes) {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex())
         .toUpper();

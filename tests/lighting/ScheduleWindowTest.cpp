@@ -32,10 +32,6 @@ T* Child(QObject* form, const char* name) {
     return child;
 }
 
-struct TApplicationFirst {
-    TApplicationFirst() { App(); }
-};
-
 struct WindowFixture : ::testing::Test, TApplicationFirst {
     TFakeLink link;
     TScriptedMessageBoxes boxes;

@@ -6,6 +6,7 @@
 #include "linkwindows/DebugForm.h"
 #include "linkwindows/PortSettingsForm.h"
 
+#include "ScreenPictures.h"
 #include "ScriptedMessageBoxes.h"
 
 #include <QApplication>
@@ -15,15 +16,11 @@
 
 namespace {
 
-// Says on standard output whether the picture was saved, as the other
-// screenshot tools do.
 bool Save(QWidget& widget, const QDir& folder, const QString& name) {
     widget.show();
     QApplication::processEvents();
     const QString path = folder.filePath(name + ".png");
-    const bool saved = widget.grab().save(path);
-    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
-    return saved;
+    return SavePicture(widget.grab(), path);
 }
 
 }  // namespace
@@ -31,6 +28,7 @@ bool Save(QWidget& widget, const QDir& folder, const QString& name) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    QDir().mkpath(folder.path());
     bool ok = true;
 
     TScriptedMessageBoxes boxes;

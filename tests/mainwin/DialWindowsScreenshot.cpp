@@ -52,5 +52,5 @@ int main(int argc, char** argv) {
     Shot(QStringLiteral("dial-wait-cancelled"));
     windows.CloseWaitWindow();
     window.Host().State().LinkAbort = false;
-    return 0;
+    return ScreenPicturesStatus();
 }

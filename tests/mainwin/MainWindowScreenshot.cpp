@@ -304,5 +304,5 @@ int main(int argc, char** argv) {
     huge.show();
     Shot(QStringLiteral("14-saved-size-too-large"));
     huge.close();
-    return 0;
+    return ScreenPicturesStatus();
 }

@@ -63,5 +63,5 @@ int main(int argc, char** argv) {
         SelectComp("Выбор компьютера", computer, sizeof computer, nullptr);
         std::printf("chosen: %s\n", computer);
     }
-    return 0;
+    return ScreenPicturesStatus();
 }

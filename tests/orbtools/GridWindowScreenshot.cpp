@@ -2,6 +2,7 @@
 // host would, and saves a picture of it to the file given (default
 // /tmp/orbtools-grid.png). Run under a display, e.g. xvfb-run -a.
 #include "OrbToolsHost.h"
+#include "ScreenPictures.h"
 
 #include <QApplication>
 #include <QStandardItemModel>
@@ -31,11 +32,11 @@ int main(int argc, char** argv) {
     bool saved = false;
     QTimer::singleShot(500, [&] {
         if (QWidget* window = QApplication::activeModalWidget()) {
-            saved = window->grab().save(out);
+            saved = SavePicture(window->grab(), out);
             window->close();
         }
     });
     const int32_t result = ShowDebugDataSet(&model);
-    std::printf("%s %s, modal result %d\n", saved ? "saved" : "could not save", qPrintable(out), result);
+    std::printf("modal result %d\n", result);
     return saved ? 0 : 1;
 }

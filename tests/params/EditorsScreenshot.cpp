@@ -13,6 +13,7 @@
 #include "stations/PathListDialog.h"
 
 #include "FakeController.h"
+#include "ScreenPictures.h"
 #include "ScriptedMessageBoxes.h"
 #include "StationFixtures.h"
 #include "TestApplication.h"
@@ -35,8 +36,7 @@ bool Shoot(QWidget& window, const QString& path) {
     WaitUntil([] { return false; }, 800);  // the window manager frames it
     const QRect frame = window.frameGeometry();
     const QPixmap picture = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    const bool saved = picture.save(path);
-    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
+    const bool saved = SavePicture(picture, path);
     window.hide();
     return saved;
 }

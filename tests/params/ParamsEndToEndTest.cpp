@@ -47,10 +47,6 @@ QByteArray Scenario(const QJsonObject& params) {
 }
 
 // A widget application: the value editors are real dialogs.
-struct TApplicationFirst {
-    TApplicationFirst() { App(); }
-};
-
 class ParamsEndToEnd : public ::testing::Test, TApplicationFirst, public THostFixture {
 protected:
     ParamsEndToEnd() {
