@@ -3,9 +3,9 @@
 // it. A .py program runs under /usr/bin/python3.
 #pragma once
 
+#include "SimProcess.h"
 #include "TestApplication.h"
 
-#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -85,16 +85,7 @@ public:
 
     // One command line on the peer's standard input; false when it did not
     // all go out within the time.
-    [[nodiscard]] bool Command(const QByteArray& command) {
-        const QByteArray line = command + '\n';
-        if (process_.write(line) != line.size())
-            return false;
-        const QDeadlineTimer deadline(5000);
-        while (process_.bytesToWrite() > 0)
-            if (!process_.waitForBytesWritten(int(deadline.remainingTime())))
-                return false;
-        return true;
-    }
+    [[nodiscard]] bool Command(const QByteArray& command) { return WriteCommandLine(process_, command); }
 
     // Ends the peer by ending its input, as a finished test does.
     void Stop() {

@@ -3,8 +3,8 @@
 // descriptor counts.
 #pragma once
 
-#include "../common/PeerProcess.h"
 #include "../common/TestApplication.h"
+#include "PeerProcess.h"
 
 #include "tubelink.h"
 

@@ -17,6 +17,19 @@
 #include <functional>
 #include <vector>
 
+// One command line on a child's standard input; false when it did not all
+// go out within five seconds.
+[[nodiscard]] inline bool WriteCommandLine(QProcess& process, const QByteArray& command) {
+    const QByteArray line = command + '\n';
+    if (process.write(line) != line.size())
+        return false;
+    const QDeadlineTimer deadline(5000);
+    while (process.bytesToWrite() > 0)
+        if (!process.waitForBytesWritten(int(deadline.remainingTime())))
+            return false;
+    return true;
+}
+
 class TSimProcess {
 public:
     using TEvents = std::vector<QJsonObject>;
@@ -57,16 +70,7 @@ public:
 
     // One command line on the simulator's standard input; false when it did
     // not all go out within the time.
-    [[nodiscard]] bool Command(const QByteArray& command) {
-        const QByteArray line = command + '\n';
-        if (process_.write(line) != line.size())
-            return false;
-        const QDeadlineTimer deadline(5000);
-        while (process_.bytesToWrite() > 0)
-            if (!process_.waitForBytesWritten(int(deadline.remainingTime())))
-                return false;
-        return true;
-    }
+    [[nodiscard]] bool Command(const QByteArray& command) { return WriteCommandLine(process_, command); }
 
     // The log so far; with ev given only the lines of that event.
     TEvents Log(const QString& ev = {}) const {
