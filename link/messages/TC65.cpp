@@ -12,18 +12,26 @@
 #include <utility>
 
 TRequestTraits RequestTraits(uint8_t kind, uint8_t code) {
+    const TRequestCode request{kind, code};
     switch (kind) {
-    case 0: return {true, code == 2, 512};
-    case 1: return {true, code == 31, uint16_t(code == 31 ? 1 : 4002)};
-    case 2: return {true, true, 0};
-    case 3: {
-        const bool answered = code == 0 || code == 5 || code == 6 || code == 8 || code == 10 || code == 12;
-        return {answered, true, uint16_t(code == 5 ? 256 : answered ? 1 : 0)};
+    case rkParams: return {true, request == tc65::kWriteParams, 512};
+    case rkEvents: {
+        const bool clear = request == tc65::kClearRegistrators;
+        return {true, clear, uint16_t(clear ? 1 : 4002)};
     }
-    case 5: return {true, code == 1, uint16_t(code == 0 ? 4 : code == 1 ? 1 : 0)};
-    case 6: return {true, false, 0};
-    case 7: return {true, true, uint16_t(code <= 5 ? 256 : 0)};
-    default: return {false, false, 0};  // kind 4 and every kind above 7
+    case rkFile: return {true, true, 0};
+    case rkCommand: {
+        const bool answered = tc65::IsAnsweredCommand(request);
+        return {answered, true, uint16_t(request == tc65::kAtCommand ? 256 : answered ? 1 : 0)};
+    }
+    case rkGpio:
+        return {true, request == tc65::kSetOutput,
+                uint16_t(request == tc65::kReadInputs  ? 4
+                         : request == tc65::kSetOutput ? 1
+                                                       : 0)};
+    case rkChannels: return {true, false, 0};
+    case rkSchedule: return {true, true, uint16_t(code <= tc65::kWriteCorrections.Code ? 256 : 0)};
+    default: return {false, false, 0};  // rkNoAnswer and every kind above rkSchedule
     }
 }
 

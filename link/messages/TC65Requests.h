@@ -49,6 +49,18 @@ inline constexpr TRequestCode kToggleSim{rkCommand, 12};
 inline constexpr TRequestCode kBeforeTransfer{rkCommand, 13};
 inline constexpr TRequestCode kAfterTransfer{rkCommand, 14};
 
+// The commands the controller answers; it carries out the others (restarts,
+// power-off, the update's start, the transfer marks) in silence, so the link
+// waits for no answer to them.
+inline constexpr TRequestCode kAnsweredCommands[] = {kGarbageCollection, kAtCommand,  kTimeSync,
+                                                     kSetEthalon,        kItvSetTime, kToggleSim};
+constexpr bool IsAnsweredCommand(TRequestCode request) {
+    for (const TRequestCode& answered : kAnsweredCommands)
+        if (answered == request)
+            return true;
+    return false;
+}
+
 inline constexpr TRequestCode kReadInputs{rkGpio, 0};
 inline constexpr TRequestCode kSetOutput{rkGpio, 1};
 inline constexpr TRequestCode kPulseOutput{rkGpio, 2};

@@ -49,10 +49,7 @@ bool OneOf(TRequestCode request, std::initializer_list<TRequestCode> codes) {
 bool Answers(TRequestCode request) {
     if (request.Kind == rkNoAnswer || request.Kind > rkSchedule)
         return false;
-    if (request.Kind == rkCommand)
-        return OneOf(request, {tc65::kGarbageCollection, tc65::kAtCommand, tc65::kTimeSync, tc65::kSetEthalon,
-                               tc65::kItvSetTime, tc65::kToggleSim});
-    return true;
+    return request.Kind != rkCommand || tc65::IsAnsweredCommand(request);
 }
 
 bool Restarts(TRequestCode request) {
