@@ -1,7 +1,7 @@
 #include "ChildProcess.h"
 #include "ExternalTool.h"
+#include "NonRegularFiles.h"
 #include "QtPrinters.h"
-#include "SpecialFiles.h"
 #include "export/DialogFolder.h"
 #include "export/ExportTable.h"
 #include "export/FileDialogTexts.h"
@@ -300,14 +300,14 @@ TEST(DialogFolder, ASettingsFileThatCannotTakeTheFolderIsLeftAsItWas) {
     EXPECT_EQ(run.Lines, QStringList{dir.filePath(QStringLiteral("a"))}) << "remembered for the run";
     EXPECT_TRUE(ReadFile(settings) == before) << "a full disk changed the file";
 
-    for (const TSpecialFileCase& c : kSpecialFiles) {
+    for (const TNonRegularFileCase& c : kNonRegularFiles) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(QFile::remove(settings) || QDir(settings).removeRecursively());
-        ASSERT_TRUE(MakeSpecialFile(settings, c.kind));
+        ASSERT_TRUE(MakeNonRegularFile(settings, c.kind));
         run = rememberInChild(std::nullopt);
         ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
         EXPECT_EQ(run.Lines, QStringList{dir.filePath(QStringLiteral("a"))});
-        EXPECT_TRUE(IsStillSpecialFile(settings, c.kind));
+        EXPECT_TRUE(IsStillNonRegularFile(settings, c.kind));
     }
 }
 

@@ -7,9 +7,9 @@
 #include "DebianPython.h"
 #include "EndlessPackageLoader.h"
 #include "FakeLink.h"
+#include "NonRegularFiles.h"
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
-#include "SpecialFiles.h"
 #include "TestApplication.h"
 #include "TestFiles.h"
 #include "WireBytes.h"
@@ -332,11 +332,11 @@ TEST_F(PackageFiles, EveryRefusalSaysWhy) {
 // at once with its name (a FIFO once held the check for ever, so each try
 // runs in a child with a time limit).
 TEST_F(PackageFiles, ADescriptorThatIsNoRegularFileIsRefusedByName) {
-    for (const TSpecialFileCase& c : kSpecialFiles) {
+    for (const TNonRegularFileCase& c : kNonRegularFiles) {
         SCOPED_TRACE(c.name);
         QTemporaryDir folder;
         const QString jad = folder.filePath("KW.jad");
-        ASSERT_TRUE(MakeSpecialFile(jad, c.kind));
+        ASSERT_TRUE(MakeNonRegularFile(jad, c.kind));
         const TChildRun run =
             RunInChild([&] { return QStringList{LoadUserwarePackage(jad).Error}; }, {std::nullopt, 20000});
         ASSERT_TRUE(run.Ended) << run.Failure.toStdString();

@@ -6,7 +6,7 @@
 #include "HostTestSupport.h"
 
 #include "ChildProcess.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 
 #include "FrameCodec.h"
 #include "host/ComServerTransport.h"
@@ -270,10 +270,10 @@ TEST_F(ComServer, ALibraryThatCannotBeLoadedFailsTheOpenNamingIt) {
 // The loader opens by name and would wait for ever on a FIFO: each open runs
 // in a child with a time limit, so a wait fails the test.
 TEST_F(ComServer, ALibraryThatIsNoRegularFileIsRefusedAtOnce) {
-    for (const TSpecialFileCase& c : kSpecialFiles) {
+    for (const TNonRegularFileCase& c : kNonRegularFiles) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.tag) + ".so");
-        ASSERT_TRUE(MakeSpecialFile(path, c.kind));
+        ASSERT_TRUE(MakeNonRegularFile(path, c.kind));
         host.PortSettings().ComServer.ClientLibrary = path;
         const TChildRun run = RunInChild(
             [&] {

@@ -9,8 +9,8 @@
 #include "MainWinTestSupport.h"
 
 #include "ChildProcess.h"
+#include "NonRegularFiles.h"
 #include "QtPrinters.h"
-#include "SpecialFiles.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -23,18 +23,18 @@ TEST(SettingsFileAtStart, SomethingElseInItsPlaceGivesTheDefaultsAndIsNeverWritt
     App();
     const TDeskSettings defaults = ReadDeskSettings(TIniFile(), QStringLiteral("/nowhere"));
     const struct {
-        TSpecialFile kind;
+        TNonRegularFile kind;
         const char* shown;
     } cases[] = {
-        {TSpecialFile::Fifo, "это не обычный файл, а именованный канал"},
-        {TSpecialFile::EndlessDevice, "это не обычный файл, а устройство"},
-        {TSpecialFile::Folder, "это не обычный файл, а папка"},
+        {TNonRegularFile::Fifo, "это не обычный файл, а именованный канал"},
+        {TNonRegularFile::EndlessDevice, "это не обычный файл, а устройство"},
+        {TNonRegularFile::Folder, "это не обычный файл, а папка"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         TProgramFolder folder;
         const QString path = DeskSettingsPath(folder.Path());
-        ASSERT_TRUE(MakeSpecialFile(path, c.kind));
+        ASSERT_TRUE(MakeNonRegularFile(path, c.kind));
         const TChildRun run = RunInChild(
             [&] {
                 TMainWindowRig rig(folder, {});
@@ -63,19 +63,19 @@ TEST(SettingsFileAtStart, SomethingElseInItsPlaceGivesTheDefaultsAndIsNeverWritt
         EXPECT_TRUE(run.Lines[3].endsWith(
             QStringLiteral("Настройки не сохранены: файл «%1» не был прочитан при запуске.").arg(path)))
             << run.Lines[3].toStdString();
-        EXPECT_TRUE(IsStillSpecialFile(path, c.kind));
+        EXPECT_TRUE(IsStillNonRegularFile(path, c.kind));
     }
 }
 
 TEST(StationTableAtStart, SomethingElseInItsPlaceLeavesTheStationUnloadedAndSaysWhy) {
     App();
-    for (const TSpecialFileCase& c : kSpecialFiles) {
+    for (const TNonRegularFileCase& c : kNonRegularFiles) {
         SCOPED_TRACE(c.name);
         TProgramFolder folder;
         folder.WriteSampleTables();
         const QString table = QDir(folder.Data()).filePath(QStringLiteral("Stanc.db"));
         ASSERT_TRUE(QFile::remove(table));
-        ASSERT_TRUE(MakeSpecialFile(table, c.kind));
+        ASSERT_TRUE(MakeNonRegularFile(table, c.kind));
         const TChildRun run = RunInChild(
             [&] {
                 TMainWindowRig rig(folder, {QStringLiteral("1")});
@@ -92,7 +92,7 @@ TEST(StationTableAtStart, SomethingElseInItsPlaceLeavesTheStationUnloadedAndSays
             QStringLiteral("Станция 1 из командной строки не загружена: Файл «%1» не прочитан: это не обычный файл")
                 .arg(table);
         EXPECT_FALSE(run.Lines.filter(said).isEmpty()) << run.Lines.join('\n').toStdString();
-        EXPECT_TRUE(IsStillSpecialFile(table, c.kind));
+        EXPECT_TRUE(IsStillNonRegularFile(table, c.kind));
     }
 }
 

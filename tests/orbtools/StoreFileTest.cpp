@@ -6,8 +6,8 @@
 #include "OrbTools.h"
 
 #include "ChildProcess.h"
+#include "NonRegularFiles.h"
 #include "QtPrinters.h"
-#include "SpecialFiles.h"
 #include "TestFiles.h"
 #include "TraceCapture.h"
 
@@ -98,11 +98,11 @@ TEST_F(StoreFile, AFullDiskLeavesTheStoreByteForByteAndTheExportFails) {
 }
 
 TEST_F(StoreFile, SomethingElseInTheStoresPlaceIsNeitherReadNorWritten) {
-    for (const TSpecialFileCase& c : kSpecialFiles) {
+    for (const TNonRegularFileCase& c : kNonRegularFiles) {
         SCOPED_TRACE(c.name);
         QFile::remove(Store());
         QDir(Store()).removeRecursively();
-        ASSERT_TRUE(MakeSpecialFile(Store(), c.kind));
+        ASSERT_TRUE(MakeNonRegularFile(Store(), c.kind));
         // A read of a FIFO or /dev/zero used to wait or grow for ever: the
         // child's time limit turns that into a failure.
         const TChildRun run = RunInChild(
@@ -116,7 +116,7 @@ TEST_F(StoreFile, SomethingElseInTheStoresPlaceIsNeitherReadNorWritten) {
             {std::nullopt, 20000});
         ASSERT_TRUE(run.Ended) << run.Failure.toStdString();
         EXPECT_EQ(run.Lines, QStringList({"read as empty", "not stored", "list freed"}));
-        EXPECT_TRUE(IsStillSpecialFile(Store(), c.kind));
+        EXPECT_TRUE(IsStillNonRegularFile(Store(), c.kind));
     }
 }
 

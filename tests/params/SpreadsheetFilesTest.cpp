@@ -1,8 +1,8 @@
 #include "ChildProcess.h"
 #include "ExternalTool.h"
 #include "FakeController.h"
+#include "NonRegularFiles.h"
 #include "QtPrinters.h"
-#include "SpecialFiles.h"
 #include "TestFiles.h"
 
 #include "import/Spreadsheet.h"
@@ -165,10 +165,10 @@ TEST_F(SpreadsheetFilesTest, UnreadableFilesAreRefused) {
 // and why, nothing marked; promptly (each import runs in a child with a
 // time limit, since a FIFO once held it for ever).
 TEST_F(SpreadsheetFilesTest, AnImportFileThatIsNoRegularFileIsRefusedByName) {
-    for (const TSpecialFileCase& c : kSpecialFiles) {
+    for (const TNonRegularFileCase& c : kNonRegularFiles) {
         SCOPED_TRACE(c.name);
         const QString path = Path(c.tag) + U(".xlsx");
-        ASSERT_TRUE(MakeSpecialFile(path, c.kind));
+        ASSERT_TRUE(MakeNonRegularFile(path, c.kind));
         const TChildRun run = RunInChild(
             [&] {
                 logic->ImportFile(path);

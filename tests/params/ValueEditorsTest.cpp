@@ -9,8 +9,8 @@
 #include "params/ValueEditors.h"
 
 #include "ChildProcess.h"
+#include "NonRegularFiles.h"
 #include "ScriptedMessageBoxes.h"
-#include "SpecialFiles.h"
 #include "TestFiles.h"
 #include "WidgetApplication.h"
 
@@ -461,11 +461,11 @@ TEST_F(ValueEditors, EveryWayIntoTheTimeServerListRefusesTheSameEntries) {
 // editor works without a catalogue. Each dialog is made in a child process
 // with a time limit, so a freeze fails the test.
 TEST_F(ValueEditors, TimeServerDialogRefusesACatalogueThatIsNoRegularFile) {
-    for (const TSpecialFileCase& c : kSpecialFiles) {
+    for (const TNonRegularFileCase& c : kNonRegularFiles) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString catalogue = dir.filePath(U("sntp-servers.xml"));
-        ASSERT_TRUE(MakeSpecialFile(catalogue, c.kind));
+        ASSERT_TRUE(MakeNonRegularFile(catalogue, c.kind));
         const TChildRun run = RunInChild(
             [&] {
                 TScriptedMessageBoxes messages;
@@ -483,7 +483,7 @@ TEST_F(ValueEditors, TimeServerDialogRefusesACatalogueThatIsNoRegularFile) {
             << run.Lines[0].toStdString();
         EXPECT_EQ(run.Lines[1], U("0"));
         EXPECT_EQ(run.Lines[2], U("sntp:one.example"));
-        EXPECT_TRUE(IsStillSpecialFile(catalogue, c.kind));
+        EXPECT_TRUE(IsStillNonRegularFile(catalogue, c.kind));
     }
 }
 

@@ -4,7 +4,7 @@
 #include "PlatformTestSupport.h"
 
 #include "ChildProcess.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -126,10 +126,10 @@ TEST(StationFixtureTool, WritesTheTablesAJsonDescriptionGives) {
 // once held the open for ever, so each try runs in a child with a time limit.
 TEST_F(StationTables, SomethingElseInATablesPlaceIsRefusedByName) {
     const QString table = QDir(folder).filePath(QStringLiteral("Stanc.db"));
-    for (const TSpecialFileCase& c : kSpecialFiles) {
+    for (const TNonRegularFileCase& c : kNonRegularFiles) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(QFile::remove(table) || QDir(table).removeRecursively());
-        ASSERT_TRUE(MakeSpecialFile(table, c.kind));
+        ASSERT_TRUE(MakeNonRegularFile(table, c.kind));
         const auto refusal = [](const std::function<void()>& use) {
             try {
                 use();
@@ -149,7 +149,7 @@ TEST_F(StationTables, SomethingElseInATablesPlaceIsRefusedByName) {
             EXPECT_TRUE(line.contains(table)) << line.toStdString();
             EXPECT_TRUE(line.contains(QStringLiteral("это не обычный файл"))) << line.toStdString();
         }
-        EXPECT_TRUE(IsStillSpecialFile(table, c.kind));
+        EXPECT_TRUE(IsStillNonRegularFile(table, c.kind));
     }
 }
 

@@ -6,8 +6,8 @@
 #include "WholeFile.h"
 
 #include "ChildProcess.h"
+#include "NonRegularFiles.h"
 #include "QtPrinters.h"
-#include "SpecialFiles.h"
 #include "TestFiles.h"
 
 #include <QTemporaryDir>
@@ -31,8 +31,8 @@ TEST_F(WholeFile, RegularFilesAreReadAndAnythingElseIsRefusedWithItsReason) {
     large.close();
     ASSERT_TRUE(QFile::link(PathOf("nowhere"), PathOf("dangling.ini")));
     ASSERT_TRUE(QFile::link(PathOf("plain.ini"), PathOf("link.ini")));
-    for (const TSpecialFileCase& c : kSpecialFiles)
-        ASSERT_TRUE(MakeSpecialFile(PathOf(c.tag), c.kind));
+    for (const TNonRegularFileCase& c : kNonRegularFiles)
+        ASSERT_TRUE(MakeNonRegularFile(PathOf(c.tag), c.kind));
 
     using O = TFileRead::TOutcome;
     struct TCase {
@@ -73,10 +73,10 @@ TEST_F(WholeFile, RegularFilesAreReadAndAnythingElseIsRefusedWithItsReason) {
 }
 
 TEST_F(WholeFile, AnIniFileRefusesWhatIsNoRegularFile) {
-    for (const TSpecialFileCase& c : kSpecialFiles) {
+    for (const TNonRegularFileCase& c : kNonRegularFiles) {
         SCOPED_TRACE(c.name);
         const QString path = PathOf(c.tag);
-        ASSERT_TRUE(MakeSpecialFile(path, c.kind));
+        ASSERT_TRUE(MakeNonRegularFile(path, c.kind));
         const TChildRun run = RunInChild(
             [&] {
                 TIniFile ini;
