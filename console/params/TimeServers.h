@@ -92,9 +92,9 @@ constexpr qint64 kLargestServerCatalogue = 1024 * 1024;
 // would freeze the editor, a link to a device) and a file that is not a
 // well-formed catalogue (a syntax error, another root, a document type
 // declaration, more than 1 MiB) are refused whole: the hierarchy stays empty
-// and the result is the message naming the file (and the line). Regions without a name and servers without a name or
-// host are skipped, and so are servers and recommended entries that
-// TimeServerEntryProblem refuses.
+// and the result is the message naming the file (and the line). Regions
+// without a name and servers without a name or host are skipped, and so are
+// servers and recommended entries that TimeServerEntryProblem refuses.
 std::optional<QString> LoadServerCatalogue(THostsHierarchy& hierarchy, const QString& fileName);
 // The same over bytes already read; fileName only names them in the message.
 std::optional<QString> LoadServerCatalogueBytes(THostsHierarchy& hierarchy, const QByteArray& bytes,

@@ -2,11 +2,10 @@
 // the operator, so a file that another account could have put there or
 // changed (a file or folder writable by all or by its group, or one owned by
 // someone other than root, the operator or the owner of the program) is not
-// loaded; nor
-// is anything that is no regular file, a symbolic link (it could lead out
-// of the checked folder), or a file whose name is not UTF-8. The rest come
-// in the order of their names, without regard to case, as the operator's
-// locale sorts them.
+// loaded; nor is anything that is no regular file, a symbolic link (it
+// could lead out of the checked folder), or a file whose name is not UTF-8.
+// The rest come in the order of their names, without regard to case, as the
+// operator's locale sorts them.
 //
 // What is checked is what gets loaded: the folder is opened once and its
 // files are opened through it, each checked on its open descriptor, which

@@ -23,8 +23,9 @@ public:
 
     // Loads the library at path, unless it is loaded already. A path that is
     // empty or not absolute is refused without a search of the library
-    // folders, and so is anything that is no regular file. Call it only while no connection is open: a library loaded
-    // from another path before is unloaded. False with the reason.
+    // folders, and so is anything that is no regular file. Call it only while
+    // no connection is open: a library loaded from another path before is
+    // unloaded. False with the reason.
     bool Load(const QString& path, QString& error);
     bool Loaded() const { return handle_ != nullptr; }
 
