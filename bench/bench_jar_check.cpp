@@ -4,8 +4,8 @@
 // declaring 4 GiB, a "JAR" of 1 GiB of zeros, and entries unpacking to the
 // 64 MB limit (the longest check a sound package can take; the window shows
 // its progress meanwhile).
-#include "BenchFiles.h"
 #include "CraftedZip.h"
+#include "ScratchFiles.h"
 
 #include "userware/UserwarePackage.h"
 
@@ -74,8 +74,8 @@ void BM_AJarOf1GiBOfZeros(benchmark::State& state) {
         return;
     }
     jar.close();
-    if (!WriteBenchFile(folder.filePath("KW.jad"),
-                        "MIDlet-Version: 3.10.2R2\nMIDlet-Jar-Size: 1073741824\nBuild-Time: 20240305140709\n")) {
+    if (!WriteScratchFile(folder.filePath("KW.jad"),
+                          "MIDlet-Version: 3.10.2R2\nMIDlet-Jar-Size: 1073741824\nBuild-Time: 20240305140709\n")) {
         state.SkipWithError("no descriptor");
         return;
     }

@@ -3,7 +3,7 @@
 // (password scripted) and the event queue drained, against a bare
 // QMainWindow with the same menus and tool bars made in the same run; and
 // what loading Qt's Russian catalogue costs.
-#include "BenchFiles.h"
+#include "ScratchFiles.h"
 #include "StationFixtures.h"
 #include "mainwin/DeskApplication.h"
 #include "mainwin/DeskMainForm.h"
@@ -27,11 +27,11 @@ namespace {
 struct TProgramFolder {
     TProgramFolder() {
         WriteStationFixture(QDir(dir.path()).filePath("Data"), SampleStationFixture({}));
-        bool made = WriteBenchFile(DeskSettingsPath(dir.path()), "[Others]\nGlobalPortTyp=4\nAsunoMode=1\n");
+        bool made = WriteScratchFile(DeskSettingsPath(dir.path()), "[Others]\nGlobalPortTyp=4\nAsunoMode=1\n");
         const QDir folder(dir.path());
         made = made && folder.mkpath("Doc/TC65");
         for (const char* document : {"Doc/TC65/Руководство.pdf", "Doc/Схема.pdf", "Doc/Протокол.txt"})
-            made = made && WriteBenchFile(folder.filePath(QString::fromUtf8(document)), {});
+            made = made && WriteScratchFile(folder.filePath(QString::fromUtf8(document)), {});
         // Twenty plug-ins of three actions each in "Инструменты".
         made = made && folder.mkpath("TC65");
         for (int i = 0; i < kPlugins; ++i)

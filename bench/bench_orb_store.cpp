@@ -4,9 +4,9 @@
 // the last of n values in the family's branch: at 8,000 values it should
 // cost no more than 3 times the plain read. The port and driver lists of n
 // entries show that a list costs one read too, not one per entry.
-#include "BenchFiles.h"
 #include "IniFile.h"
 #include "OrbTools.h"
+#include "ScratchFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +47,7 @@ class TBenchStore {
 public:
     TBenchStore(TStoreKind kind, int n) : path_(folder_.filePath(QStringLiteral("machine.ini"))) {
         const QByteArray text = StoreText(kind, n);
-        if (!WriteBenchFile(path_, text))
+        if (!WriteScratchFile(path_, text))
             std::abort();
         setenv("DESK_MACHINE_REGISTRY", QFile::encodeName(path_).constData(), 1);
     }

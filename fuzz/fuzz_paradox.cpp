@@ -6,7 +6,7 @@
 // that reads back with one row more (fewer).
 #include "ParadoxTable.h"
 
-#include "FuzzFiles.h"
+#include "ScratchFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArray bytes = (data[0] & 1)
                            ? Patched(scratch.valid, data + 1, size - 1)
                            : QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
-    WriteScratchFile(scratch.table, bytes);
+    // A table other than the input would be checked on something else.
+    if (!WriteScratchFile(scratch.table, bytes))
+        std::abort();
     size_t rows = 0;
     try {
         auto table = TParadoxTable::Open(scratch.table);
