@@ -193,9 +193,15 @@ bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString& proble
     }
     // Straight to the descriptor, every write checked: through Qt's buffer a
     // full disk would only show at the commit's flush, without the system's
-    // reason, and that commit renames all the same. So nothing is left in
-    // the buffer for the commit to flush.
+    // reason, and that commit renames all the same. The buffer stays empty;
+    // its flush is checked all the same, so that nothing written through it
+    // later can slip past.
     if (!WriteAll(file.handle(), bytes, problem)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.flush()) {
+        problem = file.errorString();
         file.cancelWriting();
         return false;
     }
