@@ -354,13 +354,18 @@ TEST(PluginHost, FilesOtherAccountsMayWriteAreSkipped) {
         {"folder of another account", 0755, me, 0755, kStranger, false, "TC65 пропущена: принадлежит другому"},
         {"file of the program's owner", 0755, kStranger, 0755, me, true, nullptr},
     };
+    // Without root the rows that need another owner or group are left out,
+    // and the test says so at its end; the others run all the same.
+    QStringList needRoot;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if ((c.fileOwner != me || c.folderOwner != me || c.group != gid_t(-1)) && geteuid() != 0) {
+            needRoot << QString::fromUtf8(c.name);
+            continue;
+        }
         TPluginFolder folder;
         const QByteArray file = QFile::encodeName(folder.Copy("a.so"));
         const QByteArray dir = QFile::encodeName(folder.Folder());
-        if ((c.fileOwner != me || c.folderOwner != me || c.group != gid_t(-1)) && geteuid() != 0)
-            GTEST_SKIP() << "giving a file to another account or group needs root";
         ASSERT_EQ(chown(file.constData(), c.fileOwner, c.group), 0);
         ASSERT_EQ(chown(dir.constData(), c.folderOwner, c.group), 0);
         // After the owners: a change of owner may clear mode bits.
@@ -376,6 +381,9 @@ TEST(PluginHost, FilesOtherAccountsMayWriteAreSkipped) {
         else
             EXPECT_TRUE(host.ui.log.isEmpty()) << host.ui.log.join("\n").toStdString();
     }
+    if (!needRoot.isEmpty())
+        GTEST_SKIP() << "giving a file to another account or group needs root; not run: "
+                     << needRoot.join(", ").toStdString();
 }
 
 // What is checked is what gets loaded. A file is swapped for another one,
