@@ -17,12 +17,13 @@ struct TNonRegularFileCase {
     const char* name;
     const char* tag;  // a word for a file name
     TNonRegularFile kind;
+    const char* refusal;  // why the program refuses it, in the operator's words
 };
 
 inline constexpr TNonRegularFileCase kNonRegularFiles[] = {
-    {"a FIFO with no writer", "fifo", TNonRegularFile::Fifo},
-    {"a link to /dev/zero", "zero", TNonRegularFile::EndlessDevice},
-    {"a folder", "folder", TNonRegularFile::Folder},
+    {"a FIFO with no writer", "fifo", TNonRegularFile::Fifo, "это не обычный файл, а именованный канал"},
+    {"a link to /dev/zero", "zero", TNonRegularFile::EndlessDevice, "это не обычный файл, а устройство"},
+    {"a folder", "folder", TNonRegularFile::Folder, "это не обычный файл, а папка"},
 };
 
 // Puts that kind of file at path (which must not exist); false when it could not.

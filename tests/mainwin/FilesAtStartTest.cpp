@@ -22,16 +22,8 @@ namespace {
 TEST(SettingsFileAtStart, SomethingElseInItsPlaceGivesTheDefaultsAndIsNeverWrittenOver) {
     App();
     const TDeskSettings defaults = ReadDeskSettings(TIniFile(), QStringLiteral("/nowhere"));
-    const struct {
-        TNonRegularFile kind;
-        const char* shown;
-    } cases[] = {
-        {TNonRegularFile::Fifo, "это не обычный файл, а именованный канал"},
-        {TNonRegularFile::EndlessDevice, "это не обычный файл, а устройство"},
-        {TNonRegularFile::Folder, "это не обычный файл, а папка"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.shown);
+    for (const TNonRegularFileCase& c : kNonRegularFiles) {
+        SCOPED_TRACE(c.name);
         TProgramFolder folder;
         const QString path = DeskSettingsPath(folder.Path());
         ASSERT_TRUE(MakeNonRegularFile(path, c.kind));
@@ -58,7 +50,7 @@ TEST(SettingsFileAtStart, SomethingElseInItsPlaceGivesTheDefaultsAndIsNeverWritt
         EXPECT_TRUE(run.Lines[2].endsWith(
             QStringLiteral("Файл настроек «%1» не прочитан: %2. Программа работает с настройками по умолчанию и не "
                            "запишет их в этот файл при закрытии.")
-                .arg(path, QString::fromUtf8(c.shown))))
+                .arg(path, QString::fromUtf8(c.refusal))))
             << run.Lines[2].toStdString();
         EXPECT_TRUE(run.Lines[3].endsWith(
             QStringLiteral("Настройки не сохранены: файл «%1» не был прочитан при запуске.").arg(path)))

@@ -60,7 +60,7 @@ TEST_F(StoreFile, AFullDiskLeavesTheStoreByteForByteAndTheExportFails) {
         rlim_t room;  // what the disk takes before it is full
     };
     const TCase cases[] = {
-        // The new content waits in the write buffer; only the flush fails.
+        // Smaller than Qt's write buffer: a buffered save failed only at its flush.
         {"a small store", 4 * 1024, 1024},
         {"a store of a megabyte", 1024 * 1024, 64 * 1024},
     };
