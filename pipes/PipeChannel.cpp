@@ -273,10 +273,10 @@ void TServerChannel::ClientLeft(IChannelHost& host) {
     TPipeChannel::Detach(host);
     SetConnection(nullptr, ownBufferSize_, false);
     Resume(host);  // a paused read belongs to the connection that ended
-    host.Notify(*this, TNoticeKind::ClientLeft, 0, nullptr, 0);
     if (closeOnDisconnect_)
         host.Ended(*this);
-    else if (!Notice().Closed())  // a closed channel only waits to be let go
+    host.Notify(*this, TNoticeKind::ClientLeft, 0, nullptr, 0);
+    if (!closeOnDisconnect_ && !Notice().Closed())  // a closed channel only waits to be let go
         Listen(host, true);
 }
 
@@ -337,8 +337,8 @@ void TClientChannel::OnReadable(IChannelHost& host) {
     if (stage_ != TStage::Connected || ReadTurn(host) != TTurn::Broken)
         return;
     TPipeChannel::Detach(host);
-    host.Notify(*this, TNoticeKind::ServerGone, 0, nullptr, 0);
     host.Ended(*this);
+    host.Notify(*this, TNoticeKind::ServerGone, 0, nullptr, 0);
 }
 
 void TClientChannel::ReadHello(IChannelHost& host) {
@@ -359,8 +359,8 @@ void TClientChannel::ReadHello(IChannelHost& host) {
 
 void TClientChannel::Fail(IChannelHost& host) {
     TPipeChannel::Detach(host);
-    host.Notify(*this, TNoticeKind::ConnectFailed, 0, nullptr, 0);
     host.Ended(*this);
+    host.Notify(*this, TNoticeKind::ConnectFailed, 0, nullptr, 0);
 }
 
 TAcceptStep AcceptClient(int listenerFd, int32_t bufferSize, const TTrustedPeers& peers,

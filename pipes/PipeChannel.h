@@ -119,7 +119,9 @@ public:
     // Delivers or posts a notice of the channel.
     virtual void Notify(TPipeChannel& channel, TNoticeKind kind, int32_t bufferSize, const uint8_t* data,
                         size_t len) = 0;
-    // The channel has ended on its own: the worker lets it go.
+    // The channel has ended on its own: its handle goes at once and the
+    // worker lets it go. Called before the notice of the end, so that an
+    // owner told of it finds the handle gone.
     virtual void Ended(TPipeChannel& channel) = 0;
     // The worker's read buffer, at least capacity bytes; valid until the
     // next call.

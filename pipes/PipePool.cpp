@@ -139,10 +139,12 @@ bool TPipePool::Close(int32_t handle) {
         }
     }
     if (endedNotice) {
-        // It ended on its own; what it had queued goes unheard.
+        // It ended on its own; what it has not told yet goes unheard. Once
+        // it told everything, its handle is simply gone.
+        const bool untold = endedNotice->Queued > 0;
         endedNotice->Close();
         endedNotice->AwaitCallbacks();
-        return true;
+        return untold;
     }
     if (!channel)
         return false;
@@ -196,9 +198,7 @@ std::shared_ptr<TChannelNotice> TPipePool::TakeEndedNotice(int32_t handle) {
         return nullptr;
     std::shared_ptr<TChannelNotice> notice = it->second.lock();
     endedNotices_.erase(it);
-    // Nothing queued: everything it had to tell has been told, and the
-    // handle is simply gone.
-    return notice && notice->Queued > 0 ? notice : nullptr;
+    return notice;
 }
 
 void TPipePool::Forget(TChannels::iterator it) {
@@ -234,16 +234,17 @@ void TPipePool::CloseIfUnused(TListener& listener) {
     listeners_.erase(address);  // may free the listener
 }
 
-void TPipePool::Release(TPipeWorker& worker, TPipeChannel& channel) {
+void TPipePool::ForgetEnded(TPipeChannel& channel) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = channels_.find(channel.Handle());
     if (it != channels_.end() && it->second.get() == &channel) {
-        // It ended on its own: its handle goes now, but the notices still
-        // queued for the loading thread stay the owner's to close.
-        if (channel.Events())
-            KeepEndedNotice(channel);
+        KeepEndedNotice(channel);
         Forget(it);
     }
+}
+
+void TPipePool::Release(TPipeWorker& worker) {
+    std::lock_guard<std::mutex> lock(mutex_);
     --worker.Assigned;
 }
 

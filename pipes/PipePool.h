@@ -47,8 +47,11 @@ public:
     const TTrustedPeers& Peers() const { return peers_; }
     void Post(std::shared_ptr<TChannelNotice> notice, TNoticeKind kind, int32_t bufferSize, const uint8_t* data,
               size_t len);
-    // The worker has let the channel go.
-    void Release(TPipeWorker& worker, TPipeChannel& channel);
+    // The channel ended on its own: its handle goes now, while what it still
+    // has to tell stays the owner's to drop with a close of the handle.
+    void ForgetEnded(TPipeChannel& channel);
+    // The worker has let a channel go.
+    void Release(TPipeWorker& worker);
     // A worker starts or stops watching a listening socket; false when the
     // socket is closed already.
     bool HoldListener(TListener& listener);
@@ -66,8 +69,9 @@ private:
     int32_t NextHandle();
     void Adopt(const std::shared_ptr<TPipeChannel>& channel);
     void Forget(TChannels::iterator it);
-    // A channel of the Ex functions that ended on its own may still have
-    // notices queued; a close of its handle drops them.
+    // A channel that ended on its own may still have its last notices to
+    // tell (queued for the loading thread, or about to be delivered by its
+    // worker); a close of its handle drops them.
     void KeepEndedNotice(TPipeChannel& channel);
     std::shared_ptr<TChannelNotice> TakeEndedNotice(int32_t handle);
     void CloseIfUnused(TListener& listener);

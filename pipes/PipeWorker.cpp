@@ -221,7 +221,7 @@ void TPipeWorker::Drop(int32_t handle) {
     const std::shared_ptr<TPipeChannel> channel = *it;
     channels_.erase(it);
     channel->Detach(*this);
-    pool_.Release(*this, *channel);
+    pool_.Release(*this);
 }
 
 void TPipeWorker::DropEnded() {
@@ -273,7 +273,10 @@ void TPipeWorker::Notify(TPipeChannel& channel, TNoticeKind kind, int32_t buffer
         channel.Pause(*this);
 }
 
-void TPipeWorker::Ended(TPipeChannel& channel) { ended_.push_back(channel.Handle()); }
+void TPipeWorker::Ended(TPipeChannel& channel) {
+    pool_.ForgetEnded(channel);
+    ended_.push_back(channel.Handle());
+}
 
 const TTrustedPeers& TPipeWorker::Peers() { return pool_.Peers(); }
 
