@@ -1,4 +1,4 @@
-// Runs a piece of a test in a forked child process and brings back the lines
+// Runs some of a test in a forked child process and brings back the lines
 // it reports, for what a test must not do to itself: write under a file-size
 // limit, or run code that might block for ever.
 //
